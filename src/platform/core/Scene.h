@@ -1,0 +1,144 @@
+#pragma once
+// The scene: owns every GameObject, runs the frame loop, the routines and deferred destruction.
+//
+// One frame, in order: fixed steps (FixedUpdate of every component, physics step, contact callbacks,
+// WaitForFixedUpdate routines) as many as the scaled time allows -> Update -> routines waiting for
+// the next frame / seconds -> LateUpdate -> rendering -> end-of-frame routines -> destruction.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
+
+namespace demolab {
+
+// Implemented by the physics layer; the scene calls it from the fixed steps.
+class PhysicsBackend {
+public:
+    virtual ~PhysicsBackend() = default;
+    virtual void Step(float dt) = 0;           // advance the simulation
+    virtual void DispatchCallbacks() = 0;      // trigger/collision hooks, after the step
+    virtual void SyncTransforms() {}           // push changed transforms into the simulation
+    virtual void OnObjectDestroyed(GameObject*) {}
+};
+
+class Scene {
+public:
+    Scene();  // becomes the current scene
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static Scene* Current();
+
+    // Advances one frame by realDelta seconds of real time (the deterministic clock in headless
+    // runs and tests passes a constant).
+    void Tick(float realDelta);
+    // Only the fixed-step part of a frame, for manual physics stepping by game code.
+    void RunFixedStep(float dt);
+
+    // Physics: automatic stepping in the fixed steps, or by hand with Simulate.
+    void SetPhysics(PhysicsBackend* backend) { physics_ = backend; }
+    PhysicsBackend* physics() const { return physics_; }
+    bool autoSimulation = true;
+    void Simulate(float dt);
+
+    // Rendering hook, called once per frame between LateUpdate and the end-of-frame routines.
+    std::function<void()> onRender;
+
+    // Objects.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Deep copy of a template (or any object) tree; refs into the tree point at the copy.
+    GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+    void Destroy(GameObject* obj, float delaySeconds = 0.f);
+    void Destroy(Component* c);
+    void DestroyImmediate(GameObject* obj);
+    void DestroyAll();
+
+    const std::vector<GameObject*>& objects() const { return objects_; }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (GameObject* go : objects_)
+            if (!go->destroyPending_ && (includeInactive || go->activeInHierarchy_))
+                if (T* c = go->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* go : objects_)
+            if (!go->destroyPending_ && (includeInactive || go->activeInHierarchy_))
+                for (T* c : go->GetComponents<T>()) out.push_back(c);
+        return out;
+    }
+    GameObject* Find(std::string_view name) const;
+
+    // Called when the application quits: OnApplicationQuit on every component.
+    void NotifyApplicationQuit();
+
+    // Routines (used by Component).
+    RoutineHandle StartRoutine(Component* owner, Routine r);
+    void StopRoutine(uint64_t id);
+    void StopRoutinesOf(const Component* owner);
+    bool IsRoutineRunning(uint64_t id) const;
+    size_t RunningRoutineCount() const;
+
+    uint64_t fixedStepCount() const { return fixedSteps_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    struct RoutineEntry {
+        uint64_t id;
+        Component* owner;
+        Routine::Handle handle;
+        bool running = false;  // inside resume right now
+        bool stopped = false;
+        bool done = false;
+    };
+    struct CloneState;
+    GameObject* CloneTree(const GameObject* src, Transform* parent, CloneState& state);
+    void Register(GameObject* go);
+    void ActivateTree(GameObject* go);    // Awake/OnEnable where due
+    void DeactivateTree(GameObject* go);  // OnDisable, stop routines
+    void CallAwakeEnable(Component* c);
+    void RunStarts();
+    void ResumeRoutine(RoutineEntry& e);
+    void ResumeWhere(WaitKind kind);
+    void PruneRoutines();
+    void ProcessDestroys();
+    void DestroyNow(GameObject* go);
+    void ForEachLiveComponent(void (Component::*hook)());
+
+    std::vector<GameObject*> objects_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Ref<GameObject>> pendingDestroy_;
+    std::vector<Ref<Component>> pendingComponentDestroy_;
+    struct Delayed {
+        Ref<GameObject> obj;
+        double at;
+    };
+    std::vector<Delayed> delayedDestroy_;
+    std::vector<RoutineEntry> routines_;
+    uint64_t nextRoutineId_ = 1;
+    PhysicsBackend* physics_ = nullptr;
+    double fixedAccumulator_ = 0;
+    uint64_t fixedSteps_ = 0;
+    bool inDestroyAll_ = false;
+    Scene* previous_ = nullptr;
+};
+
+// Shorthands on the current scene.
+GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+void Destroy(GameObject* obj, float delaySeconds = 0.f);
+void Destroy(Component* c);
+
+}  // namespace demolab

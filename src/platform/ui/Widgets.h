@@ -1,0 +1,120 @@
+#pragma once
+// Retained user-interface widgets: plain components that game code writes into (a label's text,
+// a button's interactable flag). The UI drawer walks active canvases and draws them; without a
+// window they exist and behave the same, only nothing is drawn.
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+
+namespace demolab {
+
+// Placement inside the parent rect: anchors (0..1 of the parent), pivot, size and offset in
+// reference pixels (the canvas scales them to the window).
+class RectTransform final : public Component {
+    DEMOLAB_COMPONENT(RectTransform)
+public:
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition{0.f, 0.f};
+    Vector2 sizeDelta{100.f, 30.f};
+};
+
+// Root of a widget tree. Canvases draw in sortingOrder; a higher one is on top and gets input first.
+class Canvas final : public Component {
+    DEMOLAB_COMPONENT(Canvas)
+public:
+    int sortingOrder = 0;
+    Vector2 referenceResolution{1280.f, 720.f};
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text final : public Component {
+    DEMOLAB_COMPONENT(Text)
+public:
+    std::string text;
+    Color color{1, 1, 1, 1};
+    float fontSize = 20.f;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+};
+
+enum class ImageFill { Simple, Horizontal, Vertical, Radial };
+
+class Image final : public Component {
+    DEMOLAB_COMPONENT(Image)
+public:
+    std::string sprite;  // name of a procedural sprite; empty draws a plain rect
+    Color color{1, 1, 1, 1};
+    ImageFill fillMethod = ImageFill::Simple;
+    float fillAmount = 1.f;  // 0..1, used by the filled methods
+    bool raycastTarget = true;
+};
+
+// Base of the interactive widgets.
+class Selectable : public Component {
+public:
+    bool interactable = true;
+    Color normalColor{1, 1, 1, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    bool pressed = false;  // pointer held down on it right now (drawn darker)
+};
+
+class Button final : public Selectable {
+    DEMOLAB_COMPONENT(Button)
+public:
+    Event<> onClick;
+    // Raises onClick when interactable and active, as a click does.
+    void Press();
+};
+
+class Toggle final : public Selectable {
+    DEMOLAB_COMPONENT(Toggle)
+public:
+    Event<bool> onValueChanged;
+    bool isOn() const { return isOn_; }
+    void SetIsOn(bool on);  // raises onValueChanged when it changes
+    void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+
+private:
+    bool isOn_ = false;
+};
+
+class Slider final : public Selectable {
+    DEMOLAB_COMPONENT(Slider)
+public:
+    float minValue = 0.f;
+    float maxValue = 1.f;
+    bool wholeNumbers = false;
+    Event<float> onValueChanged;
+    float value() const { return value_; }
+    void SetValue(float v);  // clamped (and rounded for whole numbers); raises onValueChanged on change
+    void SetValueWithoutNotify(float v);
+    float normalizedValue() const;
+
+private:
+    float Clean(float v) const;
+    float value_ = 0.f;
+};
+
+class InputField final : public Selectable {
+    DEMOLAB_COMPONENT(InputField)
+public:
+    int characterLimit = 0;  // 0: none
+    std::string placeholder;
+    Event<const std::string&> onValueChanged;
+    Event<const std::string&> onEndEdit;
+    const std::string& text() const { return text_; }
+    void SetText(const std::string& t);  // raises onValueChanged on change
+    void SetTextWithoutNotify(const std::string& t);
+    void EndEdit() { onEndEdit.Invoke(text_); }
+    bool focused = false;
+
+private:
+    std::string text_;
+};
+
+}  // namespace demolab
