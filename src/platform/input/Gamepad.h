@@ -1,0 +1,57 @@
+#pragma once
+// One logical gamepad: every connected controller feeds it, so any pad drives the player.
+// Sticks read x right, y up, each in [-1, 1]; triggers in [0, 1].
+#include <cstdint>
+
+#include "platform/core/Math.h"
+
+namespace demolab {
+
+enum class GamepadButton : uint8_t {
+    South,
+    East,
+    West,
+    North,  // A B X Y on the common layout
+    LeftShoulder,
+    RightShoulder,
+    Start,
+    Select,
+    LeftStickPress,
+    RightStickPress,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
+};
+inline constexpr int kGamepadButtonCount = static_cast<int>(GamepadButton::Count);
+
+enum class GamepadStick : uint8_t { Left, Right };
+enum class GamepadTrigger : uint8_t { Left, Right };
+
+class Gamepad {
+  public:
+    static Gamepad& current();
+
+    bool connected() const { return connected_ > 0; }
+    Vector2 leftStick() const { return sticks_[0]; }
+    Vector2 rightStick() const { return sticks_[1]; }
+    float leftTrigger() const { return triggers_[0]; }
+    float rightTrigger() const { return triggers_[1]; }
+    Vector2 dpad() const;  // from the four d-pad buttons
+    bool IsPressed(GamepadButton b) const { return down_[static_cast<int>(b)]; }
+    bool WasPressedThisFrame(GamepadButton b) const;
+    bool WasReleasedThisFrame(GamepadButton b) const;
+
+  private:
+    friend class InputSystem;
+    void Clear();
+    int connected_ = 0;
+    Vector2 sticks_[2] = {Vector2{0.f}, Vector2{0.f}};
+    float triggers_[2] = {0.f, 0.f};
+    bool down_[kGamepadButtonCount] = {};
+    uint64_t pressedFrame_[kGamepadButtonCount] = {};
+    uint64_t releasedFrame_[kGamepadButtonCount] = {};
+};
+
+}  // namespace demolab

@@ -1,0 +1,426 @@
+#include "platform/input/InputActionAsset.h"
+
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace demolab {
+namespace {
+using Json = nlohmann::json;
+
+// Typed field reads that report a wrong type instead of throwing.
+struct Reader {
+    InputActionAsset* asset;
+    std::function<void(const std::string&)> problem;
+
+    std::string Text(const Json& obj, const char* key, const std::string& where) const {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) return {};
+        if (!it->is_string()) {
+            problem(where + ": \"" + key + "\" is not text; treated as empty");
+            return {};
+        }
+        return it->get<std::string>();
+    }
+    bool Flag(const Json& obj, const char* key, bool fallback, const std::string& where) const {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) return fallback;
+        if (!it->is_boolean()) {
+            problem(where + ": \"" + key + "\" is not true or false; treated as " +
+                    (fallback ? "true" : "false"));
+            return fallback;
+        }
+        return it->get<bool>();
+    }
+    const Json* List(const Json& obj, const char* key, const std::string& where) const {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) return nullptr;
+        if (!it->is_array()) {
+            problem(where + ": \"" + key + "\" is not a list; left out");
+            return nullptr;
+        }
+        return &*it;
+    }
+};
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+}  // namespace
+
+InputActionAsset::~InputActionAsset() = default;
+
+void InputActionAsset::Problem(const std::string& text) {
+    ++loadProblems_;
+    Log::Error("Input asset " + Quoted(source_) + ": " + text);
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text, std::string_view source) {
+    std::unique_ptr<InputActionAsset> asset(new InputActionAsset());
+    InputActionAsset& a = *asset;
+    a.source_ = std::string(source);
+    a.name_ = a.source_;
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        a.Problem("not valid JSON at byte " + std::to_string(e.byte) + "; nothing loaded");
+        return asset;
+    }
+    if (!root.is_object()) {
+        a.Problem("not an action asset (an object with \"maps\" expected); nothing loaded");
+        return asset;
+    }
+    Reader r{&a, [&a](const std::string& t) { a.Problem(t); }};
+    if (std::string n = r.Text(root, "name", "asset"); !n.empty()) a.name_ = n;
+
+    if (const Json* maps = r.List(root, "maps", "asset")) {
+        for (size_t mi = 0; mi < maps->size(); ++mi) {
+            const Json& jm = (*maps)[mi];
+            const std::string mapWhere = "map #" + std::to_string(mi);
+            if (!jm.is_object()) {
+                a.Problem(mapWhere + " is not an object; map left out");
+                continue;
+            }
+            const std::string mapName = r.Text(jm, "name", mapWhere);
+            if (mapName.empty()) {
+                a.Problem(mapWhere + " has no name; map left out");
+                continue;
+            }
+            if (a.FindActionMap(mapName)) {
+                a.Problem("map " + Quoted(mapName) + " appears twice; the second is left out");
+                continue;
+            }
+            auto map = std::make_unique<InputActionMap>(&a, mapName, r.Text(jm, "id", mapWhere));
+            InputActionMap& m = *map;
+            const std::string mapLabel = "map " + Quoted(mapName);
+
+            // Actions.
+            if (const Json* actions = r.List(jm, "actions", mapLabel)) {
+                for (size_t ai = 0; ai < actions->size(); ++ai) {
+                    const Json& ja = (*actions)[ai];
+                    const std::string where = "action #" + std::to_string(ai) + " of " + mapLabel;
+                    if (!ja.is_object()) {
+                        a.Problem(where + " is not an object; action left out");
+                        continue;
+                    }
+                    const std::string name = r.Text(ja, "name", where);
+                    if (name.empty()) {
+                        a.Problem(where + " has no name; action left out");
+                        continue;
+                    }
+                    const std::string label = "action " + Quoted(mapName + "/" + name);
+                    if (m.FindAction(name)) {
+                        a.Problem(label + " appears twice; the second is left out");
+                        continue;
+                    }
+                    const std::string typeText = r.Text(ja, "type", label);
+                    InputActionType type = InputActionType::Button;
+                    if (EqualsIgnoreCase(typeText, "Value"))
+                        type = InputActionType::Value;
+                    else if (EqualsIgnoreCase(typeText, "PassThrough"))
+                        type = InputActionType::PassThrough;
+                    else if (!typeText.empty() && !EqualsIgnoreCase(typeText, "Button"))
+                        a.Problem(label + ": unknown type " + Quoted(typeText) + "; Button used");
+                    auto action = std::make_unique<InputAction>(&m, name, r.Text(ja, "id", label), type);
+                    action->expectedControlType = r.Text(ja, "expectedControlType", label);
+                    // Value actions always look at the controls' state when enabled.
+                    action->initialStateCheck =
+                        r.Flag(ja, "initialStateCheck", false, label) || type == InputActionType::Value;
+                    if (auto list = NameAndParameters::ParseList(r.Text(ja, "processors", label))) {
+                        for (const auto& spec : *list) {
+                            std::string err;
+                            if (auto p = InputProcessor::Create(spec, err))
+                                action->processors_.push_back(*p);
+                            else
+                                a.Problem(label + ": " + err + "; ignored");
+                        }
+                    } else {
+                        a.Problem(label + ": processors not readable; ignored");
+                    }
+                    if (auto list = NameAndParameters::ParseList(r.Text(ja, "interactions", label))) {
+                        for (const auto& spec : *list) {
+                            std::string err;
+                            if (auto p = InputInteraction::Create(spec, err))
+                                action->interactions_.push_back(*p);
+                            else
+                                a.Problem(label + ": " + err + "; ignored");
+                        }
+                    } else {
+                        a.Problem(label + ": interactions not readable; ignored");
+                    }
+                    if (!action->interactions_.empty())
+                        action->pressPoint = action->interactions_.front().pressPoint;
+                    m.actions_.push_back(std::move(action));
+                }
+            }
+
+            // Bindings: a flat list where composite parts follow their composite.
+            InputAction* compositeAction = nullptr;
+            bool inSkippedComposite = false;
+            if (const Json* bindings = r.List(jm, "bindings", mapLabel)) {
+                for (size_t bi = 0; bi < bindings->size(); ++bi) {
+                    const Json& jb = (*bindings)[bi];
+                    const std::string where = "binding #" + std::to_string(bi) + " of " + mapLabel;
+                    if (!jb.is_object()) {
+                        a.Problem(where + " is not an object; binding left out");
+                        continue;
+                    }
+                    InputBinding ib;
+                    ib.id = r.Text(jb, "id", where);
+                    const std::string bindingLabel = ib.id.empty() ? where : "binding " + Quoted(ib.id);
+                    ib.name = r.Text(jb, "name", bindingLabel);
+                    ib.path = r.Text(jb, "path", bindingLabel);
+                    ib.interactions = r.Text(jb, "interactions", bindingLabel);
+                    ib.processors = r.Text(jb, "processors", bindingLabel);
+                    ib.groups = r.Text(jb, "groups", bindingLabel);
+                    ib.action = r.Text(jb, "action", bindingLabel);
+                    ib.isComposite = r.Flag(jb, "isComposite", false, bindingLabel);
+                    ib.isPartOfComposite =
+                        r.Flag(jb, "isPartOfComposite", false, bindingLabel) && !ib.isComposite;
+                    const int index = static_cast<int>(m.bindings_.size());
+                    m.bindings_.push_back(ib);
+
+                    if (!ib.isPartOfComposite) {
+                        compositeAction = nullptr;
+                        inSkippedComposite = false;
+                    }
+                    if (ib.isPartOfComposite && inSkippedComposite) continue;  // its composite was reported
+                    InputAction* action =
+                        ib.isPartOfComposite && compositeAction ? compositeAction : m.FindAction(ib.action);
+                    if (!action) {
+                        a.Problem(bindingLabel + " in " + mapLabel + ": no action " + Quoted(ib.action) +
+                                  "; binding left out");
+                        inSkippedComposite = ib.isComposite;
+                        continue;
+                    }
+                    const std::string label =
+                        bindingLabel + " of action " + Quoted(mapName + "/" + action->name());
+                    auto parseProcessors = [&](std::vector<InputProcessor>& outList) {
+                        auto list = NameAndParameters::ParseList(ib.processors);
+                        if (!list) {
+                            a.Problem(label + ": processors not readable; ignored");
+                            return;
+                        }
+                        for (const auto& spec : *list) {
+                            std::string err;
+                            if (auto p = InputProcessor::Create(spec, err))
+                                outList.push_back(*p);
+                            else
+                                a.Problem(label + ": " + err + "; ignored");
+                        }
+                    };
+                    auto parseInteractions = [&](std::vector<InputInteraction>& outList) {
+                        auto list = NameAndParameters::ParseList(ib.interactions);
+                        if (!list) {
+                            a.Problem(label + ": interactions not readable; ignored");
+                            return;
+                        }
+                        for (const auto& spec : *list) {
+                            std::string err;
+                            if (auto p = InputInteraction::Create(spec, err))
+                                outList.push_back(*p);
+                            else
+                                a.Problem(label + ": " + err + "; ignored");
+                        }
+                    };
+
+                    if (ib.isComposite) {
+                        auto spec = NameAndParameters::Parse(ib.path);
+                        std::unique_ptr<InputComposite> composite =
+                            spec ? InputComposite::Create(spec->name) : nullptr;
+                        if (!composite) {
+                            a.Problem(label + ": unknown composite " + Quoted(ib.path) +
+                                      "; composite left out");
+                            inSkippedComposite = true;
+                            continue;
+                        }
+                        for (const auto& [key, text] : spec->parameters) {
+                            auto v = NameAndParameters::ToFloat(text);
+                            if (!v || !composite->SetParameter(key, *v))
+                                a.Problem(label + ": bad parameter " + Quoted(key + "=" + text) +
+                                          " of composite " + Quoted(spec->name) + "; ignored");
+                        }
+                        InputAction::Binding b;
+                        b.bindingIndex = index;
+                        b.path = ib.path;
+                        b.composite = std::move(composite);
+                        parseProcessors(b.processors);
+                        parseInteractions(b.interactions);
+                        action->AddBinding(std::move(b));
+                        action->bindingIndices_.push_back(index);
+                        compositeAction = action;
+                        continue;
+                    }
+
+                    if (ib.path.empty()) continue;  // an unassigned slot
+                    if (ib.isPartOfComposite && !compositeAction) {
+                        a.Problem(label + ": part " + Quoted(ib.name) +
+                                  " has no composite before it; binding left out");
+                        continue;
+                    }
+                    auto control = InputControl::Parse(ib.path);
+                    if (!control) {
+                        a.Problem(label + ": unknown control path " + Quoted(ib.path) + "; binding left out");
+                        continue;
+                    }
+                    if (ib.isPartOfComposite) {
+                        InputAction::Binding& cb = action->bindings_.back();
+                        const auto names = cb.composite->PartNames();
+                        int part = -1;
+                        for (size_t k = 0; k < names.size(); ++k)
+                            if (EqualsIgnoreCase(names[k], ib.name)) part = static_cast<int>(k);
+                        if (part < 0) {
+                            const std::string compositeName = NameAndParameters::Parse(cb.path)->name;
+                            a.Problem(label + ": unknown part " + Quoted(ib.name) + " of composite " +
+                                      Quoted(compositeName) + "; binding left out");
+                            continue;
+                        }
+                        if (!ib.interactions.empty())
+                            a.Problem(label + ": interactions belong on the composite; ignored");
+                        InputAction::PartControl pc;
+                        pc.part = part;
+                        pc.control = *control;
+                        pc.bindingIndex = index;
+                        parseProcessors(pc.processors);
+                        cb.parts.push_back(std::move(pc));
+                        continue;
+                    }
+                    InputAction::Binding b;
+                    b.bindingIndex = index;
+                    b.path = ib.path;
+                    b.control.push_back(*control);
+                    parseProcessors(b.processors);
+                    parseInteractions(b.interactions);
+                    action->AddBinding(std::move(b));
+                    action->bindingIndices_.push_back(index);
+                }
+            }
+            a.maps_.push_back(std::move(map));
+        }
+    }
+
+    // Control schemes.
+    if (const Json* schemes = r.List(root, "controlSchemes", "asset")) {
+        for (size_t si = 0; si < schemes->size(); ++si) {
+            const Json& js = (*schemes)[si];
+            const std::string where = "control scheme #" + std::to_string(si);
+            if (!js.is_object()) {
+                a.Problem(where + " is not an object; scheme left out");
+                continue;
+            }
+            InputControlScheme s;
+            s.name = r.Text(js, "name", where);
+            if (s.name.empty()) {
+                a.Problem(where + " has no name; scheme left out");
+                continue;
+            }
+            const std::string label = "control scheme " + Quoted(s.name);
+            s.bindingGroup = r.Text(js, "bindingGroup", label);
+            if (s.bindingGroup.empty()) s.bindingGroup = s.name;
+            if (const Json* devices = r.List(js, "devices", label)) {
+                for (const Json& jd : *devices) {
+                    if (!jd.is_object()) continue;
+                    InputControlScheme::Device d;
+                    d.devicePath = r.Text(jd, "devicePath", label);
+                    d.isOptional = r.Flag(jd, "isOptional", false, label);
+                    if (!InputControl::ParseDevice(d.devicePath)) {
+                        a.Problem(label + ": unknown device " + Quoted(d.devicePath) + "; device left out");
+                        continue;
+                    }
+                    s.devices.push_back(d);
+                }
+            }
+            a.schemes_.push_back(std::move(s));
+        }
+    }
+    for (auto& m : a.maps_)
+        for (auto& act : m->actions_) act->RefreshActive();
+    return asset;
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in) {
+        std::unique_ptr<InputActionAsset> empty(new InputActionAsset());
+        empty->source_ = empty->name_ = path;
+        empty->Problem("cannot be read; nothing loaded");
+        return empty;
+    }
+    return FromJson(text.str(), path);
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::LoadFromContent(const std::string& relativePath) {
+    const char* root = std::getenv("DEMOLAB_CONTENT");
+    const std::string base = root && *root ? root : "content";
+    return LoadFromFile(base + "/" + relativePath);
+}
+
+void InputActionAsset::Enable() {
+    for (auto& m : maps_) m->Enable();
+}
+void InputActionAsset::Disable() {
+    for (auto& m : maps_) m->Disable();
+}
+bool InputActionAsset::enabled() const {
+    for (auto& m : maps_)
+        if (m->enabled()) return true;
+    return false;
+}
+
+InputActionMap* InputActionAsset::FindActionMap(std::string_view nameOrId) const {
+    for (auto& m : maps_)
+        if (EqualsIgnoreCase(m->name(), nameOrId) || (!m->id().empty() && m->id() == nameOrId))
+            return m.get();
+    return nullptr;
+}
+
+InputAction* InputActionAsset::FindAction(std::string_view name) const {
+    const size_t slash = name.find('/');
+    if (slash != std::string_view::npos) {
+        InputActionMap* m = FindActionMap(name.substr(0, slash));
+        return m ? m->FindAction(name.substr(slash + 1)) : nullptr;
+    }
+    for (auto& m : maps_)
+        if (InputAction* act = m->FindAction(name)) return act;
+    return nullptr;
+}
+
+bool InputActionAsset::FindBinding(std::string_view id, InputActionMap** map, int* index) const {
+    for (auto& m : maps_)
+        for (size_t i = 0; i < m->bindings().size(); ++i)
+            if (!id.empty() && m->bindings()[i].id == id) {
+                if (map) *map = m.get();
+                if (index) *index = static_cast<int>(i);
+                return true;
+            }
+    return false;
+}
+
+int InputActionAsset::FindControlSchemeIndex(std::string_view name) const {
+    for (size_t i = 0; i < schemes_.size(); ++i)
+        if (EqualsIgnoreCase(schemes_[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+void InputActionAsset::RefreshActive() {
+    for (auto& m : maps_)
+        for (auto& act : m->actions_) act->RefreshActive();
+}
+void InputActionAsset::SetBindingMask(std::optional<std::string> group) {
+    bindingMask_ = std::move(group);
+    RefreshActive();
+}
+void InputActionAsset::SetDevices(std::optional<std::vector<DeviceKind>> devices) {
+    devices_ = std::move(devices);
+    RefreshActive();
+}
+
+}  // namespace demolab

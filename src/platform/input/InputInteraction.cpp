@@ -1,0 +1,37 @@
+#include "platform/input/InputInteraction.h"
+
+namespace demolab {
+
+std::optional<InputInteraction> InputInteraction::Create(const NameAndParameters& spec, std::string& error) {
+    InputInteraction out;
+    if (EqualsIgnoreCase(spec.name, "press")) {
+        out.kind = Kind::Press;
+    } else if (EqualsIgnoreCase(spec.name, "hold")) {
+        out.kind = Kind::Hold;
+    } else if (EqualsIgnoreCase(spec.name, "tap")) {
+        out.kind = Kind::Tap;
+        out.duration = 0.2f;
+    } else {
+        error = "unknown interaction \"" + spec.name + "\"";
+        return std::nullopt;
+    }
+    for (const auto& [key, text] : spec.parameters) {
+        auto v = NameAndParameters::ToFloat(text);
+        bool ok = v.has_value();
+        if (ok && EqualsIgnoreCase(key, "pressPoint") && *v > 0.f)
+            out.pressPoint = *v;
+        else if (ok && out.kind == Kind::Press && EqualsIgnoreCase(key, "behavior") && *v >= 0 && *v <= 2)
+            out.behavior = static_cast<PressBehavior>(static_cast<int>(*v));
+        else if (ok && out.kind != Kind::Press && EqualsIgnoreCase(key, "duration") && *v >= 0.f)
+            out.duration = *v;
+        else
+            ok = false;
+        if (!ok) {
+            error = "bad parameter \"" + key + "\" of interaction \"" + spec.name + "\"";
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace demolab

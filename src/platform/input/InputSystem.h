@@ -1,0 +1,63 @@
+#pragma once
+// The input facility's frame step and its input queue.
+//
+// Each frame the app (windowed: after forwarding its SDL events with FeedSdlEvent; headless runner:
+// on its own) calls InputSystem::Update() once, BEFORE Scene::Tick. Update clears last frame's mouse
+// delta and scroll, applies the queued device input in order (so a key pressed and released within
+// one frame still performs) and evaluates every enabled action; action callbacks run inside Update.
+//
+// Tests and tools inject input with the Queue functions, exactly as the SDL translation does.
+#include <cstdint>
+
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/input/Gamepad.h"
+#include "platform/input/Keyboard.h"
+#include "platform/input/Mouse.h"
+#include "platform/input/Touchscreen.h"
+
+namespace demolab {
+
+class InputAction;
+struct QueuedInput;
+
+class InputSystem {
+  public:
+    static void Update();
+    // Number of completed updates; "this frame" in WasPressedThisFrame means the latest update.
+    static uint64_t updateCount();
+    // Clock used for hold and tap interactions and callback times (unscaled seconds).
+    static double time();
+
+    static void QueueKey(Key key, bool down);
+    static void QueueMouseButton(MouseButton button, bool down);
+    static void QueueMouseMove(Vector2 delta);         // relative motion, y up
+    static void QueueMousePosition(Vector2 position);  // pixels from the bottom-left corner
+    static void QueueMouseScroll(Vector2 delta);
+    static void QueueGamepadConnected(bool connected);
+    static void QueueGamepadButton(GamepadButton button, bool down);
+    static void QueueGamepadStick(GamepadStick stick, Vector2 value);
+    static void QueueGamepadTrigger(GamepadTrigger trigger, float value);
+    static void QueueTouch(int64_t touchId, TouchPhase phase, Vector2 position);
+    // Lets go of every key, button, stick and finger (focus lost, device gone).
+    static void QueueReleaseAll();
+
+    // Cursor state the window applies (relative mouse mode while locked). Changing it raises
+    // cursorStateChanged(locked, visible).
+    static bool cursorLocked();
+    static bool cursorVisible();
+    static void SetCursorLocked(bool locked);
+    static void SetCursorVisible(bool visible);
+    static Event<bool, bool>& cursorStateChanged();
+
+    // Back to the start state: no queued input, devices released, cursor free. For tests and restarts.
+    static void Reset();
+
+  private:
+    friend class InputAction;
+    static void AddEnabled(InputAction* a);
+    static void RemoveEnabled(InputAction* a);
+    static void Apply(const QueuedInput& e, uint64_t frame);
+};
+
+}  // namespace demolab

@@ -1,0 +1,10 @@
+#include "platform/input/Touchscreen.h"
+
+namespace demolab {
+
+Touchscreen& Touchscreen::current() {
+    static Touchscreen t;
+    return t;
+}
+
+}  // namespace demolab
