@@ -14,7 +14,7 @@ namespace demolab {
 // reference pixels (the canvas scales them to the window).
 class RectTransform final : public Component {
     DEMOLAB_COMPONENT(RectTransform)
-public:
+  public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -25,16 +25,28 @@ public:
 // Root of a widget tree. Canvases draw in sortingOrder; a higher one is on top and gets input first.
 class Canvas final : public Component {
     DEMOLAB_COMPONENT(Canvas)
-public:
+  public:
     int sortingOrder = 0;
     Vector2 referenceResolution{1280.f, 720.f};
+    // 0: scale with the width, 1: with the height, between: a blend (in log space).
+    float matchWidthOrHeight = 0.5f;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text final : public Component {
     DEMOLAB_COMPONENT(Text)
-public:
+  public:
     std::string text;
     Color color{1, 1, 1, 1};
     float fontSize = 20.f;
@@ -45,7 +57,7 @@ enum class ImageFill { Simple, Horizontal, Vertical, Radial };
 
 class Image final : public Component {
     DEMOLAB_COMPONENT(Image)
-public:
+  public:
     std::string sprite;  // name of a procedural sprite; empty draws a plain rect
     Color color{1, 1, 1, 1};
     ImageFill fillMethod = ImageFill::Simple;
@@ -55,7 +67,7 @@ public:
 
 // Base of the interactive widgets.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     Color normalColor{1, 1, 1, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
@@ -65,7 +77,7 @@ public:
 
 class Button final : public Selectable {
     DEMOLAB_COMPONENT(Button)
-public:
+  public:
     Event<> onClick;
     // Raises onClick when interactable and active, as a click does.
     void Press();
@@ -73,19 +85,19 @@ public:
 
 class Toggle final : public Selectable {
     DEMOLAB_COMPONENT(Toggle)
-public:
+  public:
     Event<bool> onValueChanged;
     bool isOn() const { return isOn_; }
     void SetIsOn(bool on);  // raises onValueChanged when it changes
     void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
 
-private:
+  private:
     bool isOn_ = false;
 };
 
 class Slider final : public Selectable {
     DEMOLAB_COMPONENT(Slider)
-public:
+  public:
     float minValue = 0.f;
     float maxValue = 1.f;
     bool wholeNumbers = false;
@@ -95,14 +107,14 @@ public:
     void SetValueWithoutNotify(float v);
     float normalizedValue() const;
 
-private:
+  private:
     float Clean(float v) const;
     float value_ = 0.f;
 };
 
 class InputField final : public Selectable {
     DEMOLAB_COMPONENT(InputField)
-public:
+  public:
     int characterLimit = 0;  // 0: none
     std::string placeholder;
     Event<const std::string&> onValueChanged;
@@ -113,7 +125,7 @@ public:
     void EndEdit() { onEndEdit.Invoke(text_); }
     bool focused = false;
 
-private:
+  private:
     std::string text_;
 };
 

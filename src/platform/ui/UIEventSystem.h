@@ -1,0 +1,78 @@
+#pragma once
+// Pointer and keyboard input for the widget model, without a window. The windowed app feeds it
+// from mouse and touch events; tests inject events. Several pointers (fingers) work at once,
+// each pressing or dragging its own widget.
+//
+// Positions are screen pixels, origin bottom-left (y up). The mouse is pointer -1.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/ui/PointerHandler.h"
+#include "platform/ui/UILayout.h"
+
+namespace demolab {
+
+class Canvas;
+class Component;
+class GameObject;
+class InputField;
+class Scene;
+
+enum class UIKey { Backspace, Enter, Escape };
+
+class UIEventSystem {
+  public:
+    UIEventSystem();
+    ~UIEventSystem();
+    UIEventSystem(const UIEventSystem&) = delete;
+    UIEventSystem& operator=(const UIEventSystem&) = delete;
+    static UIEventSystem* current();  // the most recently created live one
+
+    void SetScreenSize(const Vector2& size);
+    Vector2 screenSize() const { return screen_; }
+    float dragThreshold = 8.f;  // screen pixels before a press turns into a drag
+
+    void PointerDown(int pointerId, const Vector2& position);
+    void PointerMove(int pointerId, const Vector2& position);
+    void PointerUp(int pointerId, const Vector2& position);
+    void PointerCancel(int pointerId);  // finger lost: no click
+    void Scroll(const Vector2& position, const Vector2& delta);
+    void TextInput(const std::string& utf8);
+    void KeyDown(UIKey key);
+
+    InputField* focusedField() const;
+    // The topmost widget under a point (null over the world).
+    GameObject* Raycast(const Vector2& position) const;
+    bool IsPointerOverUI(const Vector2& position) const { return Raycast(position) != nullptr; }
+    // True while a pointer that went down on a widget is held.
+    bool IsPointerCaptured(int pointerId) const;
+
+    // Active canvases in drawing order (lowest sorting order first), and each canvas' objects in
+    // drawing order (parents before children, siblings in order).
+    static std::vector<Canvas*> CanvasesInOrder();
+    static void CollectDrawOrder(GameObject* root, std::vector<GameObject*>& out);
+    // Runs the layout groups of every active canvas.
+    static void ArrangeLayouts();
+
+  private:
+    struct PointerState {
+        Vector2 pressPosition{0.f};
+        Vector2 lastPosition{0.f};
+        Ref<GameObject> pressObject;
+        Ref<Component> pressTarget;  // selectable or handler that got the press
+        Ref<Component> dragTarget;   // what gets drags once they start
+        bool dragging = false;
+    };
+    PointerEventData MakeData(int id, const PointerState& s, const Vector2& pos) const;
+    void Unfocus();
+    bool Clipped(const GameObject* go, const Vector2& p) const;
+
+    Vector2 screen_{1280.f, 720.f};
+    std::map<int, PointerState> pointers_;
+    Ref<Component> focused_;
+};
+
+}  // namespace demolab
