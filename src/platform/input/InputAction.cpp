@@ -128,7 +128,7 @@ void InputAction::Enable() {
     InputValue best;
     float bestMag = -1.f, bestDefaultMag = -1.f;
     for (Binding& b : bindings_) {
-        const InputValue now = b.active ? b.Read() : InputValue{};
+        const InputValue now = b.active ? ApplyProcessors(processors_, b.Read()) : InputValue{};
         if (now.magnitude() > bestMag) {
             best = now;
             bestMag = now.magnitude();
@@ -190,7 +190,8 @@ void InputAction::Evaluate(double now) {
     float bestMag = -1.f, bestDefaultMag = -1.f;
     std::string_view bestDefaultPath;
     for (Binding& b : bindings_) {
-        const InputValue v = b.active ? b.Read() : InputValue{{0.f, 0.f}, b.value.is2D};
+        const InputValue v =
+            b.active ? ApplyProcessors(processors_, b.Read()) : InputValue{{0.f, 0.f}, b.value.is2D};
         const bool changed = !(v == b.value);
         const bool wasPressed = b.pressed;
         const InputInteraction* inter = !b.interactions.empty()  ? &b.interactions.front()
