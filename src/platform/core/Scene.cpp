@@ -23,6 +23,8 @@ Scene::Scene() : previous_(g_current) { g_current = this; }
 
 Scene::~Scene() {
     DestroyAll();
+    physics_ = nullptr;
+    ownedPhysics_.reset();
     if (g_current == this) g_current = previous_;
 }
 

@@ -43,6 +43,11 @@ public:
 
     // Physics: automatic stepping in the fixed steps, or by hand with Simulate.
     void SetPhysics(PhysicsBackend* backend) { physics_ = backend; }
+    // Same, and the scene frees the backend after its last object is gone.
+    void AdoptPhysics(std::unique_ptr<PhysicsBackend> backend) {
+        ownedPhysics_ = std::move(backend);
+        physics_ = ownedPhysics_.get();
+    }
     PhysicsBackend* physics() const { return physics_; }
     bool autoSimulation = true;
     void Simulate(float dt);
@@ -128,6 +133,7 @@ private:
     std::vector<RoutineEntry> routines_;
     uint64_t nextRoutineId_ = 1;
     PhysicsBackend* physics_ = nullptr;
+    std::unique_ptr<PhysicsBackend> ownedPhysics_;
     double fixedAccumulator_ = 0;
     uint64_t fixedSteps_ = 0;
     bool inDestroyAll_ = false;
