@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Time.h"
 
 namespace demolab {
@@ -466,6 +467,7 @@ void Scene::Tick(float realDelta) {
     const float capped = realDelta < Time::maximumDeltaTime ? realDelta : Time::maximumDeltaTime;
     Time::deltaTime = capped * Time::timeScale;
     Time::time += Time::deltaTime;
+    MainThread::RunPending();  // continuations posted by other threads
 
     RunStarts();
 

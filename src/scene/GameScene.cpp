@@ -1,0 +1,303 @@
+#include "scene/GameScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include "game/GameManager.h"
+#include "game/TimerClock.h"
+#include "multiplayer/MultiplayerManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Widgets.h"
+#include "player/MobileControls.h"
+#include "player/PlayerController.h"
+#include "scene/RunnerRegistry.h"
+#include "services/AnalyticsManager.h"
+#include "services/UserLogger.h"
+#include "weapons/PlayerShooting.h"
+
+namespace demolab {
+namespace {
+
+// ---------------------------------------------------------------- widget helpers
+
+struct Rect {
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 position{0.f, 0.f};
+    Vector2 size{100.f, 30.f};
+};
+
+Rect At(Vector2 anchor, Vector2 position, Vector2 size) {
+    return {anchor, anchor, position, size};
+}
+Rect FullScreen() {
+    return {{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.f, 0.f}};
+}
+
+GameObject* Widget(const char* name, Transform* parent, const Rect& r) {
+    GameObject* go = GameObject::Create(name, parent);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = r.anchorMin;
+    rt->anchorMax = r.anchorMax;
+    rt->pivot = {0.5f, 0.5f};
+    rt->anchoredPosition = r.position;
+    rt->sizeDelta = r.size;
+    go->set_layer(5);  // the interface layer
+    return go;
+}
+
+Image* Panel(GameObject* go, Color color, bool blocksInput = true) {
+    auto* img = go->AddComponent<Image>();
+    img->color = color;
+    img->raycastTarget = blocksInput;
+    return img;
+}
+
+Text* Label(const char* name, Transform* parent, const Rect& r, std::string text, float fontSize = 22.f,
+            TextAnchor align = TextAnchor::MiddleCenter) {
+    GameObject* go = Widget(name, parent, r);
+    auto* t = go->AddComponent<Text>();
+    t->text = std::move(text);
+    t->fontSize = fontSize;
+    t->alignment = align;
+    return t;
+}
+
+// A button with a caption; the action goes through the singletons so a pressed button never holds
+// a stale pointer.
+GameObject* MakeButton(const char* name, Transform* parent, const Rect& r, std::string caption,
+                       std::function<void()> onClick) {
+    GameObject* go = Widget(name, parent, r);
+    Panel(go, Color{0.12f, 0.14f, 0.18f, 0.85f});
+    auto* b = go->AddComponent<Button>();
+    if (onClick) b->onClick.AddListener(std::move(onClick));
+    Label("Caption", go->transform(), FullScreen(), std::move(caption), 20.f);
+    return go;
+}
+
+void WithGameManager(void (GameManager::*op)()) {
+    if (GameManager::instance) (GameManager::instance->*op)();
+}
+
+// Created asleep: nothing wakes until the whole scene is linked.
+GameObject* Root(const char* name) {
+    GameObject* go = GameObject::Create(name);
+    go->SetActive(false);
+    return go;
+}
+
+// ---------------------------------------------------------------- interface
+
+struct InterfaceParts {
+    Ref<GameObject> pauseMenu, mpPauseMenu, freezeEffect, uiBlocker, logCanvas, playerCount, timerPanel;
+    Ref<Text> speedT, speedLvlT, logT, playerCountT, timerT;
+};
+
+void BuildOnScreenControls(GameObject* ui, InterfaceParts& parts) {
+    GameObject* controls = Widget("MobileControls", ui->transform(), FullScreen());
+    auto* mc = controls->AddComponent<MobileControls>();
+    Transform* c = controls->transform();
+
+    GameObject* crosshair = Widget("Crosshair", c, At({0.5f, 0.5f}, {0, 0}, {24, 24}));
+    auto* cross = crosshair->AddComponent<Image>();
+    cross->sprite = "crosshair";
+    cross->raycastTarget = false;
+    mc->crosshair = crosshair;
+
+    mc->pauseBtn = MakeButton("PauseButton", c, At({1.f, 1.f}, {-50, -40}, {70, 50}), "II",
+                              [] { WithGameManager(&GameManager::PauseMenu); });
+
+    // The time-speed button opens the panel; the panel's close button gives the button back.
+    GameObject* speedBtn = MakeButton("TimeSpeedButton", c, At({0.f, 1.f}, {60, -40}, {90, 50}), "", {});
+    parts.speedLvlT = Label("SpeedLevelText", speedBtn->transform(), FullScreen(), "2", 26.f);
+    GameObject* speedPanel = Widget("TimeSpeedPanel", c, At({0.f, 1.f}, {210, -40}, {380, 56}));
+    Panel(speedPanel, Color{0.08f, 0.09f, 0.12f, 0.8f});
+    Transform* sp = speedPanel->transform();
+    MakeButton("SlowerButton", sp, At({0.f, 0.5f}, {35, 0}, {60, 44}), "<", [] {
+        if (GameManager::instance) GameManager::instance->ChangeSpeedLevel(false);
+    });
+    parts.speedT = Label("SpeedText", sp, At({0.f, 0.5f}, {115, 0}, {90, 44}), "0.45X", 24.f);
+    MakeButton("FasterButton", sp, At({0.f, 0.5f}, {195, 0}, {60, 44}), ">", [] {
+        if (GameManager::instance) GameManager::instance->ChangeSpeedLevel(true);
+    });
+    MakeButton("FreezeButton", sp, At({0.f, 0.5f}, {285, 0}, {100, 44}), "FREEZE",
+               [] { WithGameManager(&GameManager::SwitchFreezeTime); });
+    Ref<GameObject> speedBtnRef(speedBtn), speedPanelRef(speedPanel);
+    MakeButton("CloseButton", sp, At({1.f, 0.5f}, {-28, 0}, {44, 44}), "X", [speedBtnRef, speedPanelRef] {
+        if (speedPanelRef) speedPanelRef->SetActive(false);
+        if (speedBtnRef) speedBtnRef->SetActive(true);
+    });
+    speedBtn->GetComponent<Button>()->onClick.AddListener([speedBtnRef, speedPanelRef] {
+        if (speedPanelRef) speedPanelRef->SetActive(true);
+        if (speedBtnRef) speedBtnRef->SetActive(false);
+    });
+    mc->timeSpeedBtn = speedBtn;
+    mc->timeSpeedPanel = speedPanel;
+}
+
+void BuildMenus(GameObject* ui, InterfaceParts& parts) {
+    Transform* u = ui->transform();
+    // Single-player pause menu: the game is frozen while it is open.
+    GameObject* pause = Widget("PauseMenu", u, FullScreen());
+    Panel(pause, Color{0.f, 0.f, 0.f, 0.6f});
+    Label("Title", pause->transform(), At({0.5f, 0.5f}, {0, 120}, {400, 60}), "PAUSED", 40.f);
+    MakeButton("ResumeButton", pause->transform(), At({0.5f, 0.5f}, {0, 20}, {260, 60}), "RESUME",
+               [] { WithGameManager(&GameManager::BackToGame); });
+    MakeButton("QuitButton", pause->transform(), At({0.5f, 0.5f}, {0, -60}, {260, 60}), "QUIT",
+               [] { WithGameManager(&GameManager::QuitGame); });
+    pause->SetActive(false);
+    parts.pauseMenu = pause;
+
+    // Online pause menu: time keeps running for everybody.
+    GameObject* mpPause = Widget("MP_PauseMenu", u, FullScreen());
+    Panel(mpPause, Color{0.f, 0.f, 0.f, 0.45f});
+    Label("Title", mpPause->transform(), At({0.5f, 0.5f}, {0, 120}, {400, 60}), "MENU", 40.f);
+    MakeButton("ResumeButton", mpPause->transform(), At({0.5f, 0.5f}, {0, 20}, {260, 60}), "RESUME",
+               [] { WithGameManager(&GameManager::BackToGame); });
+    mpPause->SetActive(false);
+    parts.mpPauseMenu = mpPause;
+}
+
+GameObject* BuildInterface(InterfaceParts& parts, Canvas*& canvasOut) {
+    GameObject* ui = Root("Interface");
+    ui->set_layer(5);
+    canvasOut = ui->AddComponent<Canvas>();
+    Transform* u = ui->transform();
+
+    // Drawn first, so it tints the view behind the controls.
+    GameObject* freeze = Widget("FreezeEffect", u, FullScreen());
+    Panel(freeze, Color{0.55f, 0.8f, 1.f, 0.18f}, false);
+    freeze->SetActive(false);
+    parts.freezeEffect = freeze;
+
+    BuildOnScreenControls(ui, parts);
+
+    GameObject* timerPanel = Widget("TimerPanel", u, At({0.5f, 1.f}, {0, -36}, {150, 44}));
+    Panel(timerPanel, Color{0.08f, 0.09f, 0.12f, 0.7f}, false);
+    parts.timerT = Label("TimerText", timerPanel->transform(), FullScreen(), "00:00", 26.f);
+    timerPanel->SetActive(false);
+    parts.timerPanel = timerPanel;
+
+    parts.playerCountT = Label("PlayerCountText", u, At({1.f, 1.f}, {-160, -40}, {120, 40}), "", 20.f);
+
+    BuildMenus(ui, parts);
+
+    GameObject* log = Widget("LogCanvas", u, At({0.5f, 0.f}, {0, 90}, {720, 54}));
+    Panel(log, Color{0.05f, 0.05f, 0.07f, 0.8f}, false);
+    parts.logT = Label("LogText", log->transform(), FullScreen(), "", 22.f);
+    log->SetActive(false);
+    parts.logCanvas = log;
+
+    // Last, so it lies over everything: while active no widget gets input.
+    GameObject* blocker = Widget("UIBlocker", u, FullScreen());
+    Panel(blocker, Color{0.f, 0.f, 0.f, 0.25f}, true);
+    parts.uiBlocker = blocker;
+
+    auto* logger = ui->AddComponent<UserLogger>();
+    logger->logCanvas = parts.logCanvas;
+    logger->logT = parts.logT;
+    return ui;
+}
+
+// ---------------------------------------------------------------- runner hooks
+
+std::string RunSpeed(const nlohmann::json& step) {
+    if (!GameManager::instance) return "there is no game manager";
+    GameManager::instance->ForceSetSpeedLevel(static_cast<uint8_t>(step["level"].get<int>()));
+    return "";
+}
+
+std::string RunFreeze(const nlohmann::json& step) {
+    if (!GameManager::instance) return "there is no game manager";
+    GameManager::instance->SetTimeFreeze(step["on"].get<bool>());
+    return "";
+}
+
+template <class T>
+T* SceneSingleton() {
+    Scene* s = Scene::Current();
+    return s ? s->FindObjectOfType<T>(true) : nullptr;
+}
+
+}  // namespace
+
+void RegisterGameSceneRunnerHooks() {
+    RegisterScenarioAction("speed", {"level"}, RunSpeed,
+                           [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
+    RegisterScenarioAction("freeze", {"on"}, RunFreeze,
+                           [](const nlohmann::json& step) { return CheckBool(step, "on"); });
+    RegisterScenarioAction("quit", {}, [](const nlohmann::json&) {
+        if (GameManager::instance)
+            GameManager::instance->QuitGame();
+        else
+            Application::Quit();
+        return std::string();
+    });
+
+    RegisterIntSetting("GameManager.curSpeedState", 0, 255, [](long long v) {
+        if (auto* gm = SceneSingleton<GameManager>()) gm->curSpeedState = static_cast<uint8_t>(v);
+    });
+    RegisterFloatSetting("GameManager.scatter", 0.0, 100.0, [](double v) {
+        if (auto* gm = SceneSingleton<GameManager>()) gm->scatter = static_cast<float>(v);
+    });
+    RegisterFloatSetting("GameManager.objectHealth", 0.0, 1e6, [](double v) {
+        if (auto* gm = SceneSingleton<GameManager>()) gm->objectHealth = static_cast<float>(v);
+    });
+    RegisterBoolSetting("AnalyticsManager.disableAnalytics", [](bool v) {
+        if (auto* am = SceneSingleton<AnalyticsManager>()) am->disableAnalytics = v;
+    });
+
+    RegisterReportSection("game", [] {
+        nlohmann::json j = nlohmann::json::object();
+        GameManager* gm = GameManager::instance;
+        j["time_freeze"] = gm ? gm->timeFreeze : false;
+        j["paused"] = gm && ((gm->pauseMenu && gm->pauseMenu->activeSelf()) ||
+                             (gm->MP_pauseMenu && gm->MP_pauseMenu->activeSelf()));
+        j["ui_blocked"] = gm && gm->uiBlocker && gm->uiBlocker->activeSelf();
+        j["object_health"] = gm ? gm->objectHealth : 1.f;
+        UserLogger* logger = UserLogger::instance;
+        const bool showing = logger && logger->logCanvas && logger->logCanvas->activeSelf() && logger->logT;
+        j["message"] = showing ? nlohmann::json(logger->logT->text) : nlohmann::json(nullptr);
+        return j;
+    });
+}
+
+GameSceneObjects BuildGameScene(const std::function<void()>& beforeWake) {
+    RegisterGameSceneRunnerHooks();
+    GameSceneObjects out;
+    InterfaceParts ui;
+
+    out.interface = BuildInterface(ui, out.canvas);
+
+    out.gameManager = Root("GameManager");
+    auto* gm = out.gameManager->AddComponent<GameManager>();
+    gm->pauseMenu = ui.pauseMenu;
+    gm->MP_pauseMenu = ui.mpPauseMenu;
+    gm->speedT = ui.speedT;
+    gm->speedLvlT = ui.speedLvlT;
+    gm->freezeEffect = ui.freezeEffect;
+    gm->uiBlocker = ui.uiBlocker;
+    auto* clock = out.gameManager->AddComponent<TimerClock>();
+    clock->timerT = ui.timerT;
+
+    out.multiplayer = Root("MultiplayerManager");
+    out.multiplayer->AddComponent<MultiplayerManager>()->playerCountT = ui.playerCountT;
+
+    out.services = Root("Services");
+    out.services->AddComponent<AnalyticsManager>();
+
+    out.player = Root("Player");
+    out.player->set_tag("MainCamera");
+    out.player->AddComponent<PlayerController>();
+    out.player->AddComponent<PlayerShooting>();
+
+    if (beforeWake) beforeWake();
+
+    // Start-up order: the game manager first, then the other managers, the player, the interface.
+    for (GameObject* root : {out.gameManager, out.multiplayer, out.services, out.player, out.interface})
+        root->SetActive(true);
+    return out;
+}
+
+}  // namespace demolab

@@ -1,0 +1,30 @@
+#pragma once
+// The one game scene, authored in code: the managers in their start-up order, the player, and
+// the interface (on-screen controls, pause menus, time-speed panel, freeze overlay, message
+// panel, input blocker) as widgets under one canvas.
+#include <functional>
+
+namespace demolab {
+
+class GameObject;
+class Canvas;
+
+struct GameSceneObjects {
+    GameObject* gameManager = nullptr;  // GameManager, TimerClock
+    GameObject* multiplayer = nullptr;  // MultiplayerManager
+    GameObject* services = nullptr;     // AnalyticsManager
+    GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
+    GameObject* interface = nullptr;    // Canvas, UserLogger and every widget
+    Canvas* canvas = nullptr;
+};
+
+// Builds the scene into the current Scene. Every object is created asleep; `beforeWake` runs once
+// all exist and are linked (authored-value overrides go there), then the roots wake in start-up
+// order, so each manager's creation step sees its authored values and references.
+GameSceneObjects BuildGameScene(const std::function<void()>& beforeWake = {});
+
+// Registers the runner's report sections, scenario actions and settings of the scene's systems.
+// BuildGameScene calls it; calling it again is harmless.
+void RegisterGameSceneRunnerHooks();
+
+}  // namespace demolab

@@ -1,0 +1,408 @@
+#include "scene/HeadlessRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "game/GameManager.h"
+#include "platform/analytics/AnalyticsSdk.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "scene/GameScene.h"
+#include "scene/RunnerRegistry.h"
+
+namespace demolab {
+namespace {
+
+constexpr long long kMaxFrames = 100'000'000;
+constexpr double kMaxSeconds = 1'000'000.0;
+
+bool ParseWhole(const std::string& s, unsigned long long max, unsigned long long& out) {
+    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out <= max;
+}
+
+bool ParseSeconds(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out >= 0 &&
+           out <= kMaxSeconds;
+}
+
+// Floats as the game holds them: the shortest text that reads back as the same float.
+double Rounded(float f) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    if (ec != std::errc()) return f;
+    double d = 0;
+    std::from_chars(buf, end, d);
+    return d;
+}
+
+double Micro(double d) {
+    return std::round(d * 1e6) / 1e6;
+}
+
+struct Step {
+    size_t index;
+    double at;
+    std::string action;
+    nlohmann::json data;
+};
+
+std::string LoadScenario(const std::string& path, std::vector<Step>& steps) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read the scenario file " + path + ": " + std::strerror(errno);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(buf.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        return "scenario " + path + " is not valid JSON: " + e.what();
+    }
+    if (!doc.is_array()) return "scenario " + path + " must be a JSON array of steps";
+    double lastAt = 0;
+    for (size_t i = 0; i < doc.size(); ++i) {
+        const nlohmann::json& s = doc[i];
+        const std::string where = "scenario " + path + ", step " + std::to_string(i) + ": ";
+        if (!s.is_object())
+            return where + "a step must be an object like {\"at\": 1.5, \"do\": \"speed\", ...}";
+        if (std::string e = CheckNumber(s, "at", 0.0, kMaxSeconds); !e.empty()) return where + e;
+        if (std::string e = CheckString(s, "do"); !e.empty()) return where + e;
+        const double at = s["at"].get<double>();
+        const std::string action = s["do"].get<std::string>();
+        const ScenarioAction* a = FindScenarioAction(action);
+        if (!a) {
+            std::string known;
+            for (const std::string& n : ScenarioActionNames()) known += (known.empty() ? "" : ", ") + n;
+            return where + "unknown action \"" + action + "\" (known: " + known + ")";
+        }
+        for (const std::string& f : a->required)
+            if (!s.contains(f)) return where + "\"" + action + "\" needs the field \"" + f + "\"";
+        if (a->check)
+            if (std::string e = a->check(s); !e.empty()) return where + e;
+        if (at < lastAt)
+            return where + "steps must be in time order, but \"at\" " + s["at"].dump() + " comes after " +
+                   nlohmann::json(lastAt).dump();
+        lastAt = at;
+        steps.push_back({i, at, action, s});
+    }
+    return "";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- options
+
+std::string RunnerUsage() {
+    return "Usage: demolab [--headless] [options]\n"
+           "\n"
+           "Opens the game in a window; with --headless (or without a display) runs the game scene on a\n"
+           "fixed clock of 1/60 s of real time per frame and prints a JSON report.\n"
+           "\n"
+           "  --headless            run without a window\n"
+           "  --prefs FILE          preference store to use (else $DEMOLAB_PREFS, else\n"
+           "                        $XDG_DATA_HOME/demolab/prefs.sqlite or ~/.local/share/demolab/)\n"
+           "  --seed N              seed of the random numbers (default 1)\n"
+           "  --frames N            run N frames\n"
+           "  --seconds S           run S seconds of real time (S x 60 frames)\n"
+           "                        without either: a 10 s demo, longer if the scenario needs it\n"
+           "  --report FILE|-       where the JSON report goes (default -, standard output)\n"
+           "  --scenario FILE       JSON array of timed steps {\"at\": seconds, \"do\": action, ...},\n"
+           "                        in time order; \"at\" is real time on the run's clock.\n"
+           "                        Errors name the step by its index in the array, from 0.\n"
+           "  --set Name.field=V    override an authored value of a scene object (repeatable)\n"
+           "  --screenshot FILE     save a PNG of a drawn frame (windowed build)\n"
+           "  --help, --version\n"
+           "\n"
+           "Exit status: 0 done, 1 the report could not be written, 2 bad option, value or scenario.\n";
+}
+
+std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (flag.rfind("--", 0) == 0) {
+            if (size_t eq = flag.find('='); eq != std::string::npos) {
+                value = flag.substr(eq + 1);
+                flag = flag.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto needValue = [&](std::string& v) -> std::string {
+            if (inlineValue) {
+                v = value;
+                return "";
+            }
+            if (i + 1 >= args.size()) return flag + " needs a value";
+            v = args[++i];
+            return "";
+        };
+        auto noValue = [&]() -> std::string { return inlineValue ? flag + " takes no value" : ""; };
+        std::string v, e;
+        if (flag == "--headless") {
+            if (!(e = noValue()).empty()) return e;
+            o.headless = true;
+        } else if (flag == "--help" || flag == "-h") {
+            if (!(e = noValue()).empty()) return e;
+            o.help = true;
+        } else if (flag == "--version") {
+            if (!(e = noValue()).empty()) return e;
+            o.version = true;
+        } else if (flag == "--prefs") {
+            if (!(e = needValue(v)).empty()) return e;
+            if (v.empty()) return "--prefs needs a file name";
+            o.prefsPath = v;
+        } else if (flag == "--seed") {
+            if (!(e = needValue(v)).empty()) return e;
+            unsigned long long n = 0;
+            if (!ParseWhole(v, UINT64_MAX, n))
+                return "--seed: \"" + v + "\" is not a whole number of 0 or more";
+            o.seed = n;
+            o.seedGiven = true;
+        } else if (flag == "--frames") {
+            if (!(e = needValue(v)).empty()) return e;
+            unsigned long long n = 0;
+            if (!ParseWhole(v, kMaxFrames, n))
+                return "--frames: \"" + v + "\" is not a whole number from 0 to " +
+                       std::to_string(kMaxFrames);
+            o.frames = static_cast<long long>(n);
+        } else if (flag == "--seconds") {
+            if (!(e = needValue(v)).empty()) return e;
+            double s = 0;
+            if (!ParseSeconds(v, s)) return "--seconds: \"" + v + "\" is not a number from 0 to 1000000";
+            o.seconds = s;
+        } else if (flag == "--report") {
+            if (!(e = needValue(v)).empty()) return e;
+            if (v.empty()) return "--report needs a file name or -";
+            o.reportPath = v;
+        } else if (flag == "--scenario") {
+            if (!(e = needValue(v)).empty()) return e;
+            if (v.empty()) return "--scenario needs a file name";
+            o.scenarioPath = v;
+        } else if (flag == "--screenshot") {
+            if (!(e = needValue(v)).empty()) return e;
+            if (v.empty()) return "--screenshot needs a file name";
+            o.screenshotPath = v;
+        } else if (flag == "--set") {
+            if (!(e = needValue(v)).empty()) return e;
+            const size_t eq = v.find('=');
+            const std::string name = eq == std::string::npos ? v : v.substr(0, eq);
+            const size_t dot = name.find('.');
+            if (eq == std::string::npos || dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+                return "--set: \"" + v + "\" is not of the form Component.field=value";
+            o.settings.emplace_back(name, v.substr(eq + 1));
+        } else if (flag.rfind("-", 0) == 0) {
+            return "unknown option \"" + flag + "\"";
+        } else {
+            return "unexpected argument \"" + flag + "\"";
+        }
+    }
+    if (o.frames >= 0 && o.seconds >= 0) return "--frames and --seconds cannot be used together";
+    return "";
+}
+
+// ---------------------------------------------------------------- session
+
+struct GameSession::Impl {
+    RunnerOptions options;
+    std::unique_ptr<Scene> scene;
+    std::vector<Step> steps;
+    size_t nextStep = 0;
+    long long frames = 0;
+    double clock = 0;  // real seconds run, on the session's own clock
+    bool quit = false;
+    std::string error;
+};
+
+GameSession::GameSession() : impl_(std::make_unique<Impl>()) {}
+
+GameSession::~GameSession() {
+    // Joins a running dependency check before the scene it reports to goes away.
+    AnalyticsSdk::WaitForPendingChecks();
+    impl_->scene.reset();
+}
+
+std::unique_ptr<GameSession> GameSession::Create(const RunnerOptions& options, std::string& error) {
+    RegisterGameSceneRunnerHooks();
+    std::unique_ptr<GameSession> s(new GameSession());
+    Impl& m = *s->impl_;
+    m.options = options;
+
+    if (!options.scenarioPath.empty()) {
+        error = LoadScenario(options.scenarioPath, m.steps);
+        if (!error.empty()) return nullptr;
+    }
+    for (const auto& [name, value] : options.settings) {
+        if (!FindSetting(name)) {
+            std::string known;
+            for (const std::string& n : SettingNames()) known += (known.empty() ? "" : ", ") + n;
+            error = "--set: unknown setting \"" + name + "\" (known: " + known + ")";
+            return nullptr;
+        }
+    }
+
+    const std::string prefs = PreferenceStore::ResolvePath(options.prefsPath);
+    if (prefs.empty()) {
+        PreferenceStore::OpenInMemory();
+        Log::Warning("No data folder found: settings and progress are kept in memory for this run only");
+    } else if (!PreferenceStore::Open(prefs) && !options.prefsPath.empty()) {
+        error = "--prefs: cannot use " + options.prefsPath + " as the preference store";
+        return nullptr;
+    }
+
+    Time::Reset();
+    Log::ResetCounts();
+    Application::ResetQuit();
+    Random::InitState(options.seed);
+
+    m.scene = std::make_unique<Scene>();
+    std::string settingError;
+    BuildGameScene([&] {
+        for (const auto& [name, value] : options.settings) {
+            if (const SettingFn* set = FindSetting(name)) {
+                const std::string e = (*set)(value);
+                if (!e.empty() && settingError.empty())
+                    settingError = "--set " + name + "=" + value + ": " + e;
+            }
+        }
+    });
+    if (!settingError.empty()) {
+        error = settingError;
+        return nullptr;
+    }
+    return s;
+}
+
+bool GameSession::Tick(float realDelta) {
+    Impl& m = *impl_;
+    if (m.quit || !m.error.empty()) return false;
+    // Steps are due at the start of the first frame that begins at or after their time.
+    while (m.nextStep < m.steps.size() && m.steps[m.nextStep].at <= m.clock + 1e-9) {
+        const Step& step = m.steps[m.nextStep++];
+        const ScenarioAction* a = FindScenarioAction(step.action);
+        std::string e;
+        try {
+            e = a ? a->run(step.data) : "the action is no longer known";
+        } catch (const std::exception& ex) {
+            e = ex.what();
+        }
+        if (!e.empty()) {
+            m.error = "scenario " + m.options.scenarioPath + ", step " + std::to_string(step.index) + " (\"" +
+                      step.action + "\"): " + e;
+            return false;
+        }
+    }
+    if (!Application::quitRequested()) {
+        m.scene->Tick(realDelta);
+        ++m.frames;
+        m.clock += realDelta;
+    }
+    if (Application::quitRequested()) {
+        m.quit = true;
+        m.scene->NotifyApplicationQuit();
+        return false;
+    }
+    return true;
+}
+
+long long GameSession::plannedFrames() const {
+    const Impl& m = *impl_;
+    if (m.options.frames >= 0) return m.options.frames;
+    if (m.options.seconds >= 0)
+        return std::llround(m.options.seconds / static_cast<double>(kHeadlessFrameSeconds));
+    double length = kDemoSeconds;
+    if (!m.steps.empty()) length = std::max(length, m.steps.back().at + 1.0);
+    return static_cast<long long>(std::ceil(length / static_cast<double>(kHeadlessFrameSeconds) - 1e-6));
+}
+
+long long GameSession::framesRun() const {
+    return impl_->frames;
+}
+bool GameSession::quitRequested() const {
+    return impl_->quit;
+}
+const std::string& GameSession::error() const {
+    return impl_->error;
+}
+Scene& GameSession::scene() {
+    return *impl_->scene;
+}
+
+std::string GameSession::ReportText() const {
+    const Impl& m = *impl_;
+    nlohmann::json r;
+    r["frames"] = m.frames;
+    r["real_seconds"] = Micro(Time::unscaledTime);
+    r["game_seconds"] = Micro(Time::time);
+    r["time_scale"] = Rounded(Time::timeScale);
+    r["speed_level"] = GameManager::instance ? nlohmann::json(GameManager::instance->curSpeedState) : nullptr;
+    r["fixed_delta_time"] = Rounded(Time::fixedDeltaTime);
+    r["fixed_steps"] = m.scene ? m.scene->fixedStepCount() : 0;
+    r["seed"] = m.options.seed;
+    r["ended_by"] = m.quit ? "quit" : (m.error.empty() ? "frames" : "error");
+    if (!m.options.scenarioPath.empty())
+        r["scenario"] = {{"file", m.options.scenarioPath}, {"steps", m.steps.size()}, {"done", m.nextStep}};
+    for (const ReportSection& section : ReportSections()) {
+        if (r.contains(section.key)) {
+            Log::Warning("Report section \"" + section.key + "\" clashes with a key of the report; skipped");
+            continue;
+        }
+        try {
+            r[section.key] = section.fn ? section.fn() : nlohmann::json(nullptr);
+        } catch (const std::exception& e) {
+            Log::Error("Report section \"" + section.key + "\" failed: " + e.what());
+            r[section.key] = nullptr;
+        }
+    }
+    // Last, so lines written while the sections were gathered count too.
+    r["log"] = {{"errors", Log::ErrorCount()}, {"warnings", Log::WarningCount()}};
+    return r.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// ---------------------------------------------------------------- headless run
+
+int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
+    Application::isHeadless = true;
+    std::string error;
+    std::unique_ptr<GameSession> session = GameSession::Create(options, error);
+    if (!session) {
+        err << "demolab: " << error << "\n";
+        return 2;
+    }
+    const long long frames = session->plannedFrames();
+    for (long long i = 0; i < frames; ++i)
+        if (!session->Tick(kHeadlessFrameSeconds)) break;
+    if (!session->error().empty()) {
+        err << "demolab: " << session->error() << "\n";
+        return 2;
+    }
+    const std::string report = session->ReportText();
+    if (options.reportPath == "-") {
+        out << report;
+        out.flush();
+        return 0;
+    }
+    std::ofstream file(options.reportPath, std::ios::binary | std::ios::trunc);
+    if (file) file << report;
+    file.close();
+    if (!file) {
+        err << "demolab: cannot write the report to " << options.reportPath << ": " << std::strerror(errno)
+            << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace demolab

@@ -1,0 +1,73 @@
+#pragma once
+// The game runner: command-line options, a run of the game scene on a given clock (scenario steps,
+// settings overrides, the JSON report), and the headless run that ties them together.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace demolab {
+
+class Scene;
+
+struct RunnerOptions {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    std::string prefsPath;  // "": $DEMOLAB_PREFS, then the user's data folder
+    bool seedGiven = false;
+    uint64_t seed = 1;
+    long long frames = -1;         // -1: not given
+    double seconds = -1;           // -1: not given
+    std::string reportPath = "-";  // "-": standard output
+    std::string scenarioPath;
+    std::vector<std::pair<std::string, std::string>> settings;  // --set Name.field=value, in order
+    std::string screenshotPath;
+};
+
+// Parses the arguments after the program name. Returns "" or a message saying what is wrong.
+std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out);
+std::string RunnerUsage();
+
+inline constexpr float kHeadlessFrameSeconds = 1.f / 60.f;
+inline constexpr double kDemoSeconds = 10.0;
+
+// One run of the game scene. The windowed game drives it with real frame times, the headless run
+// with kHeadlessFrameSeconds.
+class GameSession {
+  public:
+    // Opens the preference store, seeds the random numbers, loads the scenario, builds the scene and
+    // applies the settings. Null with `error` set when an option or the scenario file is bad.
+    static std::unique_ptr<GameSession> Create(const RunnerOptions& options, std::string& error);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Runs the scenario steps that are due, then one frame of `realDelta` seconds. Returns false
+    // once the run is over: the game asked to quit, or a step failed (error() says why).
+    bool Tick(float realDelta);
+
+    // Frames a headless run makes: --frames, --seconds at 60 frames a second, or the demo length
+    // (long enough for the scenario's last step).
+    long long plannedFrames() const;
+    long long framesRun() const;
+    bool quitRequested() const;
+    const std::string& error() const;
+    Scene& scene();
+
+    // The run's report as one JSON object, pretty-printed.
+    std::string ReportText() const;
+
+  private:
+    struct Impl;
+    GameSession();
+    std::unique_ptr<Impl> impl_;
+};
+
+// The whole headless run; returns the process exit status (0 ok, 1 the report could not be
+// written, 2 bad input). Messages go to `err`, a "-" report to `out`.
+int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace demolab

@@ -1,0 +1,170 @@
+#include "scene/RunnerRegistry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace demolab {
+namespace {
+
+struct Registry {
+    std::vector<ReportSection> sections;
+    std::map<std::string, ScenarioAction> actions;
+    std::map<std::string, SettingFn> settings;
+};
+
+Registry& R() {
+    static Registry r;
+    return r;
+}
+
+std::string Trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    const size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+void RegisterReportSection(const std::string& key, ReportSectionFn fn) {
+    auto& list = R().sections;
+    auto it = std::find_if(list.begin(), list.end(), [&](const ReportSection& s) { return s.key == key; });
+    if (it != list.end())
+        it->fn = std::move(fn);
+    else
+        list.push_back({key, std::move(fn)});
+}
+
+void RegisterScenarioAction(const std::string& name, std::vector<std::string> requiredFields, ScenarioFn run,
+                            ScenarioFn check) {
+    R().actions[name] = ScenarioAction{name, std::move(requiredFields), std::move(run), std::move(check)};
+}
+
+std::string CheckInt(const nlohmann::json& step, const char* field, long long min, long long max) {
+    auto it = step.find(field);
+    if (it == step.end()) return std::string("missing field \"") + field + "\"";
+    const bool integral =
+        it->is_number_integer() || (it->is_number_float() && std::isfinite(it->get<double>()) &&
+                                    std::floor(it->get<double>()) == it->get<double>());
+    if (!integral) return std::string("\"") + field + "\" must be a whole number";
+    const double v = it->get<double>();
+    if (v < static_cast<double>(min) || v > static_cast<double>(max))
+        return std::string("\"") + field + "\" must be from " + std::to_string(min) + " to " +
+               std::to_string(max) + ", not " + it->dump();
+    return "";
+}
+
+std::string CheckNumber(const nlohmann::json& step, const char* field, double min, double max) {
+    auto it = step.find(field);
+    if (it == step.end()) return std::string("missing field \"") + field + "\"";
+    if (!it->is_number() || !std::isfinite(it->get<double>()))
+        return std::string("\"") + field + "\" must be a number";
+    const double v = it->get<double>();
+    if (v < min || v > max) {
+        nlohmann::json lo = min, hi = max;
+        return std::string("\"") + field + "\" must be from " + lo.dump() + " to " + hi.dump() + ", not " +
+               it->dump();
+    }
+    return "";
+}
+
+std::string CheckBool(const nlohmann::json& step, const char* field) {
+    auto it = step.find(field);
+    if (it == step.end()) return std::string("missing field \"") + field + "\"";
+    if (!it->is_boolean()) return std::string("\"") + field + "\" must be true or false";
+    return "";
+}
+
+std::string CheckString(const nlohmann::json& step, const char* field) {
+    auto it = step.find(field);
+    if (it == step.end()) return std::string("missing field \"") + field + "\"";
+    if (!it->is_string()) return std::string("\"") + field + "\" must be a text";
+    return "";
+}
+
+void RegisterSetting(const std::string& name, SettingFn set) {
+    R().settings[name] = std::move(set);
+}
+
+void RegisterIntSetting(const std::string& name, long long min, long long max,
+                        std::function<void(long long)> set) {
+    RegisterSetting(name, [min, max, set = std::move(set)](const std::string& raw) -> std::string {
+        const std::string v = Trim(raw);
+        long long n = 0;
+        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+            return "\"" + raw + "\" is not a whole number";
+        if (n < min || n > max)
+            return "must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " + v;
+        set(n);
+        return "";
+    });
+}
+
+void RegisterFloatSetting(const std::string& name, double min, double max, std::function<void(double)> set) {
+    RegisterSetting(name, [min, max, set = std::move(set)](const std::string& raw) -> std::string {
+        const std::string v = Trim(raw);
+        double d = 0;
+        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+        if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d))
+            return "\"" + raw + "\" is not a number";
+        if (d < min || d > max) {
+            nlohmann::json lo = min, hi = max;
+            return "must be from " + lo.dump() + " to " + hi.dump() + ", not " + v;
+        }
+        set(d);
+        return "";
+    });
+}
+
+void RegisterBoolSetting(const std::string& name, std::function<void(bool)> set) {
+    RegisterSetting(name, [set = std::move(set)](const std::string& raw) -> std::string {
+        const std::string v = Trim(raw);
+        if (v == "true" || v == "1") {
+            set(true);
+        } else if (v == "false" || v == "0") {
+            set(false);
+        } else {
+            return "\"" + raw + "\" is not true or false";
+        }
+        return "";
+    });
+}
+
+void RegisterStringSetting(const std::string& name, std::function<void(const std::string&)> set) {
+    RegisterSetting(name, [set = std::move(set)](const std::string& raw) -> std::string {
+        set(raw);
+        return "";
+    });
+}
+
+const ScenarioAction* FindScenarioAction(const std::string& name) {
+    auto it = R().actions.find(name);
+    return it == R().actions.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ScenarioActionNames() {
+    std::vector<std::string> out;
+    for (auto& [k, v] : R().actions) out.push_back(k);
+    return out;
+}
+
+const SettingFn* FindSetting(const std::string& name) {
+    auto it = R().settings.find(name);
+    return it == R().settings.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> SettingNames() {
+    std::vector<std::string> out;
+    for (auto& [k, v] : R().settings) out.push_back(k);
+    return out;
+}
+
+const std::vector<ReportSection>& ReportSections() {
+    return R().sections;
+}
+
+}  // namespace demolab
