@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,14 @@ Attempt TryOpen(Store& s, const std::string& path) {
         Attempt a;
         a.result =
             (rc == SQLITE_ROW || IsCorruptionCode(rc)) ? OpenResult::Unusable : OpenResult::Unreachable;
-        a.reason = "integrity check: " + (verdict.empty() ? std::string(sqlite3_errmsg(s.db)) : verdict);
+        if (verdict.empty()) verdict = sqlite3_errmsg(s.db);
+        // One log line: the check lists every damaged page on its own line.
+        if (size_t nl = verdict.find('\n'); nl != std::string::npos) {
+            const size_t next = verdict.find('\n', nl + 1);
+            verdict = verdict.substr(0, next) + (next == std::string::npos ? "" : " ...");
+            std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        }
+        a.reason = "integrity check: " + verdict;
         s.Close();
         return a;
     }
