@@ -34,13 +34,19 @@ public:
         handlers_.clear();
     }
     void Invoke(Args... args) {
+        // Restores the depth even when a handler throws, so removals still apply afterwards.
+        struct Depth {
+            Event* e;
+            ~Depth() {
+                if (--e->depth_ == 0) e->Compact();
+            }
+        } guard{this};
         ++depth_;
         const size_t n = handlers_.size();  // listeners added now run next time
         for (size_t i = 0; i < n; ++i) {
             Handler h = handlers_[i].fn;  // copy: the list may grow while h runs
             h(args...);
         }
-        if (--depth_ == 0) Compact();
     }
     size_t Count() const {
         size_t c = 0;
