@@ -48,3 +48,15 @@ TEST(RandomTest, PerlinIsSmoothAndBounded) {
         }
     EXPECT_NEAR(PerlinNoise(3.f, 7.f), 0.5f, 1e-6f);
 }
+
+TEST(EventTest, ThrowingHandlerLeavesTheListUsable) {
+    Event<> ev;
+    int calls = 0;
+    Event<>::Id thrower = ev.AddListener([] { throw 1; });
+    ev.AddListener([&] { ++calls; });
+    EXPECT_THROW(ev.Invoke(), int);
+    ev.RemoveListener(thrower);
+    ev.Invoke();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ev.Count(), 1u);
+}
