@@ -263,7 +263,7 @@ void RegisterGameSceneRunnerHooks() {
     });
 }
 
-GameSceneObjects BuildGameScene(const std::function<void()>& beforeWake) {
+GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& beforeWake) {
     RegisterGameSceneRunnerHooks();
     GameSceneObjects out;
     InterfaceParts ui;
@@ -292,7 +292,7 @@ GameSceneObjects BuildGameScene(const std::function<void()>& beforeWake) {
     out.player->AddComponent<PlayerController>();
     out.player->AddComponent<PlayerShooting>();
 
-    if (beforeWake) beforeWake();
+    if (beforeWake) beforeWake(out);
 
     // Start-up order: the game manager first, then the other managers, the player, the interface.
     for (GameObject* root : {out.gameManager, out.multiplayer, out.services, out.player, out.interface})

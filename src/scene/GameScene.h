@@ -21,7 +21,7 @@ struct GameSceneObjects {
 // Builds the scene into the current Scene. Every object is created asleep; `beforeWake` runs once
 // all exist and are linked (authored-value overrides go there), then the roots wake in start-up
 // order, so each manager's creation step sees its authored values and references.
-GameSceneObjects BuildGameScene(const std::function<void()>& beforeWake = {});
+GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& beforeWake = {});
 
 // Registers the runner's report sections, scenario actions and settings of the scene's systems.
 // BuildGameScene calls it; calling it again is harmless.

@@ -269,7 +269,7 @@ std::unique_ptr<GameSession> GameSession::Create(const RunnerOptions& options, s
 
     m.scene = std::make_unique<Scene>();
     std::string settingError;
-    BuildGameScene([&] {
+    BuildGameScene([&](GameSceneObjects&) {
         for (const auto& [name, value] : options.settings) {
             if (const SettingFn* set = FindSetting(name)) {
                 const std::string e = (*set)(value);
