@@ -1,0 +1,118 @@
+#pragma once
+// The authored catalogue as plain data: materials, block shapes, packs of levels in the builder's
+// map text, and the scene's map-end volumes. Read from content/ once at start; the map manager
+// and the debris manager turn it into templates. No engine objects here, so tools and tests can
+// load it without a scene.
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace demolab {
+
+// One block material, in the order of the map text's material index.
+struct MaterialDef {
+    std::string name;         // "HeavyMetal", "Glass", ...
+    std::string displayName;  // shown in the builder's picker
+    float health = 100.f;
+    float connectionMultiplier = 1.f;
+    float massMultiplier = 1.f;
+    bool singleMaterial = true;
+    bool burnable = false;
+    std::string texture;  // name of the procedural surface texture
+    Color color;
+    bool transparent = false;
+    float friction = 0.6f;   // surface of the block's and its fragments' colliders
+    float bounciness = 0.f;  // restitution of those colliders
+};
+
+// One builder shape, in the order of the map text's shape index. Every shape fills one unit cell.
+struct ShapeDef {
+    std::string name;  // "Block"
+    std::string displayName;
+    std::string mesh = "cube";
+    float mass = 10.f;  // base mass of the block's body, before the material's multiplier
+    Vector3 colliderSize{1.f, 1.f, 1.f};
+};
+
+// One block of a level: the centre of its unit cell, material and shape indices.
+struct BlockRecord {
+    int x = 0, y = 0, z = 0;
+    int material = 0;
+    int shape = 0;
+    bool operator==(const BlockRecord&) const = default;
+};
+
+// Level settings as the pack file gives them (defaults as the level root's records have them).
+struct LevelInstanceDef {
+    std::string username;
+    int author = 0;  // 0 developer, 1 user concept, 2 user map
+    int played = 0;
+    int terrainID = -1;
+    float gravity = -1.f;
+    float connectionForceMult = 1.f;
+    float objectHealth = 1.f;
+    float maxEarnings = 25.f;
+};
+
+struct LevelCampaignDef {
+    int star1Precentage = 25;
+    int star2Precentage = 50;
+    int star3Precentage = 75;
+    int star4Precentage = 99;
+    int maxFirePower = 50;
+};
+
+struct LevelDef {
+    std::string name;
+    std::vector<BlockRecord> blocks;  // in map text order
+    LevelInstanceDef instance;
+    LevelCampaignDef campaign;
+    std::string sourceFile;  // pack file the level came from
+    int sourceLine = 0;      // line of its map text there
+};
+
+struct PackDef {
+    std::string packName = "Maps pack";
+    int starsRequiredForPack = 0;
+    std::vector<int> starsRequired;  // one per level in `levels`
+    std::vector<LevelDef> levels;
+    std::string sourceFile;
+};
+
+// A trigger box at the edge of the world: fragments entering it vanish.
+struct MapEndDef {
+    Vector3 center{0.f};
+    Vector3 size{0.f};
+};
+
+struct CatalogueData {
+    std::vector<MaterialDef> materials;  // always ten, in map text order
+    std::vector<ShapeDef> shapes;        // at least one
+    std::vector<PackDef> packs;          // in pack order; only packs with at least one level
+    std::vector<MapEndDef> mapEnds;
+    float groundY = 0.5f;  // height of the play area's ground surface
+    Bounds levelBox;       // where structures and play take place
+    std::string contentDir;
+};
+
+// Reads materials.json, blocks.json, scene.json and packs/pack<N>.json (N = 0, 1, ... in order).
+// Never throws: a broken file or level is reported with Log::Error (file:line and the record)
+// and skipped, or replaced by built-in defaults for materials, shapes and scene.
+CatalogueData LoadCatalogue(const std::string& contentDir);
+
+// The content directory: env DEMOLAB_CONTENT, else content/ found next to the executable
+// (../../content, ../content, ./content from its folder), else ./content in the working directory.
+std::string FindContentDir();
+
+// Strict map text: records joined by "|", each five decimal integers joined by "/". The empty
+// text is an empty map. On failure `error` names the record, e.g. "record 3 '1/x/0/0/0': not an
+// integer", and `out` holds the records before it.
+bool ParseMapText(const std::string& text, std::vector<BlockRecord>& out, std::string& error);
+std::string WriteMapText(const std::vector<BlockRecord>& blocks);
+
+// The built-in set used when materials.json or blocks.json cannot be read.
+std::vector<MaterialDef> DefaultMaterials();
+std::vector<ShapeDef> DefaultShapes();
+
+}  // namespace demolab
