@@ -135,6 +135,15 @@ class Level:
         return "|".join("/".join(str(v) for v in r) for r in self.records())
 
 
+def hollow_out(lv, cx, cz, r, y0, y1):
+    """Clears the inside of a round tower (walls that ran into it)."""
+    for y in range(y0, y1 + 1):
+        for z in range(-r, r + 1):
+            for x in range(-r, r + 1):
+                if math.hypot(x, z) < r - 0.5:
+                    lv.remove(cx + x, y, cz + z)
+
+
 def circle_cells(cx, cz, r):
     """Cells of a one-block ring of radius r, closed (no diagonal gaps)."""
     cells = []
@@ -506,6 +515,7 @@ def castle_keep():
         for x, z in circle_cells(cx, cz, 2):
             if (x + z) % 2 == 0:
                 lv.put(x, 10, z, CO)
+        hollow_out(lv, cx, cz, 2, 1, 10)
     clean_unsupported_merlons(lv)
     return lv
 
@@ -583,6 +593,7 @@ def citadel():
         for x, z in circle_cells(cx, cz, 2):
             if (x + z) % 2 == 0:
                 lv.put(x, 10, z, CO)
+        hollow_out(lv, cx, cz, 2, 1, 10)
     # Gatehouse: two heavy-metal towers either side of a three-wide gate.
     for gx in (-4, 2):
         for y in range(1, 10):
