@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,12 @@ struct Registry {
 Registry& R() {
     static Registry r;
     return r;
+}
+
+std::string Num(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", d);
+    return buf;
 }
 
 std::string Trim(const std::string& s) {
@@ -63,11 +70,9 @@ std::string CheckNumber(const nlohmann::json& step, const char* field, double mi
     if (!it->is_number() || !std::isfinite(it->get<double>()))
         return std::string("\"") + field + "\" must be a number";
     const double v = it->get<double>();
-    if (v < min || v > max) {
-        nlohmann::json lo = min, hi = max;
-        return std::string("\"") + field + "\" must be from " + lo.dump() + " to " + hi.dump() + ", not " +
+    if (v < min || v > max)
+        return std::string("\"") + field + "\" must be from " + Num(min) + " to " + Num(max) + ", not " +
                it->dump();
-    }
     return "";
 }
 
@@ -111,10 +116,7 @@ void RegisterFloatSetting(const std::string& name, double min, double max, std::
         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
         if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d))
             return "\"" + raw + "\" is not a number";
-        if (d < min || d > max) {
-            nlohmann::json lo = min, hi = max;
-            return "must be from " + lo.dump() + " to " + hi.dump() + ", not " + v;
-        }
+        if (d < min || d > max) return "must be from " + Num(min) + " to " + Num(max) + ", not " + v;
         set(d);
         return "";
     });

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/GameManager.h"
+#include "platform/core/Time.h"
+#include "prefs/TempPrefs.h"
+#include "scene/HeadlessRunner.h"
+#include "scene/RunnerRegistry.h"
+
+using namespace demolab;
+using demolab::testing::TempPrefs;
+using nlohmann::json;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+    json report() const { return json::parse(out); }
+};
+
+struct HeadlessRunnerTest : ::testing::Test {
+    // A run through the library, as the executable does it.
+    RunResult RunArgs(std::vector<std::string> args) {
+        args.insert(args.end(), {"--prefs", prefs.path()});
+        RunnerOptions o;
+        RunResult r;
+        const std::string e = ParseRunnerArgs(args, o);
+        if (!e.empty()) {
+            r.status = 2;
+            r.err = e;
+            return r;
+        }
+        std::ostringstream out, err;
+        r.status = RunHeadless(o, out, err);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string p = prefs.dir() + "/" + name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    TempPrefs prefs;
+};
+
+TEST_F(HeadlessRunnerTest, ABriefRunReportsTheClockAtSpeedLevelTwo) {
+    RunResult r = RunArgs({"--headless", "--frames", "120", "--report", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    json j = r.report();
+    EXPECT_EQ(j["frames"], 120);
+    EXPECT_NEAR(j["real_seconds"].get<double>(), 2.0, 1e-6);
+    EXPECT_NEAR(j["game_seconds"].get<double>(), 2.0 * 0.451, 1e-5);
+    EXPECT_EQ(j["time_scale"].get<double>(), 0.451);
+    EXPECT_EQ(j["speed_level"], 2);
+    EXPECT_NEAR(j["fixed_delta_time"].get<double>(), 0.451 * 0.045, 1e-8);
+    EXPECT_EQ(j["log"], json({{"errors", 0}, {"warnings", 0}}));
+    EXPECT_EQ(j["ended_by"], "frames");
+    EXPECT_EQ(j["game"]["time_freeze"], false);
+}
+
+TEST_F(HeadlessRunnerTest, SecondsAreSixtyFramesEachAndTheDemoRunsTenSeconds) {
+    EXPECT_EQ(RunArgs({"--seconds", "1.5"}).report()["frames"], 90);
+    EXPECT_EQ(RunArgs({"--headless"}).report()["frames"], 600);
+}
+
+TEST_F(HeadlessRunnerTest, TheReportCanGoToAFile) {
+    const std::string file = prefs.dir() + "/report.json";
+    RunResult r = RunArgs({"--frames", "3", "--report", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    std::ifstream in(file);
+    EXPECT_EQ(json::parse(in)["frames"], 3);
+
+    RunResult bad = RunArgs({"--frames", "3", "--report", prefs.dir() + "/no/such/folder/report.json"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("cannot write the report to " + prefs.dir() + "/no/such/folder/report.json"),
+              std::string::npos);
+}
+
+TEST_F(HeadlessRunnerTest, BadOptionsAreRefusedWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"stray"}, "unexpected argument \"stray\""},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "-3"}, "--frames: \"-3\" is not a whole number from 0 to 100000000"},
+        {{"--frames", "1.5"}, "--frames: \"1.5\" is not a whole number from 0 to 100000000"},
+        {{"--frames=ten"}, "--frames: \"ten\" is not a whole number from 0 to 100000000"},
+        {{"--seconds", "soon"}, "--seconds: \"soon\" is not a number from 0 to 1000000"},
+        {{"--seconds", "inf"}, "--seconds: \"inf\" is not a number from 0 to 1000000"},
+        {{"--seed", "x"}, "--seed: \"x\" is not a whole number of 0 or more"},
+        {{"--frames", "1", "--seconds", "1"}, "--frames and --seconds cannot be used together"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--prefs", ""}, "--prefs needs a file name"},
+        {{"--set", "speed=3"}, "--set: \"speed=3\" is not of the form Component.field=value"},
+        {{"--set", "GameManager.curSpeedState"},
+         "--set: \"GameManager.curSpeedState\" is not of the form Component.field=value"},
+    };
+    for (const Case& c : cases) {
+        RunnerOptions o;
+        EXPECT_EQ(ParseRunnerArgs(c.args, o), c.message) << c.args[0];
+    }
+}
+
+TEST_F(HeadlessRunnerTest, SettingsOverrideAuthoredValuesBeforeTheSceneWakes) {
+    RunResult r = RunArgs(
+        {"--frames", "1", "--set", "GameManager.curSpeedState=5", "--set", "GameManager.objectHealth=2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.report()["speed_level"], 5);
+    EXPECT_EQ(r.report()["time_scale"], 1.0);
+    EXPECT_EQ(r.report()["game"]["object_health"], 2.0);
+
+    struct Case {
+        const char* set;
+        const char* message;
+    } cases[] = {
+        {"Foo.bar=1", "demolab: --set: unknown setting \"Foo.bar\" (known: "},
+        {"GameManager.curSpeedState=fast",
+         "demolab: --set GameManager.curSpeedState=fast: \"fast\" is not a whole number\n"},
+        {"GameManager.curSpeedState=300",
+         "demolab: --set GameManager.curSpeedState=300: must be from 0 to 255, not 300\n"},
+        {"AnalyticsManager.disableAnalytics=maybe",
+         "demolab: --set AnalyticsManager.disableAnalytics=maybe: \"maybe\" is not true or false\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult bad = RunArgs({"--frames", "1", "--set", c.set});
+        EXPECT_EQ(bad.status, 2) << c.set;
+        EXPECT_EQ(bad.err.rfind(c.message, 0), 0u) << bad.err;
+        EXPECT_TRUE(bad.out.empty());
+    }
+}
+
+TEST_F(HeadlessRunnerTest, AScenarioDrivesTheRunOnTheRealClock) {
+    const std::string file = Write("play.json", R"([
+        {"at": 0.5, "do": "speed", "level": 5},
+        {"at": 1.0, "do": "freeze", "on": true},
+        {"at": 1.5, "do": "freeze", "on": false},
+        {"at": 2.0, "do": "quit"}])");
+    RunResult r = RunArgs({"--frames", "600", "--scenario", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    json j = r.report();
+    EXPECT_EQ(j["ended_by"], "quit");
+    EXPECT_EQ(j["frames"], 120);
+    EXPECT_EQ(j["speed_level"], 5);
+    EXPECT_NEAR(j["game_seconds"].get<double>(), 0.5 * 0.451 + 0.5 * 1.0 + 0.5 * 1.0, 1e-4);
+    EXPECT_EQ(j["scenario"]["done"], 4);
+}
+
+TEST_F(HeadlessRunnerTest, WithoutALengthTheRunLastsUntilAfterTheLastStep) {
+    const std::string file = Write("late.json", R"([{"at": 15, "do": "speed", "level": 4}])");
+    RunResult r = RunArgs({"--scenario", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.report()["frames"], 960);
+    EXPECT_EQ(r.report()["speed_level"], 4);
+}
+
+TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
+    struct Case {
+        const char* text;
+        const char* message;  // after "demolab: scenario FILE"
+    } cases[] = {
+        {R"([{"at": 1, "do": "speed", "level": 2},)", " is not valid JSON: "},
+        {R"({"at": 1, "do": "quit"})", " must be a JSON array of steps\n"},
+        {R"([{"at": 0, "do": "quit"}, 7])",
+         ", step 1: a step must be an object like {\"at\": 1.5, \"do\": \"speed\", ...}\n"},
+        {R"([{"at": 0, "do": "speed", "level": 2}, {"at": 1, "do": "explode"}])",
+         ", step 1: unknown action \"explode\" (known: "},
+        {R"([{"at": 1, "do": "speed"}])", ", step 0: \"speed\" needs the field \"level\"\n"},
+        {R"([{"at": 1, "do": "speed", "level": 7}])", ", step 0: \"level\" must be from 1 to 5, not 7\n"},
+        {R"([{"at": 1, "do": "speed", "level": 2.5}])", ", step 0: \"level\" must be a whole number\n"},
+        {R"([{"at": 1, "do": "freeze", "on": 1}])", ", step 0: \"on\" must be true or false\n"},
+        {R"([{"at": -1, "do": "quit"}])", ", step 0: \"at\" must be from 0 to 1000000, not -1\n"},
+        {R"([{"do": "quit"}])", ", step 0: missing field \"at\"\n"},
+        {R"([{"at": 2, "do": "quit"}, {"at": 1, "do": "quit"}])",
+         ", step 1: steps must be in time order, but \"at\" 1 comes after 2.0\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Write("bad.json", c.text);
+        RunResult r = RunArgs({"--frames", "10", "--scenario", file});
+        EXPECT_EQ(r.status, 2) << c.text;
+        EXPECT_TRUE(r.out.empty());
+        const std::string head = "demolab: scenario " + file + c.message;
+        EXPECT_EQ(r.err.rfind(head, 0), 0u) << "got: " << r.err << "want: " << head;
+    }
+    RunResult missing = RunArgs({"--scenario", prefs.dir() + "/none.json"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "demolab: cannot read the scenario file " + prefs.dir() +
+                               "/none.json: No such file or directory\n");
+}
+
+TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
+    // Registrations outlive the test: they only touch this static.
+    static int value = 0;
+    RegisterScenarioAction(
+        "poke", {"times"},
+        [](const json& step) {
+            value += step["times"].get<int>();
+            return value > 5 ? std::string("poked too often") : std::string();
+        },
+        [](const json& step) { return CheckInt(step, "times", 1, 10); });
+    RegisterIntSetting("Poker.start", 0, 3, [](long long v) { value = static_cast<int>(v); });
+    RegisterReportSection("poker", [] { return json{{"value", value}}; });
+
+    const std::string file = Write("poke.json", R"([{"at": 0, "do": "poke", "times": 2}])");
+    RunResult r = RunArgs({"--frames", "2", "--scenario", file, "--set", "Poker.start=1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.report()["poker"]["value"], 3);
+
+    const std::string tooMany = Write(
+        "poke2.json", R"([{"at": 0, "do": "poke", "times": 4}, {"at": 0.1, "do": "poke", "times": 4}])");
+    RunResult failed = RunArgs({"--frames", "60", "--scenario", tooMany, "--set", "Poker.start=0"});
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.err, "demolab: scenario " + tooMany + ", step 1 (\"poke\"): poked too often\n");
+}
+
+// ---------------------------------------------------------------- the executable
+
+RunResult Exec(const std::vector<std::string>& args, const std::string& prefsPath) {
+    int outPipe[2], errPipe[2];
+    RunResult r;
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        setenv("DEMOLAB_PREFS", prefsPath.c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::vector<char*> argv{const_cast<char*>(DEMOLAB_BIN)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(DEMOLAB_BIN, argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    auto drain = [](int fd) {
+        std::string s;
+        char buf[4096];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+        close(fd);
+        return s;
+    };
+    r.out = drain(outPipe[0]);  // small outputs: stderr fits its pipe meanwhile
+    r.err = drain(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST_F(HeadlessRunnerTest, TheExecutableRunsReportsAndRefuses) {
+    RunResult ok = Exec({"--headless", "--frames", "120", "--report", "-"}, prefs.path());
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.report()["speed_level"], 2);
+    EXPECT_EQ(ok.report()["time_scale"].get<double>(), 0.451);
+
+    RunResult bogus = Exec({"--headless", "--bogus"}, prefs.path());
+    EXPECT_EQ(bogus.status, 2);
+    EXPECT_EQ(bogus.err, "demolab: unknown option \"--bogus\"\nTry 'demolab --help'.\n");
+    EXPECT_TRUE(bogus.out.empty());
+
+    RunResult help = Exec({"--help"}, prefs.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: demolab", 0), 0u);
+
+    RunResult version = Exec({"--version"}, prefs.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "demolab 0.1.0\n");
+
+    RunResult shot = Exec({"--headless", "--screenshot", prefs.dir() + "/a.png"}, prefs.path());
+    EXPECT_EQ(shot.status, 2);
+    EXPECT_FALSE(shot.err.empty());
+
+    // No display: the demo runs headless and prints its report.
+    RunResult demo = Exec({"--frames", "5"}, prefs.path());
+    EXPECT_EQ(demo.status, 0) << demo.err;
+    EXPECT_EQ(demo.report()["frames"], 5);
+}
+
+}  // namespace
