@@ -1,0 +1,122 @@
+#include "destruction/Debri.h"
+
+#include "destruction/Connector.h"
+#include "destruction/DebriManager.h"
+#include "game/MapManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace demolab {
+
+void Debri::PreInitialize() {
+    Connector* c = GetComponent<Connector>();
+    connector = c ? c : gameObject()->AddComponent<Connector>();
+    SetUpCollider();
+    SetupRigidbody();
+    Transform* t = transform();
+    t->SetLocalScale(t->localScale() * kShrink);
+}
+
+void Debri::SetUpCollider() {
+    if (auto* sphere = GetComponent<SphereCollider>()) Destroy(sphere);
+    MeshCollider* mc = GetComponent<MeshCollider>();
+    if (!mc) mc = gameObject()->AddComponent<MeshCollider>();
+    mc->set_convex(true);
+    mycollider = mc;
+    mc->set_enabled(true);
+}
+
+void Debri::SetupRigidbody() {
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    if (!rb) {
+        rb = gameObject()->AddComponent<Rigidbody>();
+        const int res = DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
+        rb->set_mass(kPreparedMass / static_cast<float>(res > 0 ? res : 1));
+    }
+    myrigidbody = rb;
+    if (DebriManager::instance && DebriManager::instance->interpolate)
+        rb->set_interpolation(RigidbodyInterpolation::Interpolate);
+    rb->set_angularDrag(0.5f);
+    rb->set_drag(0.25f);
+    rb->set_solverIterations(4);
+}
+
+void Debri::SetMassMultiplier(const MaterialTypePtr& mat) {
+    materialType = mat;
+    if (Rigidbody* rb = myrigidbody.get())
+        if (mat) rb->set_mass(rb->mass() * mat->massMultiplier);
+}
+
+void Debri::SetupMaterials(const MaterialPtr& outer, const MaterialPtr& inner) {
+    if (auto* r = GetComponent<MeshRenderer>()) r->sharedMaterials = {outer, inner};
+}
+
+void Debri::SetupMaterials(const MaterialPtr& mat) {
+    if (auto* r = GetComponent<MeshRenderer>()) r->sharedMaterials = {mat};
+}
+
+void Debri::Initialize() {
+    if (Random::Range(0, 10) <= 3)
+        if (Connector* c = connector.get())
+            c->ConnectToNeighbors(true, materialType ? materialType->connectionMultiplier : 1.f);
+    listID = DebriManager::instance ? DebriManager::instance->DebriApprove(this, activated) : -1;
+    activated = true;
+    ActivateDebri();
+}
+
+void Debri::ActivateDebri() {
+    if (Collider* c = mycollider.get()) c->set_enabled(true);
+}
+
+void Debri::Freeze() {
+    frozen = true;
+    if (Rigidbody* rb = myrigidbody.get()) rb->set_isKinematic(true);
+    if (listID != -1 && DebriManager::instance) DebriManager::instance->DeactivateDebri(this);
+}
+
+void Debri::Unfreeze() {
+    if (!frozen) return;
+    frozen = false;
+    DebriManager* dm = DebriManager::instance;
+    listID = dm ? dm->DebriApprove(this, activated) : -1;
+    if (Rigidbody* rb = myrigidbody.get()) rb->set_isKinematic(false);
+    // Not admitted: it falls out of the world without touching anything.
+    if (listID == -1)
+        if (Collider* c = mycollider.get()) c->set_enabled(false);
+    if (dm && dm->combineDebris) {
+        if (auto* r = GetComponent<MeshRenderer>()) r->set_enabled(true);
+        if (MapManager::instance) transform()->SetParent(MapManager::instance->GetMapTransform(), true);
+    }
+}
+
+void Debri::Vanish() {
+    if (listID != -1 && DebriManager::instance) DebriManager::instance->RemoveDebri(this);
+    Destroy(gameObject());
+}
+
+void Debri::Dissolve() {
+    if (listID != -1 && DebriManager::instance) DebriManager::instance->RemoveDebri(this);
+    if (Collider* c = mycollider.get()) c->set_enabled(false);
+    dissolving_ = true;
+    StartRoutine(DissolveRoutine());
+}
+
+Routine Debri::DissolveRoutine() {
+    for (;;) {
+        Transform* t = transform();
+        if (t->localScale().x <= 0.02f) {
+            Destroy(gameObject());
+            co_return;
+        }
+        // Scaled time: a frozen game keeps the fragment's size.
+        t->SetLocalScale(t->localScale() - Vector3(0.6f * Time::deltaTime));
+        co_await NextFrame();
+    }
+}
+
+}  // namespace demolab

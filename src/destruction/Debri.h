@@ -1,0 +1,51 @@
+#pragma once
+// A fragment of a broken block. Prepared with its template (collider, body, connector), given its
+// block's material when the block's hidden copy is made, and only admitted and switched on when
+// the block breaks. Later frozen at rest, woken by blasts, dissolved or removed at the map's end.
+#include "game/MaterialType.h"
+#include "platform/core/Component.h"
+#include "platform/core/Graphics.h"
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+
+namespace demolab {
+
+class Collider;
+class Rigidbody;
+class Connector;
+
+class Debri : public Component {
+    DEMOLAB_COMPONENT(Debri)
+  public:
+    MaterialTypePtr materialType;
+    Ref<Collider> mycollider;
+    Ref<Rigidbody> myrigidbody;
+    int listID = -1;  // -1: not on the manager's active list
+    Ref<Connector> connector;
+    bool activated = false;  // counted by the manager once already
+    bool frozen = false;
+
+    void PreInitialize();
+    void SetUpCollider();
+    void SetupRigidbody();
+    void SetMassMultiplier(const MaterialTypePtr& mat);
+    void SetupMaterials(const MaterialPtr& outer, const MaterialPtr& inner);
+    void SetupMaterials(const MaterialPtr& mat);
+    void Initialize();
+    void ActivateDebri();
+    void Freeze();
+    void Unfreeze();
+    void Vanish();
+    void Dissolve();
+
+    bool dissolving() const { return dissolving_; }
+
+    static constexpr float kPreparedMass = 9.5f;  // per block; divided among its fragments
+    static constexpr float kShrink = 0.96f;       // fragments are a little smaller than their cells
+
+  private:
+    Routine DissolveRoutine();
+    bool dissolving_ = false;
+};
+
+}  // namespace demolab

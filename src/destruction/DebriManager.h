@@ -1,0 +1,116 @@
+#pragma once
+// The registry of a level's intact blocks and live fragments. Blocks register on their first frame
+// and leave when they break; fragments are admitted under a cap on moving fragments (alternately
+// refusing a newcomer or dissolving a random moving one for it). It builds the ten pre-fractured
+// templates, arms the blocks with copies of them, starts the freezer once enough fragments move,
+// keeps the counters and the destruction progress.
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Graphics.h"
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+
+namespace demolab {
+
+class GameObject;
+class Text;
+class Debri;
+class Destructable;
+struct CombinerSetup;
+
+class DebriManager : public Component {
+    DEMOLAB_COMPONENT(DebriManager)
+  public:
+    static DebriManager* instance;
+
+    Ref<GameObject> finishLevelBtn;
+    bool interpolate = false;
+    bool freezeBodies = true;
+    bool combineDebris = true;
+    bool recombineDebris = true;
+    bool recombineDebrisForever = true;
+    int recombineThresholdPercent = 70;
+    int recombineFrozenThreshold = 550;
+    float freezeCheckFrequency = 5.f;  // divides the freezer's waits
+    float freezeSleepOffset = 0.1f;    // largest movement that still counts as at rest
+    int maxJointsPerBody = 2;
+    int destructionResolution = 4;  // fragments per block
+    float connectionForce = 2000.f;
+    float debriConnectionForceMultiplier = 0.1f;
+    std::vector<Ref<Debri>> debrisList;               // every admitted fragment still alive
+    std::vector<Ref<Debri>> debrisActiveList;         // admitted and moving; at most maxDebris
+    std::vector<Ref<Destructable>> destructableList;  // intact blocks in registration order
+    std::vector<Ref<Debri>> debrisFrozenList;
+    std::vector<Ref<GameObject>> debrisCombinedList;
+    int maxDebris = 1500;
+    int totalDestructables = 0;  // blocks at the last assignment: the progress denominator
+    std::vector<Ref<GameObject>> demolishedTemplatesList;           // five two-material templates
+    std::vector<Ref<GameObject>> demolishedSingleMatTemplatesList;  // five single-material ones
+    MaterialPtr innerMat;   // cut faces of two-material fragments; the source cube's material
+    MaterialPtr emptyMat2;  // placeholder cut-face material while building
+    bool freezerStarted = false;
+    bool combinerStarted = false;
+    bool rigidsAmountWasUpdated = false;
+    bool progressWasUpdated = false;
+    Ref<Text> objectsAmount, debrisT, blocksT, frozT, combT;
+    Ref<Text> progressT, progressT2, progressBestT;
+    Ref<GameObject> meshCombinerTemplate;
+    float freezeY = 6.f;  // fragments below this height may be frozen
+    std::vector<std::shared_ptr<CombinerSetup>> combinerList, supercombinerList;
+    int maxMeshCombined = 50;
+    bool replaceDebri = false;  // admission alternation once the active list is full
+    float minDestrY = 1000.f, maxDestrY = -100.f;
+    bool reqDestrutableUpd = false;
+    bool demolishedCreated = false;
+    std::vector<Ref<Component>> recombineQueue;  // mesh combiners waiting to be rebuilt
+
+    // How admissions at the cap went over the manager's life (for reports).
+    struct AdmissionStats {
+        long long admitted = 0, replaced = 0, refused = 0;
+        size_t activeMax = 0;
+    } admissionStats;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Registry and admission.
+    int DestructableApprove(Destructable* destr);
+    void RemoveDestructable(Destructable* destr);
+    int DebriApprove(Debri* debr, bool activated);
+    void DeactivateDebri(Debri* debr);
+    void RemoveDebri(Debri* debr);
+    void ClearAll();
+    void CheckRgigdsUpdate();
+    void SetNewFreezeDebris(bool newVal) { freezeBodies = newVal; }
+    void SetNewCombineDebris(bool newVal) { combineDebris = newVal; }
+
+    // Templates and their assignment to blocks.
+    void SetNewDestructionResolution(int newRes);
+    Routine CreateDemolishedModels();
+    void RequiresDestructableUpdate();
+    void SetDestructables();
+    GameObject* GetDemolishedBlockTemplate() const;
+    GameObject* GetDemolishedBlockTemplateSingleMat() const;
+    bool buildingTemplates() const { return buildRoutine_.IsRunning(); }
+
+    // Freezing resting fragments low in the structure.
+    Routine DebrisFreezer();
+
+    // Destruction progress.
+    void CheckProgressUpdate();
+    Routine updateProgress();
+    float mapProgress() const;
+    static std::string FloatToPrecent(float ratio);
+
+    int activeCount() const { return static_cast<int>(debrisActiveList.size()); }
+
+  private:
+    Routine UpdateCounters();
+    GameObject* BuildTemplate(int index, bool twoMaterials);
+    RoutineHandle buildRoutine_;
+    Ref<GameObject> sourceCube_;
+};
+
+}  // namespace demolab

@@ -1,0 +1,144 @@
+#include "destruction/Destructable.h"
+
+#include <glm/geometric.hpp>
+
+#include "destruction/Connector.h"
+#include "destruction/Debri.h"
+#include "destruction/DebriManager.h"
+#include "explosives/ExplosionRigid.h"
+#include "fire/FlammableObject.h"
+#include "game/GameManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace demolab {
+
+void Destructable::Start() {
+    if (!materialType) {
+        Log::Error("Block " + gameObject()->name() + " has no material; it uses the default block values");
+        materialType = std::make_shared<MaterialType>();
+    }
+    health = materialType->health;
+    Connector* c = gameObject()->AddComponent<Connector>();
+    connector = c;
+    c->ConnectToNeighbors(false, materialType->connectionMultiplier);
+    ExplosionRigid* er = GetComponent<ExplosionRigid>();
+    if (!er) er = gameObject()->AddComponent<ExplosionRigid>();
+    if (materialType->burnable) er->SetBurnable();
+    if (DebriManager::instance) DebriManager::instance->DestructableApprove(this);
+    health *= GameManager::instance ? GameManager::instance->objectHealth : 1.f;
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->set_mass(rb->mass() * materialType->massMultiplier);
+}
+
+void Destructable::OnCollisionEnter(const Collision& collision) {
+    TakeImpact(glm::length(collision.impulse));
+}
+
+void Destructable::TakeImpact(float impulse) {
+    if (impulse < kMinImpact || !destroyable) return;
+    health -= impulse;
+    if (health <= 0.f) BreakApart();
+}
+
+void Destructable::BreakApart() {
+    GameObject* model = demolishedModel.get();
+    if (!destroyable || !model) return;
+    destroyable = false;
+
+    Vector3 v(0.f), w(0.f);
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) {
+        v = rb->velocity();
+        w = rb->angularVelocity();
+    }
+    if (DebriManager::instance) DebriManager::instance->RemoveDestructable(this);
+    if (Collider* col = GetComponent<Collider>()) col->set_enabled(false);
+    model->SetActive(true);
+
+    float s = 0.f;
+    bool light = false;
+    if (FlammableObject* f = GetComponent<FlammableObject>()) {
+        s = f->burnOutStart_s > 0.f ? f->onFireTimer / f->burnOutStart_s : 0.f;
+        if (f->onFire && !f->extinguished) {
+            f->SeparateVFX();
+            light = true;
+        }
+    }
+    const bool burnable = materialType && materialType->burnable;
+    for (const auto& ref : debri_list) {
+        GameObject* frag = ref.get();
+        if (!frag) continue;
+        if (Debri* d = frag->GetComponent<Debri>()) d->Initialize();
+        if (Rigidbody* rb = frag->GetComponent<Rigidbody>()) {
+            rb->set_velocity(v);
+            rb->set_angularVelocity(w);
+        }
+        if (!burnable) continue;
+        ExplosionRigid* er = frag->GetComponent<ExplosionRigid>();
+        if (s == 0.f) {
+            if (er) er->SetBurnable();
+        } else if (s >= 0.99f) {
+            // Burnt through: these fragments no longer burn (the fire settings give them charred wood).
+            s = 1.f;
+        } else if (er) {
+            er->SetBurnable();
+            er->SetOnFire(s, light);
+        }
+    }
+    model->transform()->SetParent(transform()->parent(), true);
+    demolishedModel = nullptr;
+    Destroy(gameObject());
+}
+
+void Destructable::SetDemolishedModel(GameObject* go) {
+    if (!go) return;
+    if (GameObject* old = demolishedModel.get()) {
+        Destroy(old);
+        debri_list.clear();
+    }
+    Transform* t = transform();
+    GameObject* copy = Instantiate(go, t->position(), t->rotation(), t);
+    if (!copy) return;
+    demolishedModel = copy;
+    MaterialPtr m;
+    if (auto* r = GetComponent<MeshRenderer>()) m = r->sharedMaterial();
+    // Fragments keep the block's surface grip and bounce.
+    const Collider* blockCollider = GetComponent<Collider>();
+    const bool single = !materialType || materialType->singleMaterial;
+    const MaterialPtr inner = DebriManager::instance ? DebriManager::instance->innerMat : nullptr;
+    debri_list.clear();
+    debri_list.reserve(copy->transform()->children().size());
+    for (Transform* ch : copy->transform()->children()) {
+        GameObject* frag = ch->gameObject();
+        if (Debri* d = frag->GetComponent<Debri>()) {
+            d->SetMassMultiplier(materialType);
+            if (single)
+                d->SetupMaterials(m);
+            else
+                d->SetupMaterials(m, inner);
+            if (Collider* c = d->mycollider.get())
+                if (blockCollider) c->set_material(blockCollider->material());
+        }
+        debri_list.emplace_back(frag);
+    }
+    copy->SetActive(false);
+    destroyable = true;
+}
+
+void Destructable::ResetDebrisMaterial(const MaterialPtr& newMAt) {
+    const bool single = !materialType || materialType->singleMaterial;
+    for (const auto& ref : debri_list)
+        if (GameObject* frag = ref.get())
+            if (Debri* d = frag->GetComponent<Debri>()) {
+                if (single)
+                    d->SetupMaterials(newMAt);
+                else
+                    d->SetupMaterials(newMAt, newMAt);
+            }
+}
+
+}  // namespace demolab

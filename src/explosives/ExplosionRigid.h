@@ -1,0 +1,58 @@
+#pragma once
+// How blasts act on a block or fragment: a chain of handlers run when a blast first reaches the
+// object (a block breaks, a fragment wakes, joints weaken once), a wake-up chain for the wider
+// sphere around a blast, and the hand-over of wooden objects to the fire simulation.
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+
+namespace demolab {
+
+class Destructable;
+class Debri;
+class Connector;
+class BoxCollider;
+class FlammableObject;
+struct CombinerSetup;
+
+class ExplosionRigid : public Component {
+    DEMOLAB_COMPONENT(ExplosionRigid)
+  public:
+    using ProceedHandler = bool (ExplosionRigid::*)();
+    using AwakeHandler = void (ExplosionRigid::*)();
+
+    // Member handlers rather than callables, so copies made from templates never call the original.
+    std::vector<ProceedHandler> explosionProceed;
+    std::vector<AwakeHandler> explosionAwake;
+    Ref<Destructable> destructable;
+    Ref<Debri> debri;
+    Ref<Connector> connector;
+    bool burnable = false;
+    std::shared_ptr<CombinerSetup> combiner;  // the combined mesh holding this fragment
+    bool combinable = false;
+    Ref<BoxCollider> flameCollider;
+    Ref<FlammableObject> flammable;
+    bool setupFlammable = false;
+
+    void Start() override;
+
+    // Runs the blast chain; its result (the last handler's) says whether the blast pushes the object.
+    bool Proceed();
+    bool ProceedDebri();
+    bool ProceedDestructable();
+    bool ProceedConnector();
+    void AwakeRB();
+    void TryAwake();
+
+    void SetBurnable();
+    void SetupFlamable();
+    void SetOnFire(float startState, bool setOnFire);
+    void SetCombinable(std::shared_ptr<CombinerSetup> _combiner);
+
+  private:
+    void RemoveProceedHandler(ProceedHandler h);
+};
+
+}  // namespace demolab

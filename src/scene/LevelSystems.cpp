@@ -1,0 +1,391 @@
+#include "scene/LevelSystems.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include <glm/geometric.hpp>
+
+#include "destruction/Debri.h"
+#include "destruction/DebriManager.h"
+#include "destruction/Destructable.h"
+#include "game/Catalogue.h"
+#include "game/LevelContent.h"
+#include "game/MapEnd.h"
+#include "game/MapManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "scene/RunnerRegistry.h"
+
+namespace demolab {
+
+namespace {
+
+constexpr int kGroundLayer = 4;
+constexpr float kGroundThickness = 10.f;
+
+// Stands in for the settings' debris-amount control until it exists: loading the stored amount
+// starts the first build of the demolished templates.
+class DebrisAmountStarter : public Component {
+    DEMOLAB_COMPONENT(DebrisAmountStarter)
+  public:
+    void Awake() override {
+        if (DebriManager::instance)
+            DebriManager::instance->SetNewDestructionResolution(PreferenceStore::GetInt("DebrisPerBlock", 4));
+    }
+};
+
+// Physics step times for the report, taken from the physics layer's counters each fixed step.
+std::vector<float>& StepTimes() {
+    static std::vector<float> times;
+    return times;
+}
+
+class PhysicsStepRecorder : public Component {
+    DEMOLAB_COMPONENT(PhysicsStepRecorder)
+  public:
+    void Awake() override {
+        StepTimes().clear();
+        seen_ = Physics::stats().steps;
+    }
+    void FixedUpdate() override { Sample(); }
+    void Sample() {
+        const PhysicsStats s = Physics::stats();
+        if (s.steps != seen_) {
+            seen_ = s.steps;
+            StepTimes().push_back(s.lastStepMs);
+        }
+    }
+
+  private:
+    uint64_t seen_ = 0;
+};
+
+GameObject* Asleep(const char* name) {
+    GameObject* go = GameObject::Create(name);
+    go->SetActive(false);
+    return go;
+}
+
+template <class T>
+T* SceneSingleton() {
+    Scene* s = Scene::Current();
+    return s ? s->FindObjectOfType<T>(true) : nullptr;
+}
+
+nlohmann::json Vec(const Vector3& v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
+
+std::string ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
+    auto it = step.find(field);
+    if (it == step.end()) return std::string("missing field \"") + field + "\"";
+    if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
+    for (int i = 0; i < 3; ++i) {
+        const auto& e = (*it)[static_cast<size_t>(i)];
+        if (!e.is_number() || !std::isfinite(e.get<double>()))
+            return std::string("\"") + field + "\" must be [x, y, z] of numbers";
+        out[i] = e.get<float>();
+    }
+    return "";
+}
+
+int PackCount() {
+    MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
+    return mm ? static_cast<int>(mm->mappacks.size()) : -1;
+}
+
+std::string CheckPack(const nlohmann::json& step) {
+    const int packs = PackCount();
+    return CheckInt(step, "pack", 0, packs > 0 ? packs - 1 : std::numeric_limits<int>::max());
+}
+
+std::string CheckLevel(const nlohmann::json& step) {
+    if (std::string e = CheckPack(step); !e.empty()) return e;
+    MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
+    const int levels = mm ? mm->LevelCount(step["pack"].get<int>()) : -1;
+    return CheckInt(step, "level", 0, levels > 0 ? levels - 1 : std::numeric_limits<int>::max());
+}
+
+std::string RunSelectPack(const nlohmann::json& step) {
+    MapManager* mm = MapManager::instance;
+    if (!mm) return "there is no map manager";
+    const int pack = step["pack"].get<int>();
+    if (pack < 0 || pack >= static_cast<int>(mm->mappacks.size()))
+        return "there is no pack " + std::to_string(pack);
+    mm->SwitchToPack(pack);
+    return "";
+}
+
+std::string RunSelectLevel(const nlohmann::json& step) {
+    MapManager* mm = MapManager::instance;
+    if (!mm) return "there is no map manager";
+    const int pack = step["pack"].get<int>();
+    const int level = step["level"].get<int>();
+    if (pack < 0 || pack >= static_cast<int>(mm->mappacks.size()))
+        return "there is no pack " + std::to_string(pack);
+    if (level < 0 || level >= mm->LevelCount(pack))
+        return "pack " + std::to_string(pack) + " has no level " + std::to_string(level);
+    if (pack != mm->cpackid) {
+        mm->cpackid = pack;
+        if (MapManager::campaign.RegenerateLevels) MapManager::campaign.RegenerateLevels(pack);
+    }
+    mm->cmapid = level;
+    mm->RecreateMap();
+    return "";
+}
+
+std::string RunStartLevel(const nlohmann::json&) {
+    if (!MapManager::instance) return "there is no map manager";
+    MapManager::instance->StartSelectedLevel();
+    return "";
+}
+
+std::string RunBreakBlock(const nlohmann::json& step) {
+    Vector3 p(0.f);
+    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
+    DebriManager* dm = DebriManager::instance;
+    if (!dm) return "there is no debris manager";
+    Destructable* best = nullptr;
+    float bestD = std::numeric_limits<float>::max();
+    for (const auto& ref : dm->destructableList) {
+        Destructable* d = ref.get();
+        if (!d) continue;
+        const float dist = glm::length(d->transform()->position() - p);
+        if (dist < bestD) {
+            bestD = dist;
+            best = d;
+        }
+    }
+    if (!best) return "there is no intact block to break";
+    if (!best->destroyable) return "the blocks are not armed yet (start the level first)";
+    best->BreakApart();
+    return "";
+}
+
+std::string RunImpulse(const nlohmann::json& step) {
+    Vector3 p(0.f), v(0.f);
+    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "velocity", v); !e.empty()) return e;
+    const float radius = step["radius"].get<float>();
+    std::unordered_set<Rigidbody*> seen;
+    for (Collider* c : Physics::OverlapSphere(p, radius, kAllLayers)) {
+        Rigidbody* rb = c->attachedRigidbody();
+        if (!rb || rb->isKinematic() || !seen.insert(rb).second) continue;
+        rb->AddForce(v, ForceMode::VelocityChange);
+    }
+    return "";
+}
+
+std::string CheckImpulse(const nlohmann::json& step) {
+    Vector3 tmp(0.f);
+    if (std::string e = ReadVector(step, "point", tmp); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "velocity", tmp); !e.empty()) return e;
+    return CheckNumber(step, "radius", 0.0, 1e4);
+}
+
+std::string CheckPoint(const nlohmann::json& step) {
+    Vector3 tmp(0.f);
+    return ReadVector(step, "point", tmp);
+}
+
+nlohmann::json LevelSection() {
+    nlohmann::json j = nlohmann::json::object();
+    MapManager* mm = MapManager::instance;
+    DebriManager* dm = DebriManager::instance;
+    GameObject* tmpl = mm ? mm->SelectedTemplate() : nullptr;
+    j["pack"] = mm ? mm->cpackid : 0;
+    j["index"] = mm ? mm->cmapid : 0;
+    j["name"] = tmpl ? tmpl->name() : std::string();
+    j["blocks_assigned"] = dm ? dm->totalDestructables : 0;
+    j["blocks_intact"] = dm ? static_cast<int>(dm->destructableList.size()) : 0;
+    return j;
+}
+
+nlohmann::json FragmentsSection() {
+    nlohmann::json j = nlohmann::json::object();
+    DebriManager* dm = DebriManager::instance;
+    auto live = [](const auto& list) {
+        return static_cast<int>(
+            std::count_if(list.begin(), list.end(), [](const auto& r) { return bool(r); }));
+    };
+    int dissolving = 0;
+    Vector3 sum(0.f);
+    int moving = 0;
+    if (Scene* s = Scene::Current())
+        for (Debri* d : s->FindObjectsOfType<Debri>()) {
+            if (d->dissolving()) ++dissolving;
+        }
+    if (dm)
+        for (const auto& r : dm->debrisActiveList)
+            if (Debri* d = r.get())
+                if (Rigidbody* rb = d->myrigidbody.get()) {
+                    sum += rb->velocity();
+                    ++moving;
+                }
+    j["all"] = dm ? live(dm->debrisList) : 0;
+    j["active"] = dm ? live(dm->debrisActiveList) : 0;
+    j["frozen"] = dm ? live(dm->debrisFrozenList) : 0;
+    j["combined"] = dm ? live(dm->debrisCombinedList) : 0;
+    j["dissolving"] = dissolving;
+    j["active_max"] = dm ? dm->admissionStats.activeMax : 0;
+    j["admitted"] = dm ? dm->admissionStats.admitted : 0;
+    j["replaced"] = dm ? dm->admissionStats.replaced : 0;
+    j["refused"] = dm ? dm->admissionStats.refused : 0;
+    j["mean_velocity"] = Vec(moving ? sum / static_cast<float>(moving) : Vector3(0.f));
+    return j;
+}
+
+nlohmann::json JointsSection() {
+    int n = 0;
+    if (Scene* s = Scene::Current())
+        for (Joint* jt : s->FindObjectsOfType<Joint>())
+            if (jt->enabled()) ++n;
+    return n;
+}
+
+nlohmann::json PhysicsSection() {
+    if (auto* rec = SceneSingleton<PhysicsStepRecorder>()) rec->Sample();
+    std::vector<float> t = StepTimes();
+    nlohmann::json j = nlohmann::json::object();
+    j["steps"] = t.size();
+    if (t.empty()) {
+        j["step_ms_median"] = 0.0;
+        j["step_ms_p95"] = 0.0;
+        j["step_ms_max"] = 0.0;
+        return j;
+    }
+    std::sort(t.begin(), t.end());
+    auto at = [&](double q) {
+        return t[std::min(t.size() - 1, static_cast<size_t>(q * (t.size() - 1) + 0.5))];
+    };
+    j["step_ms_median"] = at(0.5);
+    j["step_ms_p95"] = at(0.95);
+    j["step_ms_max"] = t.back();
+    return j;
+}
+
+void WithDebri(const std::function<void(DebriManager&)>& f) {
+    if (auto* dm = SceneSingleton<DebriManager>()) f(*dm);
+}
+
+}  // namespace
+
+LevelSystemsObjects AddLevelSystems(const CatalogueData& data) {
+    LevelSystemsObjects out;
+    out.content = std::make_shared<LevelContent>(BuildLevelContent(data));
+    const LevelContent& c = *out.content;
+
+    out.mapManager = Asleep("MapManager");
+    auto* mm = out.mapManager->AddComponent<MapManager>();
+    mm->mappacks = c.packs;
+
+    out.debrisManager = Asleep("DebriManager");
+    auto* dm = out.debrisManager->AddComponent<DebriManager>();
+    dm->innerMat = c.innerMat;
+    dm->emptyMat2 = c.emptyMat2;
+    out.debrisManager->AddComponent<DebrisAmountStarter>();
+    out.debrisManager->AddComponent<PhysicsStepRecorder>();
+
+    out.ground = Asleep("GroundCollider");
+    out.ground->set_layer(kGroundLayer);
+    const Bounds& box = c.levelBox;
+    out.ground->transform()->SetPosition(
+        Vector3(box.center.x, c.groundY - kGroundThickness * 0.5f, box.center.z));
+    out.ground->AddComponent<BoxCollider>()->set_size(Vector3(box.size().x, kGroundThickness, box.size().z));
+
+    for (size_t i = 0; i < c.mapEnds.size(); ++i) {
+        GameObject* end = Asleep("MapEnd");
+        end->set_layer(kIgnoreRaycastLayer);
+        end->transform()->SetPosition(c.mapEnds[i].center);
+        auto* col = end->AddComponent<BoxCollider>();
+        col->set_size(c.mapEnds[i].size);
+        col->set_isTrigger(true);
+        end->AddComponent<MapEnd>();
+        out.mapEnds.push_back(end);
+    }
+
+    // The structure that stands at start: the first preview, taken up by the starter routine.
+    GameObject* first = (!c.packs.empty() && !c.packs[0]->maps.empty()) ? c.packs[0]->maps[0].get() : nullptr;
+    if (first) {
+        out.structure = Scene::Current()->Instantiate(first, Vector3(0.f), kIdentityRotation);
+        out.structure->SetActive(false);
+        mm->currentMap = out.structure;
+    } else {
+        Log::Error("The catalogue has no level; the scene starts without a structure");
+    }
+
+    out.roots = {out.mapManager, out.debrisManager, out.ground};
+    out.roots.insert(out.roots.end(), out.mapEnds.begin(), out.mapEnds.end());
+    if (out.structure) out.roots.push_back(out.structure);
+    return out;
+}
+
+LevelSystemsObjects AddLevelSystems() {
+    return AddLevelSystems(LoadCatalogue(FindContentDir()));
+}
+
+void RegisterLevelRunnerHooks() {
+    RegisterScenarioAction("select_pack", {"pack"}, RunSelectPack, CheckPack);
+    RegisterScenarioAction("select_level", {"pack", "level"}, RunSelectLevel, CheckLevel);
+    RegisterScenarioAction("start_level", {}, RunStartLevel);
+    RegisterScenarioAction("break_block", {"point"}, RunBreakBlock, CheckPoint);
+    RegisterScenarioAction("impulse", {"point", "radius", "velocity"}, RunImpulse, CheckImpulse);
+
+    RegisterReportSection("level", LevelSection);
+    RegisterReportSection("progress", [] {
+        return nlohmann::json(DebriManager::instance ? DebriManager::instance->mapProgress() : 0.f);
+    });
+    RegisterReportSection("fragments", FragmentsSection);
+    RegisterReportSection("joints", JointsSection);
+    RegisterReportSection("physics", PhysicsSection);
+
+    RegisterIntSetting("DebriManager.maxDebris", 0, 1000000, [](long long v) {
+        WithDebri([v](DebriManager& dm) { dm.maxDebris = static_cast<int>(v); });
+    });
+    RegisterIntSetting("DebriManager.maxJointsPerBody", 0, 6, [](long long v) {
+        WithDebri([v](DebriManager& dm) { dm.maxJointsPerBody = static_cast<int>(v); });
+    });
+    RegisterIntSetting("DebriManager.maxMeshCombined", 1, 100000, [](long long v) {
+        WithDebri([v](DebriManager& dm) { dm.maxMeshCombined = static_cast<int>(v); });
+    });
+    RegisterIntSetting("DebriManager.recombineThresholdPercent", 0, 100, [](long long v) {
+        WithDebri([v](DebriManager& dm) { dm.recombineThresholdPercent = static_cast<int>(v); });
+    });
+    RegisterIntSetting("DebriManager.recombineFrozenThreshold", 0, 1000000, [](long long v) {
+        WithDebri([v](DebriManager& dm) { dm.recombineFrozenThreshold = static_cast<int>(v); });
+    });
+    RegisterFloatSetting("DebriManager.connectionForce", 0.0, 1e9, [](double v) {
+        WithDebri([v](DebriManager& dm) { dm.connectionForce = static_cast<float>(v); });
+    });
+    RegisterFloatSetting("DebriManager.debriConnectionForceMultiplier", 0.0, 1e6, [](double v) {
+        WithDebri([v](DebriManager& dm) { dm.debriConnectionForceMultiplier = static_cast<float>(v); });
+    });
+    RegisterFloatSetting("DebriManager.freezeCheckFrequency", 0.01, 1000.0, [](double v) {
+        WithDebri([v](DebriManager& dm) { dm.freezeCheckFrequency = static_cast<float>(v); });
+    });
+    RegisterFloatSetting("DebriManager.freezeSleepOffset", 0.0, 100.0, [](double v) {
+        WithDebri([v](DebriManager& dm) { dm.freezeSleepOffset = static_cast<float>(v); });
+    });
+    RegisterBoolSetting("DebriManager.interpolate",
+                        [](bool v) { WithDebri([v](DebriManager& dm) { dm.interpolate = v; }); });
+    RegisterBoolSetting("DebriManager.freezeBodies",
+                        [](bool v) { WithDebri([v](DebriManager& dm) { dm.freezeBodies = v; }); });
+    RegisterBoolSetting("DebriManager.combineDebris",
+                        [](bool v) { WithDebri([v](DebriManager& dm) { dm.combineDebris = v; }); });
+    RegisterBoolSetting("DebriManager.recombineDebris",
+                        [](bool v) { WithDebri([v](DebriManager& dm) { dm.recombineDebris = v; }); });
+    RegisterBoolSetting("DebriManager.recombineDebrisForever",
+                        [](bool v) { WithDebri([v](DebriManager& dm) { dm.recombineDebrisForever = v; }); });
+}
+
+}  // namespace demolab
