@@ -1,6 +1,9 @@
 // demolab: the game in a window, or the headless runner (see --help).
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,16 +23,35 @@ bool HaveDisplay() {
 }
 
 #ifdef DEMOLAB_HAVE_WINDOW
-// Hands the runner's options to the windowed application, whichever of them it takes.
-template <class W>
-void FillWindowed(W& w, const demolab::RunnerOptions& o) {
-    if constexpr (requires { w.runner = o; }) w.runner = o;
-    if constexpr (requires { w.options = o; }) w.options = o;
-    if constexpr (requires { w.screenshot = o.screenshotPath; }) w.screenshot = o.screenshotPath;
-    if constexpr (requires { w.screenshotPath = o.screenshotPath; }) w.screenshotPath = o.screenshotPath;
-    if constexpr (requires { w.frames = o.frames; }) w.frames = o.frames;
-    if constexpr (requires { w.prefsPath = o.prefsPath; }) w.prefsPath = o.prefsPath;
-    if constexpr (requires { w.seed = o.seed; }) w.seed = o.seed;
+// The game in a window: the same session as a headless run, on the window's clock.
+int RunInWindow(const demolab::RunnerOptions& options) {
+    std::string error;
+    std::unique_ptr<demolab::GameSession> session = demolab::GameSession::Prepare(options, error);
+    if (!session) {
+        std::cerr << "demolab: " << error << "\n";
+        return 2;
+    }
+    demolab::WindowedOptions w;
+    w.title = "Demolab";
+    w.screenshotPath = options.screenshotPath;
+    if (options.frames > 0) w.frames = static_cast<int>(std::min<long long>(options.frames, 1'000'000'000));
+    if (options.seconds > 0) w.frames = static_cast<int>(std::llround(options.seconds * 60));
+    if (!options.screenshotPath.empty()) {
+        w.hidden = true;
+        w.fixedFrameTime = demolab::kHeadlessFrameSeconds;  // repeatable pictures
+    }
+    w.buildScene = [&](demolab::Scene& scene) {
+        if (!session->BuildInto(scene, error)) demolab::Application::Quit();
+    };
+    w.onBeginFrame = [&] {
+        if (!session->RunDueSteps()) demolab::Application::Quit();
+    };
+    const int status = demolab::RunWindowed(w);
+    if (!error.empty() || !session->error().empty()) {
+        std::cerr << "demolab: " << (error.empty() ? session->error() : error) << "\n";
+        return 2;
+    }
+    return status;
 }
 #endif
 
@@ -63,9 +85,7 @@ int main(int argc, char** argv) {
     }
 #ifdef DEMOLAB_HAVE_WINDOW
     if (!options.headless && (HaveDisplay() || !options.screenshotPath.empty())) {
-        demolab::WindowedOptions w;
-        FillWindowed(w, options);
-        return demolab::RunWindowed(w);
+        return RunInWindow(options);
     }
 #endif
     if (!options.headless)

@@ -217,11 +217,11 @@ std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions&
 
 struct GameSession::Impl {
     RunnerOptions options;
-    std::unique_ptr<Scene> scene;
+    std::unique_ptr<Scene> ownScene;
+    Scene* scene = nullptr;
     std::vector<Step> steps;
     size_t nextStep = 0;
     long long frames = 0;
-    double clock = 0;  // real seconds run, on the session's own clock
     bool quit = false;
     std::string error;
 };
@@ -231,10 +231,10 @@ GameSession::GameSession() : impl_(std::make_unique<Impl>()) {}
 GameSession::~GameSession() {
     // Joins a running dependency check before the scene it reports to goes away.
     AnalyticsSdk::WaitForPendingChecks();
-    impl_->scene.reset();
+    impl_->ownScene.reset();
 }
 
-std::unique_ptr<GameSession> GameSession::Create(const RunnerOptions& options, std::string& error) {
+std::unique_ptr<GameSession> GameSession::Prepare(const RunnerOptions& options, std::string& error) {
     RegisterGameSceneRunnerHooks();
     std::unique_ptr<GameSession> s(new GameSession());
     Impl& m = *s->impl_;
@@ -266,11 +266,15 @@ std::unique_ptr<GameSession> GameSession::Create(const RunnerOptions& options, s
     Log::ResetCounts();
     Application::ResetQuit();
     Random::InitState(options.seed);
+    return s;
+}
 
-    m.scene = std::make_unique<Scene>();
+bool GameSession::BuildInto(Scene& scene, std::string& error) {
+    Impl& m = *impl_;
+    m.scene = &scene;
     std::string settingError;
     BuildGameScene([&](GameSceneObjects&) {
-        for (const auto& [name, value] : options.settings) {
+        for (const auto& [name, value] : m.options.settings) {
             if (const SettingFn* set = FindSetting(name)) {
                 const std::string e = (*set)(value);
                 if (!e.empty() && settingError.empty())
@@ -278,18 +282,23 @@ std::unique_ptr<GameSession> GameSession::Create(const RunnerOptions& options, s
             }
         }
     });
-    if (!settingError.empty()) {
-        error = settingError;
-        return nullptr;
-    }
+    error = settingError;
+    return error.empty();
+}
+
+std::unique_ptr<GameSession> GameSession::Create(const RunnerOptions& options, std::string& error) {
+    std::unique_ptr<GameSession> s = Prepare(options, error);
+    if (!s) return nullptr;
+    s->impl_->ownScene = std::make_unique<Scene>();
+    if (!s->BuildInto(*s->impl_->ownScene, error)) return nullptr;
     return s;
 }
 
-bool GameSession::Tick(float realDelta) {
+bool GameSession::RunDueSteps() {
     Impl& m = *impl_;
     if (m.quit || !m.error.empty()) return false;
-    // Steps are due at the start of the first frame that begins at or after their time.
-    while (m.nextStep < m.steps.size() && m.steps[m.nextStep].at <= m.clock + 1e-9) {
+    // A step is due at the start of the first frame that begins at or after its time.
+    while (m.nextStep < m.steps.size() && m.steps[m.nextStep].at <= Time::unscaledTime + 1e-9) {
         const Step& step = m.steps[m.nextStep++];
         const ScenarioAction* a = FindScenarioAction(step.action);
         std::string e;
@@ -304,10 +313,15 @@ bool GameSession::Tick(float realDelta) {
             return false;
         }
     }
+    return true;
+}
+
+bool GameSession::Tick(float realDelta) {
+    Impl& m = *impl_;
+    if (!RunDueSteps()) return false;
     if (!Application::quitRequested()) {
         m.scene->Tick(realDelta);
         ++m.frames;
-        m.clock += realDelta;
     }
     if (Application::quitRequested()) {
         m.quit = true;

@@ -41,6 +41,13 @@ class GameSession {
     // Opens the preference store, seeds the random numbers, loads the scenario, builds the scene and
     // applies the settings. Null with `error` set when an option or the scenario file is bad.
     static std::unique_ptr<GameSession> Create(const RunnerOptions& options, std::string& error);
+    // The same in two halves, for a scene owned elsewhere (the windowed game): Prepare checks the
+    // options and files and opens the store; BuildInto builds the game scene into `scene`.
+    static std::unique_ptr<GameSession> Prepare(const RunnerOptions& options, std::string& error);
+    bool BuildInto(Scene& scene, std::string& error);
+    // Runs the scenario steps due by the real clock (Time::unscaledTime). False once a step failed
+    // (error() says why) or the run is over.
+    bool RunDueSteps();
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
