@@ -53,6 +53,7 @@ class Collider : public Component {
     Kind kind_;
     bool isTrigger_ = false;
     PhysicsMaterial material_{};
+    bool warned_ = false;
     detail::ColliderActor* actor_ = nullptr;
 };
 

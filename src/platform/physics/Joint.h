@@ -80,6 +80,8 @@ class Joint : public Component {
     float breakTorque_ = kInfinity;
     Vector3 currentForce_{0.f};
     Vector3 currentTorque_{0.f};
+    bool broken_ = false;
+    bool warned_ = false;
     detail::JointActor* actor_ = nullptr;
 };
 
