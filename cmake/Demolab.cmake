@@ -15,5 +15,10 @@ function(demolab_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "DEMOLAB_CONTENT=${CMAKE_SOURCE_DIR}/content;${A_ENV}" TIMEOUT 600)
+  # Tests never touch the player's real store: each gets its own file and data folder in the build tree.
+  set(_data ${CMAKE_BINARY_DIR}/test-data/${name})
+  file(MAKE_DIRECTORY ${_data})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "DEMOLAB_CONTENT=${CMAKE_SOURCE_DIR}/content;DEMOLAB_PREFS=${_data}/prefs.db;XDG_DATA_HOME=${_data};DEMOLAB_AUDIO=silent;${A_ENV}"
+    TIMEOUT 600)
 endfunction()
