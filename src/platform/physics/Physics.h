@@ -23,7 +23,9 @@ inline constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
 // Bit masks over the 32 layers.
 struct LayerMask {
     static constexpr int Only(int layer) { return static_cast<int>(1u << layer); }
-    static constexpr int Skip(int layer) { return ~Only(layer); }  // every layer but this one
+    // The default ray layers without this one: rays that skip a layer still ignore layer 2.
+    static constexpr int Skip(int layer) { return kDefaultRaycastLayers & ~Only(layer); }
+    static constexpr int AllBut(int layer) { return ~Only(layer); }  // every layer but this one
     static constexpr bool Contains(int mask, int layer) {
         return (static_cast<unsigned>(mask) >> layer) & 1u;
     }

@@ -1262,8 +1262,11 @@ void PhysicsWorld::SendTrigger(Collider* to, Collider* other, bool enter) {
 }
 
 void PhysicsWorld::SendCollision(Collider* to, const Collision& c) {
-    ForRecipients(
-        to, [&](Component* comp) { CallSafely("OnCollisionEnter", [&] { comp->OnCollisionEnter(c); }); });
+    // The report names the other side: once an earlier callback destroyed it, nobody else hears of it.
+    Ref<Collider> other(c.collider);
+    ForRecipients(to, [&](Component* comp) {
+        if (other) CallSafely("OnCollisionEnter", [&] { comp->OnCollisionEnter(c); });
+    });
 }
 
 void PhysicsWorld::Deliver(Event& e) {
