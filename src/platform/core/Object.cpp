@@ -57,7 +57,7 @@ namespace detail {
 struct RefFixups {
     std::unordered_map<void*, std::pair<uint32_t, uint32_t>> refs;
 };
-thread_local RefFixups* g_refFixups = nullptr;
+RefFixups* g_refFixups = nullptr;
 
 void RecordRef(void* ref, uint32_t slot, uint32_t gen) { g_refFixups->refs[ref] = {slot, gen}; }
 void ForgetRef(void* ref) { g_refFixups->refs.erase(ref); }

@@ -30,7 +30,7 @@ namespace detail {
 // While a template is being copied, every Ref constructed is recorded so that refs pointing
 // into the template can be redirected to the copy's counterparts afterwards.
 struct RefFixups;
-extern thread_local RefFixups* g_refFixups;
+extern RefFixups* g_refFixups;  // scene work is single-threaded
 void RecordRef(void* ref, uint32_t slot, uint32_t gen);
 void ForgetRef(void* ref);
 }  // namespace detail
