@@ -117,7 +117,7 @@ float Fbm(float x, float z) {
 
 TerrainDataPtr MakeDemolabTerrainData(uint32_t seed) {
     auto data = std::make_shared<TerrainData>();
-    data->size = {400.f, 45.f, 400.f};
+    data->size = {400.f, 34.f, 400.f};
     data->SetResolution(161);
     const int n = data->heightmapResolution();
     const float off = static_cast<float>(seed % 997) * 13.7f;

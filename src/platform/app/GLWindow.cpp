@@ -1,0 +1,80 @@
+#include "platform/app/GLWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/core/Log.h"
+
+namespace demolab {
+
+GLWindow::~GLWindow() {
+    Close();
+}
+
+bool GLWindow::Open(const std::string& title, int width, int height, bool hidden, bool fullscreen,
+                    bool vsync) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("No display for a window: ") + SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window_) {
+        Log::Error(std::string("The window could not be opened: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 640, 400);
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        Log::Error(std::string("No OpenGL 3.3 context: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    if (epoxy_gl_version() < 33) {
+        Log::Error("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) +
+                   "." + std::to_string(epoxy_gl_version() % 10));
+        Close();
+        return false;
+    }
+    // Adaptive vsync where the driver has it, plain vsync otherwise.
+    if (vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!vsync) SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+void GLWindow::Close() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdlStarted_ = false;
+}
+
+void GLWindow::Swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void GLWindow::ToggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void GLWindow::DrawableSize(int& w, int& h) const {
+    w = h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
+}  // namespace demolab

@@ -1,0 +1,26 @@
+#pragma once
+// An SDL window with an OpenGL 3.3 core context (internal to the app library).
+#include <string>
+
+struct SDL_Window;
+
+namespace demolab {
+
+class GLWindow {
+  public:
+    ~GLWindow();
+    bool Open(const std::string& title, int width, int height, bool hidden, bool fullscreen, bool vsync);
+    void Close();
+    void Swap();
+    void ToggleFullscreen();
+    void DrawableSize(int& w, int& h) const;
+    SDL_Window* window() const { return window_; }
+    void* context() const { return context_; }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool sdlStarted_ = false;
+};
+
+}  // namespace demolab

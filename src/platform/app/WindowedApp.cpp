@@ -1,0 +1,232 @@
+#include "platform/app/WindowedApp.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "platform/app/GLWindow.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/UIEventSystem.h"
+#include "platform/ui/draw/UIRenderer.h"
+
+namespace demolab {
+namespace {
+UIEventSystem* g_events = nullptr;
+RenderStats g_stats;
+
+// Feeds mouse, touch and text events to the widget event system. Window coordinates are turned
+// into drawable pixels with the origin at the bottom-left.
+class PointerFeed {
+  public:
+    void Handle(const SDL_Event& e, SDL_Window* win, UIEventSystem& ui) {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(win, &ww, &wh);
+        SDL_GL_GetDrawableSize(win, &dw, &dh);
+        const float sx = static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
+        const float sy = static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
+        auto toScreen = [&](int x, int y) {
+            return Vector2(static_cast<float>(x) * sx, static_cast<float>(dh) - static_cast<float>(y) * sy);
+        };
+        switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    ui.PointerDown(-1, toScreen(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    ui.PointerUp(-1, toScreen(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    mouse_ = toScreen(e.motion.x, e.motion.y);
+                    ui.PointerMove(-1, mouse_);
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                    ui.Scroll(mouse_, Vector2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const Vector2 p(e.tfinger.x * static_cast<float>(dw),
+                                (1.f - e.tfinger.y) * static_cast<float>(dh));
+                const int id = FingerId(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN) ui.PointerDown(id, p);
+                if (e.type == SDL_FINGERMOTION) ui.PointerMove(id, p);
+                if (e.type == SDL_FINGERUP) {
+                    ui.PointerUp(id, p);
+                    fingers_.erase(e.tfinger.fingerId);
+                }
+                break;
+            }
+            case SDL_TEXTINPUT:
+                ui.TextInput(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (ui.focusedField()) {
+                    if (e.key.keysym.sym == SDLK_BACKSPACE) ui.KeyDown(UIKey::Backspace);
+                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                        ui.KeyDown(UIKey::Enter);
+                    if (e.key.keysym.sym == SDLK_ESCAPE) ui.KeyDown(UIKey::Escape);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+  private:
+    // Finger ids become small non-negative numbers (the mouse is -1).
+    int FingerId(SDL_FingerID f) {
+        auto it = fingers_.find(f);
+        if (it != fingers_.end()) return it->second;
+        int id = 0;
+        for (bool used = true; used; ++id) {
+            used = false;
+            for (auto& [k, v] : fingers_)
+                if (v == id) used = true;
+            if (!used) break;
+        }
+        fingers_[f] = id;
+        return id;
+    }
+    std::map<SDL_FingerID, int> fingers_;
+    Vector2 mouse_{0.f};
+};
+
+}  // namespace
+
+std::function<void(const void*)> WindowedApp::onSdlEvent;
+UIEventSystem* WindowedApp::eventSystem() {
+    return g_events;
+}
+RenderStats WindowedApp::lastStats() {
+    return g_stats;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width * height * 4)) {
+        Log::Error("Screenshot has no pixels: " + path);
+        return false;
+    }
+    // Opaque: the alpha of the frame is not meant to be seen.
+    std::vector<unsigned char> px(rgba.begin(), rgba.begin() + width * height * 4);
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    if (!stbi_write_png(path.c_str(), width, height, 4, px.data(), width * 4)) {
+        Log::Error("Screenshot could not be written: " + path);
+        return false;
+    }
+    return true;
+}
+
+int RunWindowed(const WindowedOptions& o) {
+    Application::isHeadless = false;
+    const bool shot = !o.screenshotPath.empty();
+    const int frames = o.frames > 0 ? o.frames : (shot ? 120 : 0);
+    GLWindow win;
+    if (!win.Open(o.title, o.width, o.height, o.hidden, o.fullscreen, o.vsync && !shot)) return 1;
+    Renderer renderer;
+    if (!renderer.Init()) return 1;
+    UIRenderer ui;
+    ui.Init(win.window(), win.context());
+    UIEventSystem events;
+    g_events = &events;
+    PointerFeed feed;
+    int status = 0;
+    {
+        Scene scene;
+        if (o.buildScene) o.buildScene(scene);
+        auto last = std::chrono::steady_clock::now();
+        bool textInput = false;
+        SDL_StopTextInput();
+        for (int frame = 1; !Application::quitRequested(); ++frame) {
+            if (o.onBeginFrame) o.onBeginFrame();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (o.onSdlEvent) o.onSdlEvent(&e);
+                if (WindowedApp::onSdlEvent) WindowedApp::onSdlEvent(&e);
+                if (e.type == SDL_QUIT) Application::Quit();
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+                    win.ToggleFullscreen();
+                feed.Handle(e, win.window(), events);
+            }
+            if (Application::quitRequested()) break;
+            // The on-screen keyboard and text events only while a field is focused.
+            const bool wantText = events.focusedField() != nullptr;
+            if (wantText != textInput) {
+                if (wantText)
+                    SDL_StartTextInput();
+                else
+                    SDL_StopTextInput();
+                textInput = wantText;
+            }
+            int w = 0, h = 0;
+            win.DrawableSize(w, h);
+            events.SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+
+            const auto now = std::chrono::steady_clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (shot) dt = 1.f / 60.f;  // a screenshot is the same picture every run
+            if (o.fixedFrameTime > 0.f) dt = o.fixedFrameTime;
+            dt = std::clamp(dt, 0.f, 0.25f);
+            scene.Tick(dt);
+
+            renderer.Render(scene, w, h);
+            ui.Draw({static_cast<float>(w), static_cast<float>(h)}, &events);
+            g_stats = renderer.stats();
+            if (shot && frame >= frames) {
+                std::vector<unsigned char> px;
+                int pw = 0, ph = 0;
+                if (!renderer.ReadPixels(px, pw, ph) || !WritePng(o.screenshotPath, pw, ph, px))
+                    status = 1;
+                else
+                    Log::Info("Screenshot written: " + o.screenshotPath);
+                break;
+            }
+            renderer.Present();
+            win.Swap();
+            if (!shot && frames > 0 && frame >= frames) break;
+            if (Application::targetFrameRate > 0) {
+                const auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate);
+                const auto spent = std::chrono::steady_clock::now() - now;
+                if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            }
+        }
+        scene.NotifyApplicationQuit();
+    }
+    g_events = nullptr;
+    return status;
+}
+
+bool RenderSceneToImage(Scene& scene, int width, int height, int frames, std::vector<unsigned char>& rgba,
+                        bool withUI, RenderSettings settings) {
+    GLWindow win;
+    if (!win.Open("Demolab", width, height, true, false, false)) return false;
+    Renderer renderer;
+    renderer.settings = settings;
+    if (!renderer.Init()) return false;
+    UIRenderer ui;
+    if (withUI) ui.Init(win.window(), win.context());
+    UIEventSystem events;
+    events.SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+    for (int i = 0; i < std::max(1, frames); ++i) {
+        scene.Tick(1.f / 60.f);
+        renderer.Render(scene, width, height);
+        if (withUI) ui.Draw({static_cast<float>(width), static_cast<float>(height)}, &events);
+    }
+    int w = 0, h = 0;
+    const bool ok = renderer.ReadPixels(rgba, w, h);
+    g_stats = renderer.stats();
+    return ok && w == width && h == height;
+}
+
+}  // namespace demolab

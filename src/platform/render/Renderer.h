@@ -1,0 +1,69 @@
+#pragma once
+// Forward renderer: draws the active scene's mesh renderers, terrains (with their trees) and
+// particle systems as the main camera sees them, lit by the sun (shadow-mapped) and up to eight
+// point lights, over a sky gradient with fog. Needs a current OpenGL 3.3 core context.
+//
+// Material reading: `texture` picks a procedural texture (ProceduralTextures::Names()), `color`
+// tints it, alpha below 1, a render queue of 3000+ or the glass/ice textures draw transparent.
+// Colours "_EmissionColor" (or "Emission") add emission. The fire properties "Fire_bright",
+// "Fire_color", "Fire_spread", "Fire_origin", "Charred_wood_blend", "Voronoi_move",
+// "Fire_max_brightness" make a material glow and char as it burns.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace demolab {
+
+class Scene;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int instances = 0;  // mesh instances drawn (trees included)
+    int particles = 0;
+};
+
+struct RenderSettings {
+    bool drawMeshes = true;
+    bool drawTerrain = true;
+    bool drawTrees = true;
+    bool drawParticles = true;
+    bool drawSky = true;
+    bool shadows = true;
+    int shadowMapSize = 2048;
+    float shadowDistance = 80.f;  // world units covered by the shadow map around the view
+    bool fog = true;
+    float fogDensity = 0.0035f;
+    int msaaSamples = 4;
+    float exposure = 1.f;
+};
+
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles shaders and builds the textures; false (and a log line) on failure.
+    bool Init();
+    // Renders the scene into the renderer's own target and leaves that target bound, so the UI
+    // can draw over it; Present copies it to the window.
+    void Render(Scene& scene, int width, int height);
+    void Present();
+    // The frame in the renderer's target (with whatever was drawn over it), RGBA, top row first.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+
+    const RenderStats& stats() const { return stats_; }
+    RenderSettings settings;
+    bool initialized() const { return impl_ != nullptr; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+};
+
+}  // namespace demolab
