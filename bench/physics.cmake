@@ -1,0 +1,2 @@
+add_executable(bench_physics_pile ${CMAKE_SOURCE_DIR}/bench/bench_physics_pile.cpp)
+target_link_libraries(bench_physics_pile PRIVATE demolab_physics demolab_core)
