@@ -77,7 +77,13 @@ float Median(std::vector<double> v) {
     return static_cast<float>(v[v.size() / 2]);
 }
 
-float RunEngine(const std::vector<Vector3>& pts, const std::vector<PileBody>& layout, int* sleeping) {
+struct Result {
+    float engineMs, rawMs;
+    int engineAsleep, rawAsleep;
+};
+
+// Both scenes are stepped in turn, so load from elsewhere on the machine falls on both alike.
+Result Run(const std::vector<Vector3>& pts, const std::vector<PileBody>& layout) {
     Time::Reset();
     Time::fixedDeltaTime = kDt;
     auto scene = std::make_unique<Scene>();
@@ -99,36 +105,29 @@ float RunEngine(const std::vector<Vector3>& pts, const std::vector<PileBody>& la
     tmpl->AddComponent<ImpactCounter>();
     for (const PileBody& b : layout) Instantiate(tmpl, b.position, b.rotation);
     scene->Tick(0.f);  // starts, world built
-    std::vector<double> ms;
+
+    RawBulletPile pile(pts, layout, kMass, kDrag, kAngularDrag, kDt);
+
+    std::vector<double> engine, raw;
     for (int i = 0; i < kSteps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        auto t0 = std::chrono::steady_clock::now();
         scene->Tick(kDt);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        auto t1 = std::chrono::steady_clock::now();
+        pile.Step(kDt);
+        auto t2 = std::chrono::steady_clock::now();
+        engine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        raw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
     double y = 0;
     for (Rigidbody* b : scene->FindObjectsOfType<Rigidbody>()) y += b->position().y;
-    std::printf("  engine layer mean height %.4f\n", y / static_cast<double>(layout.size()));
     const PhysicsStats st = Physics::stats();
-    *sleeping = st.sleepingBodies;
-    std::printf("  engine layer after %d steps: %d contact pairs, %d points, last step %.3f ms\n", kSteps,
-                st.contacts, st.contactPoints, st.lastStepMs);
+    std::printf(
+        "  after %d steps: engine layer mean height %.3f, %d touching pairs, %d points; raw Bullet mean "
+        "height %.3f\n",
+        kSteps, y / static_cast<double>(layout.size()), st.contacts, st.contactPoints, pile.MeanHeight());
+    Result r{Median(engine), Median(raw), st.sleepingBodies, pile.SleepingBodies()};
     scene.reset();
-    return Median(ms);
-}
-
-float RunRaw(const std::vector<Vector3>& pts, const std::vector<PileBody>& layout, int* sleeping) {
-    RawBulletPile pile(pts, layout, kMass, kDrag, kAngularDrag, kDt);
-    std::vector<double> ms;
-    for (int i = 0; i < kSteps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        pile.Step(kDt);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    *sleeping = pile.SleepingBodies();
-    std::printf("  raw Bullet mean height %.4f\n", pile.MeanHeight());
-    return Median(ms);
+    return r;
 }
 
 }  // namespace
@@ -140,9 +139,9 @@ int main(int argc, char** argv) {
     if (argc > 1) counts = {std::atoi(argv[1])};  // one size only, for quick looks
     for (int count : counts) {
         const auto layout = Layout(count);
-        int sleepRaw = 0, sleepEngine = 0;
-        const float raw = RunRaw(pts, layout, &sleepRaw);
-        const float engine = RunEngine(pts, layout, &sleepEngine);
+        const Result r = Run(pts, layout);
+        const float engine = r.engineMs, raw = r.rawMs;
+        const int sleepEngine = r.engineAsleep, sleepRaw = r.rawAsleep;
         std::printf(
             "%d hulls, %d steps of %.3f s: engine layer %.3f ms/step (median), raw Bullet %.3f ms/step "
             "(median); asleep at the end %d / %d\n",

@@ -74,7 +74,7 @@ TEST_F(ContactTest, StaticTriggerIgnoresStaticColliders) {
 }
 
 TEST_F(ContactTest, DroppedBodyReportsImpulseOfItsMomentum) {
-    Ground()->AddComponent<ContactLog>();
+    auto* groundLog = Ground()->AddComponent<ContactLog>();
     struct Case {
         float mass, height, dt;
     };
@@ -97,12 +97,12 @@ TEST_F(ContactTest, DroppedBodyReportsImpulseOfItsMomentum) {
         EXPECT_NEAR(hit.contacts[0].point.y, 0.f, 0.05f);
         Step(20);  // resting contact: no second beginning
         EXPECT_EQ(log->collisions.size(), 1u);
+        ASSERT_FALSE(groundLog->collisions.empty());
+        EXPECT_EQ(groundLog->collisions.back().gameObject, box);
+        EXPECT_LT(groundLog->collisions.back().impulse.y, 0.f);  // the ground is pushed down
         scene->DestroyImmediate(box);
     }
-    auto* groundLog = scene->Find("Ground")->GetComponent<ContactLog>();
-    ASSERT_EQ(groundLog->collisions.size(), 3u);
-    EXPECT_LT(groundLog->collisions[0].impulse.y, 0.f);
-    EXPECT_EQ(groundLog->collisions[0].gameObject->name(), "Box");
+    EXPECT_EQ(groundLog->collisions.size(), 3u);
 }
 
 TEST_F(ContactTest, IgnoredPairsPassThroughEachOther) {
