@@ -131,7 +131,8 @@ TerrainDataPtr MakeDemolabTerrainData(uint32_t seed) {
                 static_cast<float>(z) / static_cast<float>(n - 1) * data->size.z - data->size.z * 0.5f;
             const float d = std::max(std::abs(wx), std::abs(wz));
             const float round = std::sqrt(wx * wx + wz * wz);
-            const float edge = std::max(d, round * 0.85f);
+            // Square and flat inside the play area; the hills' foot rounds off in the corners.
+            const float edge = d <= 86.f ? d : d + (round - d) * 0.5f;
             const float rise = Smooth(86.f, 170.f, edge);
             const float hills = 0.25f + 0.75f * Fbm(wx * 0.012f + off, wz * 0.012f + off);
             const float bumps = 0.08f * Fbm(wx * 0.05f + off * 2, wz * 0.05f + off * 2);

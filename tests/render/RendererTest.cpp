@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/app/WindowedApp.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Graphics.h"
+#include "platform/core/Scene.h"
+#include "platform/render/ProceduralTextures.h"
+#include "platform/ui/Widgets.h"
+
+namespace demolab {
+namespace {
+
+constexpr int kW = 200, kH = 150;
+
+struct Pixel {
+    float r, g, b;
+};
+
+Pixel At(const std::vector<unsigned char>& px, int x, int y) {  // y from the top
+    const size_t i = static_cast<size_t>((y * kW + x) * 4);
+    return {px[i] / 255.f, px[i + 1] / 255.f, px[i + 2] / 255.f};
+}
+
+// Pixel of a world point as the main camera sees it (top-left origin).
+void Project(const Vector3& p, int& x, int& y) {
+    Camera* cam = Camera::main();
+    const Vector4 c =
+        cam->projectionMatrix(static_cast<float>(kW) / kH) * cam->viewMatrix() * Vector4(p, 1.f);
+    x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * kW);
+    y = static_cast<int>((1.f - (c.y / c.w * 0.5f + 0.5f)) * kH);
+}
+
+GameObject* Mesh(MeshPtr mesh, Color color, Vector3 pos, Vector3 scale = Vector3(1.f)) {
+    GameObject* go = GameObject::Create("Mesh");
+    go->transform()->SetPosition(pos);
+    go->transform()->SetLocalScale(scale);
+    go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    auto m = std::make_shared<Material>("Plain");
+    m->color = color;
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+    return go;
+}
+
+void Rig(Vector3 eye, Vector3 target, Vector3 sunEuler) {
+    GameObject* cam = GameObject::Create("Camera");
+    cam->AddComponent<Camera>();
+    cam->transform()->SetPosition(eye);
+    cam->transform()->LookAt(target);
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetRotation(EulerDegrees(sunEuler));
+    auto* l = sun->AddComponent<Light>();
+    l->type = LightType::Directional;
+    l->intensity = 1.f;
+    l->shadows = true;
+}
+
+TEST(RendererTest, FrameShowsTheSkyAndALitBlock) {
+    Scene scene;
+    Rig({0, 1.f, -5}, {0, 1.2f, 0}, {50, 20, 0});
+    Mesh(MakeCubeMesh(), {0.9f, 0.1f, 0.1f, 1}, {0, 0.5f, 0});
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(RenderSceneToImage(scene, kW, kH, 1, px, false));
+    const Pixel sky = At(px, kW / 2, 2);
+    EXPECT_GT(sky.b, 0.55f);
+    EXPECT_GT(sky.b, sky.r + 0.1f);
+    int bx = 0, by = 0;
+    Project({0, 0.5f, -0.5f}, bx, by);  // the middle of the face towards the camera
+    const Pixel block = At(px, bx, by);
+    EXPECT_GT(block.r, 0.35f);
+    EXPECT_GT(block.r, 3.f * block.g);
+    EXPECT_GT(block.r, 3.f * block.b);
+    EXPECT_GE(WindowedApp::lastStats().triangles, 12);
+    EXPECT_GT(WindowedApp::lastStats().drawCalls, 1);
+}
+
+TEST(RendererTest, ABlockCastsAShadowOnTheGround) {
+    Scene scene;
+    Rig({0, 6, -6}, {0, 0, 0}, {90, 0, 0});  // the sun straight overhead
+    Mesh(MakePlaneMesh(20.f), {0.8f, 0.8f, 0.8f, 1}, {0, 0, 0});
+    Mesh(MakeCubeMesh(), {0.8f, 0.8f, 0.8f, 1}, {0, 1.5f, 0});
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(RenderSceneToImage(scene, kW, kH, 1, px, false));
+    int sx, sy, lx, ly;
+    Project({0, 0, 0}, sx, sy);
+    Project({2.5f, 0, 0}, lx, ly);
+    const Pixel shade = At(px, sx, sy), lit = At(px, lx, ly);
+    EXPECT_LT(shade.g + 0.2f, lit.g);
+}
+
+TEST(RendererTest, TheUIDrawsOverTheFrame) {
+    Scene scene;
+    Rig({0, 1, -5}, {0, 1, 0}, {50, 20, 0});
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* panel = GameObject::Create("Panel", canvas->transform());
+    auto* rt = panel->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {0.5f, 0.5f};
+    rt->sizeDelta = {0, 0};
+    panel->AddComponent<Image>()->color = {1, 1, 0, 1};
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(RenderSceneToImage(scene, kW, kH, 1, px, true));
+    const Pixel p = At(px, kW / 4, kH * 3 / 4);  // inside the bottom-left quarter
+    EXPECT_GT(p.r, 0.95f);
+    EXPECT_GT(p.g, 0.95f);
+    EXPECT_LT(p.b, 0.05f);
+    EXPECT_GT(At(px, kW * 3 / 4, 2).b, 0.55f);  // the sky elsewhere
+}
+
+struct Look {
+    float r = 0, g = 0, b = 0, a = 0, glow = 0;
+};
+Look Average(const std::string& name) {
+    TextureImage img;
+    EXPECT_TRUE(ProceduralTextures::Generate(name, 64, img)) << name;
+    Look l;
+    const size_t n = img.albedo.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+        l.r += img.albedo[i * 4] / 255.f;
+        l.g += img.albedo[i * 4 + 1] / 255.f;
+        l.b += img.albedo[i * 4 + 2] / 255.f;
+        l.a += img.albedo[i * 4 + 3] / 255.f;
+        l.glow += img.detail[i * 4 + 2] / 255.f;
+    }
+    for (float* v : {&l.r, &l.g, &l.b, &l.a, &l.glow}) *v /= static_cast<float>(n);
+    return l;
+}
+
+TEST(ProceduralTexturesTest, NamesResolveWhateverTheirSpelling) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"HeavyMetal", "HeavyMetal"},
+        {"heavy metal", "HeavyMetal"},
+        {"Heavy_Metal", "HeavyMetal"},
+        {"BURNT-WOOD", "BurntWood"},
+        {"ice", "Ice"},
+        {"marble", ""},
+        {"", ""},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(ProceduralTextures::Canonical(in), out) << in;
+    TextureImage img;
+    EXPECT_FALSE(ProceduralTextures::Generate("marble", 64, img));
+    for (const std::string& n : ProceduralTextures::Names())
+        EXPECT_TRUE(ProceduralTextures::Generate(n, 32, img)) << n;
+}
+
+TEST(ProceduralTexturesTest, EachMaterialHasItsOwnLook) {
+    const Look brick = Average("Brick"), glass = Average("Glass"), ice = Average("Ice");
+    const Look heavy = Average("HeavyMetal"), light = Average("LightMetal");
+    const Look rubber = Average("Rubber"), burnt = Average("BurntWood"), burning = Average("BurningWood");
+    const Look wood = Average("Wood"), porous = Average("PorousRock"), dense = Average("DenseRock");
+    EXPECT_GT(brick.r, brick.g + 0.15f);  // red clay
+    EXPECT_GT(wood.r, wood.b + 0.2f);     // warm brown
+    EXPECT_GT(porous.r, dense.r + 0.2f);  // sandstone is light and warm, granite dark
+    EXPECT_LT(glass.a, 0.7f);             // see-through
+    EXPECT_GT(ice.a, glass.a);            // frosted, less clear
+    EXPECT_LT(ice.a, 1.f);
+    EXPECT_GT(ice.b, ice.r);             // bluish
+    EXPECT_LT(heavy.g + 0.2f, light.g);  // dark steel, bright aluminium
+    EXPECT_LT(rubber.g, 0.2f);
+    EXPECT_LT(burnt.g, 0.2f);
+    EXPECT_GT(burning.glow, 0.02f);  // glowing cracks
+    EXPECT_EQ(wood.glow, 0.f);
+    for (const Look& opaque : {brick, heavy, light, rubber, wood, porous, dense})
+        EXPECT_FLOAT_EQ(opaque.a, 1.f);
+}
+
+}  // namespace
+}  // namespace demolab
