@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "LevelTestSupport.h"
+#include "scene/RunnerRegistry.h"
+
+namespace demolab::test {
+namespace {
+
+struct LevelRunnerTest : LevelFixture {
+    LevelRunnerTest() {
+        RegisterLevelRunnerHooks();
+        const char* dir = std::getenv("DEMOLAB_CONTENT");
+        Build(LoadCatalogue(dir ? dir : FindContentDir()));
+    }
+    std::string Run(const nlohmann::json& step) {
+        const ScenarioAction* a = FindScenarioAction(step["do"].get<std::string>());
+        if (!a) return "unknown action";
+        if (a->check)
+            if (std::string e = a->check(step); !e.empty()) return e;
+        return a->run(step);
+    }
+    nlohmann::json Section(const std::string& key) {
+        for (const ReportSection& s : ReportSections())
+            if (s.key == key) return s.fn();
+        return nullptr;
+    }
+    void WaitArmed() {
+        for (int i = 0; i < 200 && (mm->recreating() || dm->buildingTemplates() || dm->reqDestrutableUpd);
+             ++i)
+            Frames(1);
+    }
+};
+
+TEST_F(LevelRunnerTest, BreakingAndPushingALevelUnderACapOfTwoHundred) {
+    ASSERT_EQ((*FindSetting("DebriManager.maxDebris"))("200"), "");
+    EXPECT_EQ(dm->maxDebris, 200);
+    Frames(12);
+    ASSERT_EQ(Run({{"do", "select_level"}, {"pack", 0}, {"level", 3}}), "");
+    ASSERT_EQ(Run({{"do", "start_level"}}), "");
+    WaitArmed();
+    nlohmann::json level = Section("level");
+    EXPECT_EQ(level["name"], "Stone Footbridge");
+    const int assigned = level["blocks_assigned"];
+    ASSERT_GT(assigned, 100);
+    EXPECT_EQ(level["blocks_intact"], assigned);
+    EXPECT_GT(Section("joints").get<int>(), assigned);
+
+    for (int i = 0; i < 80; ++i) ASSERT_EQ(Run({{"do", "break_block"}, {"point", {0, 2 + i % 5, 0}}}), "");
+    ASSERT_EQ(Run({{"do", "impulse"}, {"point", {0, 3, 0}}, {"radius", 60}, {"velocity", {0, 12, 0}}}), "");
+    nlohmann::json frags = Section("fragments");
+    EXPECT_LE(frags["active_max"].get<int>(), 200);
+    EXPECT_EQ(frags["active"], 200);
+    EXPECT_GT(frags["replaced"].get<int>(), 0);
+    EXPECT_GT(frags["refused"].get<int>(), 0);
+    const auto v = frags["mean_velocity"];
+    EXPECT_NEAR(v[0].get<float>(), 0.f, 0.3f);
+    EXPECT_NEAR(v[1].get<float>(), 12.f, 0.3f);
+    level = Section("level");
+    EXPECT_EQ(level["blocks_intact"], assigned - 80);
+    EXPECT_FLOAT_EQ(Section("progress").get<float>(), 1.f - static_cast<float>(assigned - 80) / assigned);
+    Frames(30);
+    EXPECT_LE(Section("fragments")["active_max"].get<int>(), 200);
+    EXPECT_GT(Section("physics")["steps"].get<int>(), 0);
+}
+
+TEST_F(LevelRunnerTest, BadStepsAreNamed) {
+    struct Case {
+        nlohmann::json step;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{{"do", "select_level"}, {"pack", 0}, {"level", 8}}, "\"level\" must be from 0 to 7, not 8"},
+        {{{"do", "select_pack"}, {"pack", 3}}, "\"pack\" must be from 0 to 2, not 3"},
+        {{{"do", "impulse"}, {"point", {0, 1, 0}}, {"velocity", {0, 1, 0}}}, "missing field \"radius\""},
+        {{{"do", "break_block"}, {"point", {0, 1}}}, "\"point\" must be [x, y, z]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run(c.step), c.error) << c.step.dump();
+}
+
+TEST_F(LevelRunnerTest, BreakingBeforeTheStartIsRefused) {
+    Frames(2);
+    EXPECT_EQ(Run({{"do", "break_block"}, {"point", {0, 1, 0}}}),
+              "the blocks are not armed yet (start the level first)");
+}
+
+}  // namespace
+}  // namespace demolab::test
