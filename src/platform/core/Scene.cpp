@@ -185,7 +185,11 @@ void Scene::DestroyNow(GameObject* go) {
     if (physics_) physics_->OnObjectDestroyed(go);
     if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
     go->transform_->parent_ = nullptr;
-    for (auto& c : go->components_) std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), (Component*)nullptr);
+    // Only woken components that have not started can wait in the start queue; skipping the rest keeps
+    // tearing down a large level linear.
+    for (auto& c : go->components_)
+        if (c->awoken_ && !c->started_)
+            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), (Component*)nullptr);
     // Swap-remove from the object list.
     const size_t idx = go->sceneIndex_;
     if (idx < objects_.size() && objects_[idx] == go) {
