@@ -33,6 +33,13 @@ void Destructable::Start() {
     if (DebriManager::instance) DebriManager::instance->DestructableApprove(this);
     health *= GameManager::instance ? GameManager::instance->objectHealth : 1.f;
     if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->set_mass(rb->mass() * materialType->massMultiplier);
+    StartRoutine(SettleAsleep());
+}
+
+Routine Destructable::SettleAsleep() {
+    // The joints made above enter the simulation with the next step; sleeping before that would be undone.
+    co_await WaitForFixedUpdate();
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->Sleep();
 }
 
 void Destructable::OnCollisionEnter(const Collision& collision) {

@@ -33,6 +33,10 @@ class Destructable : public Component {
     void BreakApart();
     void SetDemolishedModel(GameObject* go);
     void ResetDebrisMaterial(const MaterialPtr& newMAt);
+
+private:
+    // A structure is built at rest: once its joints exist the block sleeps until something touches it.
+    Routine SettleAsleep();
 };
 
 }  // namespace demolab

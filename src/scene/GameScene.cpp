@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "destruction/DebriManager.h"
 #include "game/GameManager.h"
+#include "game/LevelContent.h"
+#include "game/MapManager.h"
 #include "game/TimerClock.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "platform/core/Application.h"
@@ -92,7 +95,53 @@ GameObject* Root(const char* name) {
 struct InterfaceParts {
     Ref<GameObject> pauseMenu, mpPauseMenu, freezeEffect, uiBlocker, logCanvas, playerCount, timerPanel;
     Ref<Text> speedT, speedLvlT, logT, playerCountT, timerT;
+    // Level view and counters.
+    Ref<GameObject> levelView;
+    Ref<Text> packNameT, curLevelT, currentMPmapT, progressT, progressT2, progressBestT;
+    Ref<Text> objectsAmount, debrisT, blocksT, frozT, combT;
 };
+
+void WithMapManager(void (MapManager::*op)(bool), bool arg) {
+    if (MapManager::instance) (MapManager::instance->*op)(arg);
+}
+
+// Pack and level browsing with the live structure as preview, and the start button.
+void BuildLevelView(GameObject* ui, InterfaceParts& parts) {
+    GameObject* view = Widget("LevelView", ui->transform(), At({0.5f, 0.f}, {0, 95}, {560, 150}));
+    Panel(view, Color{0.08f, 0.09f, 0.12f, 0.8f});
+    Transform* v = view->transform();
+    parts.packNameT = Label("PackName", v, At({0.5f, 1.f}, {0, -24}, {380, 36}), "", 26.f);
+    MakeButton("PrevPack", v, At({0.f, 1.f}, {45, -24}, {70, 40}), "<<", [] { WithMapManager(&MapManager::NextPackID, false); });
+    MakeButton("NextPack", v, At({1.f, 1.f}, {-45, -24}, {70, 40}), ">>", [] { WithMapManager(&MapManager::NextPackID, true); });
+    parts.curLevelT = Label("LevelNumber", v, At({0.5f, 0.5f}, {0, 0}, {200, 36}), "1/1", 24.f);
+    MakeButton("PrevLevel", v, At({0.f, 0.5f}, {45, 0}, {70, 40}), "<", [] { WithMapManager(&MapManager::NextMapID, false); });
+    MakeButton("NextLevel", v, At({1.f, 0.5f}, {-45, 0}, {70, 40}), ">", [] { WithMapManager(&MapManager::NextMapID, true); });
+    Ref<GameObject> viewRef(view);
+    MakeButton("StartButton", v, At({0.5f, 0.f}, {0, 28}, {220, 44}), "START", [viewRef] {
+        if (!MapManager::instance) return;
+        MapManager::instance->StartSelectedLevel();
+        if (viewRef) viewRef->SetActive(false);
+    });
+    parts.levelView = view;
+    parts.currentMPmapT = Label("RoomMap", ui->transform(), At({0.5f, 1.f}, {0, -80}, {300, 30}), "", 20.f);
+
+    // Destruction progress and the physics counters.
+    GameObject* stats = Widget("Counters", ui->transform(), At({1.f, 1.f}, {-110, -150}, {200, 170}));
+    Panel(stats, Color{0.08f, 0.09f, 0.12f, 0.6f}, false);
+    Transform* st = stats->transform();
+    auto line = [&](const char* name, int row, float size = 18.f) {
+        return Label(name, st, At({0.f, 1.f}, {100, -16.f - 22.f * static_cast<float>(row)}, {190, 22}), "", size,
+                     TextAnchor::MiddleLeft);
+    };
+    parts.progressT = line("Progress", 0, 20.f);
+    parts.objectsAmount = line("Phys", 1);
+    parts.debrisT = line("Debris", 2);
+    parts.blocksT = line("Blocks", 3);
+    parts.frozT = line("Frozen", 4);
+    parts.combT = line("Combined", 5);
+    parts.progressBestT = line("Best", 6);
+    parts.progressT2 = Label("ProgressBig", ui->transform(), At({0.5f, 1.f}, {0, -110}, {240, 36}), "", 26.f);
+}
 
 void BuildOnScreenControls(GameObject* ui, InterfaceParts& parts) {
     GameObject* controls = Widget("MobileControls", ui->transform(), FullScreen());
@@ -181,6 +230,7 @@ GameObject* BuildInterface(InterfaceParts& parts, Canvas*& canvasOut) {
 
     parts.playerCountT = Label("PlayerCountText", u, At({1.f, 1.f}, {-160, -40}, {120, 40}), "", 20.f);
 
+    BuildLevelView(ui, parts);
     BuildMenus(ui, parts);
 
     GameObject* log = Widget("LogCanvas", u, At({0.5f, 0.f}, {0, 90}, {720, 54}));
@@ -223,6 +273,7 @@ T* SceneSingleton() {
 }  // namespace
 
 void RegisterGameSceneRunnerHooks() {
+    RegisterLevelRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
@@ -281,6 +332,24 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     auto* clock = out.gameManager->AddComponent<TimerClock>();
     clock->timerT = ui.timerT;
 
+    // The level systems: the map manager must exist before the campaign manager, which reads it.
+    out.level = AddLevelSystems();
+    if (auto* mm = out.level.mapManager ? out.level.mapManager->GetComponent<MapManager>() : nullptr) {
+        mm->packNameT = ui.packNameT;
+        mm->curLevelT = ui.curLevelT;
+        mm->currentMPmapT = ui.currentMPmapT;
+    }
+    if (auto* dm = out.level.debrisManager ? out.level.debrisManager->GetComponent<DebriManager>() : nullptr) {
+        dm->progressT = ui.progressT;
+        dm->progressT2 = ui.progressT2;
+        dm->progressBestT = ui.progressBestT;
+        dm->objectsAmount = ui.objectsAmount;
+        dm->debrisT = ui.debrisT;
+        dm->blocksT = ui.blocksT;
+        dm->frozT = ui.frozT;
+        dm->combT = ui.combT;
+    }
+
     out.multiplayer = Root("MultiplayerManager");
     out.multiplayer->AddComponent<MultiplayerManager>()->playerCountT = ui.playerCountT;
 
@@ -291,12 +360,15 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     out.player->set_tag("MainCamera");
     out.player->AddComponent<PlayerController>();
     out.player->AddComponent<PlayerShooting>();
+    out.world = BuildGameWorld(out.player, out.level.content ? out.level.content->groundY : 0.5f);
 
     if (beforeWake) beforeWake(out);
 
-    // Start-up order: the game manager first, then the other managers, the player, the interface.
-    for (GameObject* root : {out.gameManager, out.multiplayer, out.services, out.player, out.interface})
-        root->SetActive(true);
+    // Start-up order: the game manager first, then the level systems, the other managers, the
+    // player, the interface.
+    out.gameManager->SetActive(true);
+    for (GameObject* root : out.level.roots) root->SetActive(true);
+    for (GameObject* root : {out.multiplayer, out.services, out.player, out.interface}) root->SetActive(true);
     return out;
 }
 

@@ -4,6 +4,9 @@
 // panel, input blocker) as widgets under one canvas.
 #include <functional>
 
+#include "scene/GameWorld.h"
+#include "scene/LevelSystems.h"
+
 namespace demolab {
 
 class GameObject;
@@ -16,6 +19,8 @@ struct GameSceneObjects {
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
     GameObject* interface = nullptr;    // Canvas, UserLogger and every widget
     Canvas* canvas = nullptr;
+    LevelSystemsObjects level;          // MapManager, DebriManager, ground, map ends, first structure
+    GameWorldObjects world;             // terrain, sun, wind; the camera sits on the player
 };
 
 // Builds the scene into the current Scene. Every object is created asleep; `beforeWake` runs once

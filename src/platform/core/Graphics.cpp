@@ -115,9 +115,11 @@ Matrix4 Camera::projectionMatrix(float aspect) const {
 }
 
 Matrix4 Camera::viewMatrix() const {
-    // Looks down its transform's forward (+z); view space looks down -z.
+    // The world is authored left-handed (x right, y up, z forward, as the editor shows it); GL's view
+    // space is right-handed, so x is mirrored and the renderer treats clockwise triangles as front.
     const Transform* t = transform();
-    return glm::lookAtRH(t->position(), t->position() + t->forward(), t->up());
+    return glm::scale(Matrix4(1.f), Vector3(-1.f, 1.f, 1.f)) *
+           glm::lookAtRH(t->position(), t->position() + t->forward(), t->up());
 }
 
 void Camera::ViewportPointToRay(float vx, float vy, float aspect, Vector3& origin, Vector3& direction) const {

@@ -23,7 +23,7 @@ uint32_t g_layerMatrix[32] = {
 }  // namespace detail
 
 bool Physics::queriesHitTriggers = true;
-int Physics::defaultSolverIterations = 6;
+int Physics::defaultSolverIterations = 10;  // tall stacks of blocks hold with 10, creep with 6
 float Physics::sleepLinearVelocity = 0.5f;
 float Physics::sleepAngularVelocity = 0.6f;
 float Physics::bounceThreshold = 2.f;

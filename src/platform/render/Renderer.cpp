@@ -431,7 +431,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, I.resolveFbo);
         return;
     }
-    const Matrix4 view = cam->viewMatrix();
+    const Matrix4 view = cam->viewMatrix();  // mirrors x: front faces wind clockwise on screen
+    glFrontFace(GL_CW);
     const Matrix4 proj = cam->projectionMatrix(aspect);
     const Matrix4 viewProj = proj * view;
     const Vector3 camPos = cam->transform()->position();
@@ -867,6 +868,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, I.resolveFbo);
     glDisable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
     glUseProgram(0);
 }
 
