@@ -338,6 +338,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         mm->packNameT = ui.packNameT;
         mm->curLevelT = ui.curLevelT;
         mm->currentMPmapT = ui.currentMPmapT;
+        // The structure standing at start is level 1 of the first pack.
+        if (ui.curLevelT) ui.curLevelT->text = "1/" + std::to_string(mm->LevelCount(0));
     }
     if (auto* dm = out.level.debrisManager ? out.level.debrisManager->GetComponent<DebriManager>() : nullptr) {
         dm->progressT = ui.progressT;
