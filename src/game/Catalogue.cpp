@@ -443,6 +443,27 @@ void LoadScene(const fs::path& dir, CatalogueData& data) {
     data.mapEnds = std::move(ends);
     data.groundY = groundY;
     data.levelBox = box;
+
+    // Optional: the structure standing at start. A broken one is reported and left out.
+    auto st = doc.find("startStructure");
+    if (st == doc.end()) return;
+    const int line = LineOf(lines, "/startStructure", 1);
+    LevelDef level;
+    level.sourceFile = Shown(path);
+    level.sourceLine = line;
+    std::string err;
+    if (!st->is_object() || !(*st)["name"].is_string() || !(*st)["map"].is_string()) {
+        err = "needs a \"name\" and a \"map\" text";
+    } else {
+        level.name = (*st)["name"].get<std::string>();
+        ParseMapText((*st)["map"].get<std::string>(), level.blocks, err);
+    }
+    if (!err.empty()) {
+        Log::Error(Shown(path) + ":" + std::to_string(line) + ": start structure " + err +
+                   "; the first level stands at start instead");
+        return;
+    }
+    data.startStructure = std::move(level);
 }
 
 // ---------------------------------------------------------------------------------------------

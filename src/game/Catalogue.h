@@ -93,6 +93,9 @@ struct CatalogueData {
     std::vector<MapEndDef> mapEnds;
     float groundY = 0.5f;  // height of the play area's ground surface
     Bounds levelBox;       // where structures and play take place
+    // The structure that stands in the scene at start, before any level is chosen (empty: none
+    // authored, the first level of the first pack stands there).
+    LevelDef startStructure;
     std::string contentDir;
 };
 

@@ -90,46 +90,54 @@ LevelContent BuildLevelContent(const CatalogueData& data) {
 
     const int materialCount = static_cast<int>(out.materials.size());
     const int shapeCount = static_cast<int>(out.shapes.size());
+    // One inert level template from its definition; null (reported) when a record is unusable.
+    auto buildLevel = [&](const LevelDef& ld) -> GameObject* {
+        bool ok = true;
+        for (size_t bi = 0; bi < ld.blocks.size() && ok; ++bi) {
+            const BlockRecord& b = ld.blocks[bi];
+            if (b.material < 0 || b.material >= materialCount || b.shape < 0 || b.shape >= shapeCount) {
+                Log::Error(ld.sourceFile + ":" + std::to_string(ld.sourceLine) + ": level \"" + ld.name +
+                           "\" record " + std::to_string(bi + 1) + " names material " +
+                           std::to_string(b.material) + " and shape " + std::to_string(b.shape) +
+                           ", which do not exist; the level is skipped");
+                ok = false;
+            }
+        }
+        if (!ok) return nullptr;
+        GameObject* level = GameObject::Create(ld.name, root->transform());
+        auto* mi = level->AddComponent<MapInstance>();
+        mi->username = ld.instance.username;
+        mi->author = static_cast<Creation>(ld.instance.author);
+        mi->played = ld.instance.played;
+        mi->terrainID = ld.instance.terrainID;
+        mi->gravity = ld.instance.gravity;
+        mi->connectionForceMult = ld.instance.connectionForceMult;
+        mi->objectHealth = ld.instance.objectHealth;
+        mi->maxEarnings = ld.instance.maxEarnings;
+        auto* mc = level->AddComponent<MapCompaign>();
+        mc->star1Precentage = ld.campaign.star1Precentage;
+        mc->star2Precentage = ld.campaign.star2Precentage;
+        mc->star3Precentage = ld.campaign.star3Precentage;
+        mc->star4Precentage = ld.campaign.star4Precentage;
+        mc->maxFirePower = ld.campaign.maxFirePower;
+        for (const BlockRecord& b : ld.blocks) {
+            const size_t m = static_cast<size_t>(b.material);
+            GameObject* block = MakeBlock(out.shapes[static_cast<size_t>(b.shape)], out.materials[m],
+                                          Vector3(b.x, b.y, b.z), level->transform());
+            if (auto* col = block->GetComponent<BoxCollider>()) col->set_material(surfaces[m]);
+        }
+        return level;
+    };
+    if (!data.startStructure.blocks.empty()) out.startTemplate = buildLevel(data.startStructure);
+
     for (const PackDef& pd : data.packs) {
         auto pack = std::make_shared<MapPackSO>();
         pack->packName = pd.packName;
         pack->starsRequiredForPack = pd.starsRequiredForPack;
         for (size_t li = 0; li < pd.levels.size(); ++li) {
             const LevelDef& ld = pd.levels[li];
-            bool ok = true;
-            for (size_t bi = 0; bi < ld.blocks.size() && ok; ++bi) {
-                const BlockRecord& b = ld.blocks[bi];
-                if (b.material < 0 || b.material >= materialCount || b.shape < 0 || b.shape >= shapeCount) {
-                    Log::Error(ld.sourceFile + ":" + std::to_string(ld.sourceLine) + ": level \"" + ld.name +
-                               "\" record " + std::to_string(bi + 1) + " names material " +
-                               std::to_string(b.material) + " and shape " + std::to_string(b.shape) +
-                               ", which do not exist; the level is skipped");
-                    ok = false;
-                }
-            }
-            if (!ok) continue;
-            GameObject* level = GameObject::Create(ld.name, root->transform());
-            auto* mi = level->AddComponent<MapInstance>();
-            mi->username = ld.instance.username;
-            mi->author = static_cast<Creation>(ld.instance.author);
-            mi->played = ld.instance.played;
-            mi->terrainID = ld.instance.terrainID;
-            mi->gravity = ld.instance.gravity;
-            mi->connectionForceMult = ld.instance.connectionForceMult;
-            mi->objectHealth = ld.instance.objectHealth;
-            mi->maxEarnings = ld.instance.maxEarnings;
-            auto* mc = level->AddComponent<MapCompaign>();
-            mc->star1Precentage = ld.campaign.star1Precentage;
-            mc->star2Precentage = ld.campaign.star2Precentage;
-            mc->star3Precentage = ld.campaign.star3Precentage;
-            mc->star4Precentage = ld.campaign.star4Precentage;
-            mc->maxFirePower = ld.campaign.maxFirePower;
-            for (const BlockRecord& b : ld.blocks) {
-                const size_t m = static_cast<size_t>(b.material);
-                GameObject* block = MakeBlock(out.shapes[static_cast<size_t>(b.shape)], out.materials[m],
-                                              Vector3(b.x, b.y, b.z), level->transform());
-                if (auto* col = block->GetComponent<BoxCollider>()) col->set_material(surfaces[m]);
-            }
+            GameObject* level = buildLevel(ld);
+            if (!level) continue;
             pack->maps.emplace_back(level);
             if (li < pd.starsRequired.size()) pack->starsRequired.push_back(pd.starsRequired[li]);
             ++out.levelCount;

@@ -26,6 +26,7 @@ struct LevelContent {
     MaterialPtr innerMat;           // cut faces of two-material fragments
     MaterialPtr emptyMat2;          // placeholder cut faces while templates are built
     Ref<GameObject> templatesRoot;  // inert holder of every block and level template
+    Ref<GameObject> startTemplate;  // the structure standing at start, when the scene authors one
     std::vector<MapEndDef> mapEnds;
     Bounds levelBox;
     float groundY = 0.5f;

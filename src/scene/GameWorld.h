@@ -10,6 +10,7 @@ struct GameWorldObjects {
     GameObject* terrain = nullptr;
     GameObject* sun = nullptr;
     GameObject* wind = nullptr;
+    GameObject* campfire = nullptr;
 };
 
 // Puts the camera on `player` (the player's object, tagged MainCamera) looking at the level.
