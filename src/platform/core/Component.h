@@ -79,6 +79,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyed_ = false;
+    int routineCount_ = 0;  // live routines owned, so stopping none costs nothing
 };
 
 }  // namespace demolab

@@ -319,6 +319,7 @@ RoutineHandle Scene::StartRoutine(Component* owner, Routine r) {
     if (!h) return {};
     const uint64_t id = nextRoutineId_++;
     routines_.push_back({id, owner, h});
+    if (owner) ++owner->routineCount_;
     // Runs at once up to its first wait, like the engine's own routines.
     ResumeRoutine(routines_.back());
     return RoutineHandle(id);
@@ -340,6 +341,7 @@ void Scene::ResumeRoutine(RoutineEntry& entry) {
         h.destroy();
         it->handle = nullptr;
         it->done = true;
+        if (it->owner) --it->owner->routineCount_;
     }
 }
 
@@ -351,11 +353,13 @@ void Scene::StopRoutine(uint64_t id) {
                 e.handle.destroy();
                 e.handle = nullptr;
                 e.done = true;
+                if (e.owner) --e.owner->routineCount_;
             }
         }
 }
 
 void Scene::StopRoutinesOf(const Component* owner) {
+    if (owner && owner->routineCount_ == 0) return;
     for (auto& e : routines_)
         if (e.owner == owner && !e.done) StopRoutine(e.id);
 }
