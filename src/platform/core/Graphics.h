@@ -24,12 +24,21 @@ public:
     Color color{1, 1, 1, 1};
     int renderQueue = 2000;  // 3000 and above: transparent
 
-    void SetFloat(const std::string& prop, float v) { floats_[prop] = v; }
+    void SetFloat(const std::string& prop, float v) {
+        floats_[prop] = v;
+        ++version_;
+    }
     float GetFloat(const std::string& prop, float fallback = 0.f) const;
     bool HasProperty(const std::string& prop) const;
-    void SetColor(const std::string& prop, const Color& c) { colors_[prop] = c; }
+    void SetColor(const std::string& prop, const Color& c) {
+        colors_[prop] = c;
+        ++version_;
+    }
     Color GetColor(const std::string& prop, const Color& fallback = {}) const;
-    void SetVector(const std::string& prop, const Vector4& v) { vectors_[prop] = v; }
+    void SetVector(const std::string& prop, const Vector4& v) {
+        vectors_[prop] = v;
+        ++version_;
+    }
     Vector4 GetVector(const std::string& prop, const Vector4& fallback = Vector4(0.f)) const;
     void EnableKeyword(const std::string& k);
     void DisableKeyword(const std::string& k);
