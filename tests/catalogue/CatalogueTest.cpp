@@ -425,5 +425,24 @@ TEST(ContentDir, TheEnvironmentVariableComesFirst) {
         unsetenv("DEMOLAB_CONTENT");
 }
 
+TEST(StartStructure, ShippedOneShowsEveryMaterialAndABrokenOneIsLeftOut) {
+    const CatalogueData shipped = LoadCatalogue(FindContentDir());
+    std::set<int> materials;
+    for (const BlockRecord& b : shipped.startStructure.blocks) materials.insert(b.material);
+    EXPECT_EQ(materials.size(), 10u);
+
+    TempContent content;
+    content.Write("scene.json",
+                  "{\n  \"groundY\": 0.5,\n  \"mapEnd\": [{\"center\": [0, -20, 0], \"size\": [400, 4, 400]}],\n"
+                  "  \"startStructure\": {\"name\": \"Bad\", \"map\": \"1/1/1/0\"}\n}\n");
+    content.Write("packs/pack0.json", ThreeLevelPack("2/1/2/8/0"));
+    LogCapture cap;
+    const CatalogueData data = LoadCatalogue(content.dir());
+    EXPECT_TRUE(data.startStructure.blocks.empty());
+    EXPECT_TRUE(cap.ContainsSubstring(content.Path("scene.json") + ":4: start structure "));
+    EXPECT_TRUE(cap.ContainsSubstring("; the first level stands at start instead"));
+    EXPECT_EQ(data.packs.size(), 1u);
+}
+
 }  // namespace
 }  // namespace demolab
