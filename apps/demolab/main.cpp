@@ -12,6 +12,8 @@
 
 #ifdef DEMOLAB_HAVE_WINDOW
 #include "platform/app/WindowedApp.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/SdlInput.h"
 #endif
 
 namespace {
@@ -46,7 +48,11 @@ int RunInWindow(const demolab::RunnerOptions& options) {
     w.onBeginFrame = [&] {
         if (!session->RunDueSteps()) demolab::Application::Quit();
     };
+    w.onSdlEvent = [](const void* e) { demolab::FeedSdlEvent(e); };
+    w.onBeforeTick = [] { demolab::InputSystem::Update(); };
+    w.onAfterTick = [] { demolab::ApplySdlCursorState(); };
     const int status = demolab::RunWindowed(w);
+    demolab::ShutdownSdlInput();
     if (!error.empty() || !session->error().empty()) {
         std::cerr << "demolab: " << (error.empty() ? session->error() : error) << "\n";
         return 2;

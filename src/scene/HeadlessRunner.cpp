@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "platform/analytics/AnalyticsSdk.h"
 #include "platform/core/Application.h"
+#include "platform/input/InputSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -320,6 +321,7 @@ bool GameSession::Tick(float realDelta) {
     Impl& m = *impl_;
     if (!RunDueSteps()) return false;
     if (!Application::quitRequested()) {
+        InputSystem::Update();  // injected input (tests) applies before the frame, as in the window
         m.scene->Tick(realDelta);
         ++m.frames;
     }

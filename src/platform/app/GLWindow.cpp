@@ -18,6 +18,10 @@ bool GLWindow::Open(const std::string& title, int width, int height, bool hidden
         return false;
     }
     sdlStarted_ = true;
+    // Game pads are optional: without the subsystem the game plays with keyboard, mouse and touch.
+    // It stays up until the process ends, so the input layer can close its pads after the window.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Info(std::string("No game controller support: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -178,7 +178,9 @@ int RunWindowed(const WindowedOptions& o) {
             if (shot) dt = 1.f / 60.f;  // a screenshot is the same picture every run
             if (o.fixedFrameTime > 0.f) dt = o.fixedFrameTime;
             dt = std::clamp(dt, 0.f, 0.25f);
+            if (o.onBeforeTick) o.onBeforeTick();
             scene.Tick(dt);
+            if (o.onAfterTick) o.onAfterTick();
 
             renderer.Render(scene, w, h);
             ui.Draw({static_cast<float>(w), static_cast<float>(h)}, &events);

@@ -29,6 +29,10 @@ struct WindowedOptions {
     std::function<void(const void* sdlEvent)> onSdlEvent;
     // Called at the start of every frame, before events are polled (input resets per-frame state).
     std::function<void()> onBeginFrame;
+    // After the frame's events were handed out, just before the scene ticks (input applies them here),
+    // and right after the tick (cursor state follows the game).
+    std::function<void()> onBeforeTick;
+    std::function<void()> onAfterTick;
     // Fixed real time per frame instead of the measured one (repeatable screenshots); 0: measured.
     float fixedFrameTime = 0.f;
 };
