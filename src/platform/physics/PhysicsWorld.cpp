@@ -14,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/TightHullShape.h"
 
 namespace demolab {
 
@@ -93,6 +94,7 @@ PhysicsWorld::PhysicsWorld(Scene* scene) : scene_(scene) {
     // Static colliders never move by themselves: only active objects need new bounds each step.
     world_->setForceUpdateAllAabbs(false);
     world_->getSolverInfo().m_numIterations = std::max(1, Physics::defaultSolverIterations);
+    dispatcher_->setNearCallback(&BoundsCheckedNearCallback);
     filter_.w = this;
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
     placeholder_ = std::make_unique<btSphereShape>(0.05f);
@@ -280,17 +282,17 @@ ShapePtr MakeHull(const MeshCollider* m, const Vector3& scale) {
     GatherPoints(m, scale, pts);
     if (pts.size() < 1) return nullptr;
     auto s = std::make_shared<Shape>();
-    std::unique_ptr<btConvexHullShape> hull;
+    std::unique_ptr<TightHullShape> hull;
     if (pts.size() > 24) {
         // Keep only the hull's corners: fewer support points, faster contacts.
         btConvexHullComputer conv;
         conv.compute(&pts[0].x(), sizeof(btVector3), pts.size(), 0.f, 0.f);
         if (conv.vertices.size() >= 4) {
-            hull = std::make_unique<btConvexHullShape>(&conv.vertices[0].x(), conv.vertices.size(),
-                                                       sizeof(btVector3));
+            hull = std::make_unique<TightHullShape>(&conv.vertices[0].x(), conv.vertices.size(),
+                                                    sizeof(btVector3));
         }
     }
-    if (!hull) hull = std::make_unique<btConvexHullShape>(&pts[0].x(), pts.size(), sizeof(btVector3));
+    if (!hull) hull = std::make_unique<TightHullShape>(&pts[0].x(), pts.size(), sizeof(btVector3));
     hull->setMargin(kHullMargin);
     hull->recalcLocalAabb();
     s->shape = std::move(hull);

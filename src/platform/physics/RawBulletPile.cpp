@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/physics/Physics.h"
+#include "platform/physics/TightHullShape.h"
 
 namespace demolab {
 
@@ -21,7 +22,7 @@ struct RawBulletPile::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    std::unique_ptr<btConvexHullShape> hull;
+    std::unique_ptr<detail::TightHullShape> hull;
     btBoxShape groundShape{btVector3(200, 0.5f, 200)};
     std::unique_ptr<btRigidBody> ground;
     std::vector<std::unique_ptr<btDefaultMotionState>> states;
@@ -34,10 +35,12 @@ RawBulletPile::RawBulletPile(const std::vector<Vector3>& pts, const std::vector<
     Impl& m = *impl_;
     m.world.setGravity(btVector3(0, -9.81f, 0));
     m.world.setForceUpdateAllAabbs(false);
+    m.dispatcher.setNearCallback(&detail::BoundsCheckedNearCallback);
     m.world.getSolverInfo().m_numIterations = std::max(1, Physics::defaultSolverIterations);
     std::vector<btVector3> bp;
     for (const Vector3& p : pts) bp.emplace_back(p.x, p.y, p.z);
-    m.hull = std::make_unique<btConvexHullShape>(&bp[0].x(), static_cast<int>(bp.size()), sizeof(btVector3));
+    m.hull =
+        std::make_unique<detail::TightHullShape>(&bp[0].x(), static_cast<int>(bp.size()), sizeof(btVector3));
     m.hull->setMargin(0.02f);
     m.hull->recalcLocalAabb();
     btRigidBody::btRigidBodyConstructionInfo gci(0.f, nullptr, &m.groundShape);
