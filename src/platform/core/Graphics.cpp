@@ -84,21 +84,7 @@ Bounds MeshRenderer::bounds() const {
         b.center = transform()->position();
         return b;
     }
-    const Bounds& lb = mf->mesh->bounds;
-    const Matrix4& m = transform()->localToWorldMatrix();
-    bool first = true;
-    for (int i = 0; i < 8; ++i) {
-        Vector3 c = lb.center + Vector3((i & 1) ? lb.extents.x : -lb.extents.x, (i & 2) ? lb.extents.y : -lb.extents.y,
-                                        (i & 4) ? lb.extents.z : -lb.extents.z);
-        Vector3 w = Vector3(m * Vector4(c, 1.f));
-        if (first) {
-            b.center = w;
-            first = false;
-        } else {
-            b.Encapsulate(w);
-        }
-    }
-    return b;
+    return TransformBounds(mf->mesh->bounds, transform()->localToWorldMatrix());
 }
 
 Camera* Camera::main() {

@@ -16,6 +16,20 @@ bool Bounds::Contains(const Vector3& p) const {
 }
 Vector3 Bounds::ClosestPoint(const Vector3& p) const { return glm::clamp(p, min(), max()); }
 
+Bounds TransformBounds(const Bounds& local, const Matrix4& m) {
+    Bounds b;
+    const Vector3 lo = local.min(), hi = local.max();
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        const Vector3 w = Vector3(m * Vector4(corner, 1.f));
+        if (i == 0)
+            b.center = w;
+        else
+            b.Encapsulate(w);
+    }
+    return b;
+}
+
 Quaternion EulerDegrees(const Vector3& e) {
     const Vector3 r = glm::radians(e);
     const Quaternion qx = glm::angleAxis(r.x, Vector3(1, 0, 0));

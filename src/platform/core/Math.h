@@ -34,6 +34,9 @@ struct Bounds {
     Vector3 ClosestPoint(const Vector3& p) const;
 };
 
+// World box of a local box carried by a matrix: the box around its eight transformed corners.
+Bounds TransformBounds(const Bounds& local, const Matrix4& m);
+
 Quaternion EulerDegrees(const Vector3& euler);  // applied z, x, y like the editor's inspector
 
 }  // namespace demolab

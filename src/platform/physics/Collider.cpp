@@ -124,20 +124,10 @@ Bounds Collider::bounds() const {
         b.extents = Vector3(r);
         return b;
     }
-    const Matrix4& m = t->localToWorldMatrix();
-    Bounds b;
-    bool first = true;
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-        const Vector3 w = Vector3(m * Vector4(corner, 1.f));
-        if (first) {
-            b.center = w;
-            first = false;
-        } else {
-            b.Encapsulate(w);
-        }
-    }
-    return b;
+    Bounds local;
+    local.center = (lo + hi) * 0.5f;
+    local.extents = (hi - lo) * 0.5f;
+    return TransformBounds(local, t->localToWorldMatrix());
 }
 
 Vector3 Collider::ClosestPointOnBounds(const Vector3& p) const {
