@@ -133,9 +133,9 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                     action->initialStateCheck =
                         r.Flag(ja, "initialStateCheck", false, label) || type == InputActionType::Value;
                     if (auto list = NameAndParameters::ParseList(r.Text(ja, "processors", label))) {
-                        for (const auto& spec : *list) {
+                        for (const auto& desc : *list) {
                             std::string err;
-                            if (auto p = InputProcessor::Create(spec, err))
+                            if (auto p = InputProcessor::Create(desc, err))
                                 action->processors_.push_back(*p);
                             else
                                 a.Problem(label + ": " + err + "; ignored");
@@ -144,9 +144,9 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                         a.Problem(label + ": processors not readable; ignored");
                     }
                     if (auto list = NameAndParameters::ParseList(r.Text(ja, "interactions", label))) {
-                        for (const auto& spec : *list) {
+                        for (const auto& desc : *list) {
                             std::string err;
-                            if (auto p = InputInteraction::Create(spec, err))
+                            if (auto p = InputInteraction::Create(desc, err))
                                 action->interactions_.push_back(*p);
                             else
                                 a.Problem(label + ": " + err + "; ignored");
@@ -207,9 +207,9 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                             a.Problem(label + ": processors not readable; ignored");
                             return;
                         }
-                        for (const auto& spec : *list) {
+                        for (const auto& desc : *list) {
                             std::string err;
-                            if (auto p = InputProcessor::Create(spec, err))
+                            if (auto p = InputProcessor::Create(desc, err))
                                 outList.push_back(*p);
                             else
                                 a.Problem(label + ": " + err + "; ignored");
@@ -221,9 +221,9 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                             a.Problem(label + ": interactions not readable; ignored");
                             return;
                         }
-                        for (const auto& spec : *list) {
+                        for (const auto& desc : *list) {
                             std::string err;
-                            if (auto p = InputInteraction::Create(spec, err))
+                            if (auto p = InputInteraction::Create(desc, err))
                                 outList.push_back(*p);
                             else
                                 a.Problem(label + ": " + err + "; ignored");
@@ -231,20 +231,20 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                     };
 
                     if (ib.isComposite) {
-                        auto spec = NameAndParameters::Parse(ib.path);
+                        auto desc = NameAndParameters::Parse(ib.path);
                         std::unique_ptr<InputComposite> composite =
-                            spec ? InputComposite::Create(spec->name) : nullptr;
+                            desc ? InputComposite::Create(desc->name) : nullptr;
                         if (!composite) {
                             a.Problem(label + ": unknown composite " + Quoted(ib.path) +
                                       "; composite left out");
                             inSkippedComposite = true;
                             continue;
                         }
-                        for (const auto& [key, text] : spec->parameters) {
+                        for (const auto& [key, text] : desc->parameters) {
                             auto v = NameAndParameters::ToFloat(text);
                             if (!v || !composite->SetParameter(key, *v))
                                 a.Problem(label + ": bad parameter " + Quoted(key + "=" + text) +
-                                          " of composite " + Quoted(spec->name) + "; ignored");
+                                          " of composite " + Quoted(desc->name) + "; ignored");
                         }
                         InputAction::Binding b;
                         b.bindingIndex = index;
