@@ -2,20 +2,20 @@
 
 namespace demolab {
 
-std::optional<InputInteraction> InputInteraction::Create(const NameAndParameters& spec, std::string& error) {
+std::optional<InputInteraction> InputInteraction::Create(const NameAndParameters& desc, std::string& error) {
     InputInteraction out;
-    if (EqualsIgnoreCase(spec.name, "press")) {
+    if (EqualsIgnoreCase(desc.name, "press")) {
         out.kind = Kind::Press;
-    } else if (EqualsIgnoreCase(spec.name, "hold")) {
+    } else if (EqualsIgnoreCase(desc.name, "hold")) {
         out.kind = Kind::Hold;
-    } else if (EqualsIgnoreCase(spec.name, "tap")) {
+    } else if (EqualsIgnoreCase(desc.name, "tap")) {
         out.kind = Kind::Tap;
         out.duration = 0.2f;
     } else {
-        error = "unknown interaction \"" + spec.name + "\"";
+        error = "unknown interaction \"" + desc.name + "\"";
         return std::nullopt;
     }
-    for (const auto& [key, text] : spec.parameters) {
+    for (const auto& [key, text] : desc.parameters) {
         auto v = NameAndParameters::ToFloat(text);
         bool ok = v.has_value();
         if (ok && EqualsIgnoreCase(key, "pressPoint") && *v > 0.f)
@@ -27,7 +27,7 @@ std::optional<InputInteraction> InputInteraction::Create(const NameAndParameters
         else
             ok = false;
         if (!ok) {
-            error = "bad parameter \"" + key + "\" of interaction \"" + spec.name + "\"";
+            error = "bad parameter \"" + key + "\" of interaction \"" + desc.name + "\"";
             return std::nullopt;
         }
     }

@@ -17,7 +17,7 @@ struct InputInteraction {
     float pressPoint = 0.5f;
     float duration = 0.4f;  // hold: time to perform; tap: longest press that still counts
 
-    static std::optional<InputInteraction> Create(const NameAndParameters& spec, std::string& error);
+    static std::optional<InputInteraction> Create(const NameAndParameters& desc, std::string& error);
 };
 
 }  // namespace demolab

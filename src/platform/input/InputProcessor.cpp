@@ -5,13 +5,13 @@
 
 namespace demolab {
 namespace {
-struct Spec {
+struct ProcessorKind {
     std::string_view name;
     InputProcessor::Kind kind;
     std::string_view paramA, paramB;
     float defA, defB;
 };
-constexpr Spec kSpecs[] = {
+constexpr ProcessorKind kProcessorKinds[] = {
     {"scale", InputProcessor::Kind::Scale, "factor", "", 1.f, 0.f},
     {"scaleVector2", InputProcessor::Kind::ScaleVector2, "x", "y", 1.f, 1.f},
     {"invert", InputProcessor::Kind::Invert, "", "", 0.f, 0.f},
@@ -31,26 +31,26 @@ float Deadzone(float v, float lo, float hi) {
 }
 }  // namespace
 
-std::optional<InputProcessor> InputProcessor::Create(const NameAndParameters& spec, std::string& error) {
-    for (const Spec& s : kSpecs) {
-        if (!EqualsIgnoreCase(s.name, spec.name)) continue;
+std::optional<InputProcessor> InputProcessor::Create(const NameAndParameters& desc, std::string& error) {
+    for (const ProcessorKind& s : kProcessorKinds) {
+        if (!EqualsIgnoreCase(s.name, desc.name)) continue;
         InputProcessor p;
         p.kind_ = s.kind;
         p.a_ = s.defA;
         p.b_ = s.defB;
-        for (const auto& [key, text] : spec.parameters) {
+        for (const auto& [key, text] : desc.parameters) {
             auto value = NameAndParameters::ToFloat(text);
             const bool isA = !s.paramA.empty() && EqualsIgnoreCase(key, s.paramA);
             const bool isB = !s.paramB.empty() && EqualsIgnoreCase(key, s.paramB);
             if ((!isA && !isB) || !value) {
-                error = "bad parameter \"" + key + "\" of processor \"" + spec.name + "\"";
+                error = "bad parameter \"" + key + "\" of processor \"" + desc.name + "\"";
                 return std::nullopt;
             }
             (isA ? p.a_ : p.b_) = *value;
         }
         return p;
     }
-    error = "unknown processor \"" + spec.name + "\"";
+    error = "unknown processor \"" + desc.name + "\"";
     return std::nullopt;
 }
 

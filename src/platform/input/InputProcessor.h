@@ -24,7 +24,7 @@ class InputProcessor {
     };
 
     // Null with `error` set for an unknown processor or parameter.
-    static std::optional<InputProcessor> Create(const NameAndParameters& spec, std::string& error);
+    static std::optional<InputProcessor> Create(const NameAndParameters& desc, std::string& error);
     InputValue Apply(InputValue value) const;
 
   private:

@@ -89,7 +89,7 @@ struct Texel {
     RGB c{1, 1, 1};
     float alpha = 1.f;
     float height = 0.5f;
-    float spec = 0.2f;
+    float specular = 0.2f;
     float glow = 0.f;
 };
 using Painter = std::function<Texel(float u, float v)>;
@@ -122,7 +122,7 @@ Texel WoodTexel(float u, float v, uint32_t seed) {
     Texel t;
     t.c = c;
     t.height = 0.35f + 0.35f * seam + 0.1f * rings;
-    t.spec = 0.12f;
+    t.specular = 0.12f;
     return t;
 }
 
@@ -152,7 +152,7 @@ Texel Paint(const std::string& n, float u, float v) {
         const float rust = SmoothStep(0.72f, 0.85f, Fbm(u, v, 6, 13));
         c = Mix(c, {0.42f, 0.23f, 0.12f}, rust * 0.7f);
         t.c = c;
-        t.spec = 0.8f - rust * 0.6f;
+        t.specular = 0.8f - rust * 0.6f;
     } else if (n == "LightMetal") {
         // Bright aluminium tread plate: raised diagonal lozenges.
         const float brushed = Fbm(u * 0.5f, v * 40.f, 4, 21);
@@ -174,7 +174,7 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Scale(c, 0.75f + 0.25f * SmoothStep(0.01f, 0.04f, edge));
         t.c = c;
         t.height = 0.4f + 0.4f * loz;
-        t.spec = 0.9f;
+        t.specular = 0.9f;
     } else if (n == "DenseRock") {
         // Dark granite: speckled with black and pale grains, a few fine veins.
         const float base = Fbm(u, v, 4, 31);
@@ -188,7 +188,7 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Scale(c, 0.9f + 0.2f * Hash01(static_cast<int>(cell.id % 97), 0, 34));
         t.c = c;
         t.height = 0.5f + 0.3f * base - 0.2f * vein;
-        t.spec = 0.35f;
+        t.specular = 0.35f;
     } else if (n == "PorousRock") {
         // Sandstone: warm bands with pores.
         const float band = 0.5f + 0.5f * std::sin((v * 5.f + Fbm(u, v, 4, 41) * 1.5f) * 6.2831f);
@@ -199,7 +199,7 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Mix(c, {0.3f, 0.23f, 0.15f}, hole * 0.9f);
         t.c = c;
         t.height = 0.6f - 0.5f * hole;
-        t.spec = 0.08f;
+        t.specular = 0.08f;
     } else if (n == "Concrete") {
         const float base = Fbm(u, v, 8, 51);
         RGB c = Mix({0.55f, 0.55f, 0.53f}, {0.7f, 0.7f, 0.68f}, base);
@@ -220,7 +220,7 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Scale(c, 1.f - 0.15f * stain);
         t.c = c;
         t.height = 0.55f - 0.4f * pit - 0.2f * seam;
-        t.spec = 0.1f;
+        t.specular = 0.1f;
     } else if (n == "Brick") {
         // Running bond: four courses per tile, two bricks per course.
         const int courses = 4;
@@ -243,7 +243,7 @@ Texel Paint(const std::string& n, float u, float v) {
         RGB mortar = Mix({0.7f, 0.68f, 0.62f}, {0.82f, 0.8f, 0.75f}, Fbm(u, v, 32, 64));
         t.c = Mix(mortar, bc, brick);
         t.height = 0.25f + 0.6f * brick;
-        t.spec = 0.1f;
+        t.specular = 0.1f;
     } else if (n == "Glass") {
         // Pale tint, darker frame, streaks of reflection.
         const float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
@@ -254,7 +254,7 @@ Texel Paint(const std::string& n, float u, float v) {
         t.c = c;
         t.alpha = 0.28f + 0.25f * streak + 0.5f * frame;
         t.height = 0.5f + 0.3f * frame;
-        t.spec = 1.f;
+        t.specular = 1.f;
     } else if (n == "Rubber") {
         // Near-black grip: staggered raised studs.
         const float cells = 8.f;
@@ -269,7 +269,7 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Mix(c, {0.2f, 0.2f, 0.21f}, stud * 0.8f);
         t.c = c;
         t.height = 0.3f + 0.5f * stud;
-        t.spec = 0.25f;
+        t.specular = 0.25f;
     } else if (n == "Ice") {
         const Cell cr = Voronoi(u, v, 4, 81);
         const float crack = SmoothStep(0.05f, 0.0f, cr.f2 - cr.f1);
@@ -281,7 +281,7 @@ Texel Paint(const std::string& n, float u, float v) {
         t.c = c;
         t.alpha = 0.6f + 0.25f * frost + 0.3f * std::max(crack, crack2);
         t.height = 0.6f - 0.4f * std::max(crack, crack2);
-        t.spec = 0.9f;
+        t.specular = 0.9f;
     } else if (n == "Wood") {
         t = WoodTexel(u, v, 91);
     } else if (n == "BurningWood") {
@@ -294,7 +294,7 @@ Texel Paint(const std::string& n, float u, float v) {
         t.c = c;
         t.glow = crack * (0.6f + 0.4f * Fbm(u, v, 8, 94));
         t.height = t.height - 0.3f * crack;
-        t.spec = 0.05f;
+        t.specular = 0.05f;
     } else if (n == "BurntWood") {
         // Charcoal with alligator cracking.
         const Cell cr = Voronoi(u * 1.f, v * 1.f, 7, 101);
@@ -307,7 +307,7 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Scale(c, 1.f - 0.8f * crack);
         t.c = c;
         t.height = 0.6f - 0.5f * crack;
-        t.spec = 0.04f;
+        t.specular = 0.04f;
     } else if (n == "Grass") {
         const float big = Fbm(u, v, 4, 111);
         const float blades = Hash01(static_cast<int>(u * 256), static_cast<int>(v * 256), 112);
@@ -317,7 +317,7 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Mix(c, {0.55f, 0.52f, 0.3f}, dry * 0.5f);
         t.c = c;
         t.height = 0.4f + 0.3f * blades;
-        t.spec = 0.05f;
+        t.specular = 0.05f;
     } else if (n == "Rock") {
         const float base = Fbm(u, v, 8, 121);
         RGB c = Mix({0.38f, 0.36f, 0.33f}, {0.55f, 0.53f, 0.5f}, base);
@@ -325,13 +325,13 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Scale(c, 0.8f + 0.3f * SmoothStep(0.0f, 0.2f, cr.f2 - cr.f1));
         t.c = c;
         t.height = base;
-        t.spec = 0.1f;
+        t.specular = 0.1f;
     } else if (n == "Bark") {
         const float ridges = 0.5f + 0.5f * std::sin((u * 12.f + Fbm(u, v, 4, 131) * 2.f) * 6.2831f);
         RGB c = Mix({0.2f, 0.14f, 0.09f}, {0.42f, 0.32f, 0.22f}, ridges * (0.6f + 0.4f * Fbm(u, v, 16, 132)));
         t.c = c;
         t.height = ridges;
-        t.spec = 0.05f;
+        t.specular = 0.05f;
     } else if (n == "Leaves") {
         const Cell leaf = Voronoi(u, v, 12, 141);
         const float shade = 0.65f + 0.35f * Hash01(static_cast<int>(leaf.id % 301), 0, 142);
@@ -339,7 +339,7 @@ Texel Paint(const std::string& n, float u, float v) {
         c = Scale(c, 0.75f + 0.25f * SmoothStep(0.0f, 0.15f, leaf.f2 - leaf.f1));
         t.c = c;
         t.height = shade;
-        t.spec = 0.15f;
+        t.specular = 0.15f;
     } else if (n == "Soft" || n == "Spark" || n == "Smoke" || n == "Flame") {
         // Particle sprites: white, shape in alpha.
         const float du = u - 0.5f, dv = v - 0.5f;
@@ -363,7 +363,7 @@ Texel Paint(const std::string& n, float u, float v) {
         t.c = {1, 1, 1};
         t.alpha = Clamp01(a);
         t.height = 0.5f;
-        t.spec = 0.f;
+        t.specular = 0.f;
     } else {  // Default: white with a faint mottling so flat colours still look like a surface.
         t.c = Scale({1, 1, 1}, 0.9f + 0.1f * Fbm(u, v, 8, 171));
     }
@@ -434,7 +434,7 @@ bool ProceduralTextures::Generate(const std::string& name, int size, TextureImag
             out.albedo[i + 2] = b(t.c.b);
             out.albedo[i + 3] = b(t.alpha);
             out.detail[i] = b(t.height);
-            out.detail[i + 1] = b(t.spec);
+            out.detail[i + 1] = b(t.specular);
             out.detail[i + 2] = b(t.glow);
             out.detail[i + 3] = 255;
         }

@@ -150,7 +150,7 @@ void main() {
     emission += uFireColor * detail.b * (uFireBright > 0.0 ? 1.0 : 0.0);
 
     vec3 v = normalize(uCamPos - vWorld);
-    float spec = detail.g;
+    float specular = detail.g;
     float shin = uShininess;
     // Hemisphere ambient: sky from above, ground bounce from below.
     vec3 ambient = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
@@ -158,7 +158,7 @@ void main() {
     float sh = shadowFactor(n);
     float ndl = max(dot(n, uSunDir), 0.0);
     vec3 hv = normalize(uSunDir + v);
-    float specTerm = pow(max(dot(n, hv), 0.0), shin) * spec * (shin + 8.0) / 25.0;
+    float specTerm = pow(max(dot(n, hv), 0.0), shin) * specular * (shin + 8.0) / 25.0;
     color += (base * ndl + specTerm * vec3(1.0)) * uSunColor * sh;
     for (int i = 0; i < uPointCount; i++) {
         vec3 d = uPointPos[i].xyz - vWorld;
@@ -169,7 +169,7 @@ void main() {
         float att = clamp(1.0 - dist / range, 0.0, 1.0);
         att *= att;
         float pd = max(dot(n, l), 0.0);
-        float ps = pow(max(dot(n, normalize(l + v)), 0.0), shin) * spec;
+        float ps = pow(max(dot(n, normalize(l + v)), 0.0), shin) * specular;
         color += (base * pd + ps) * uPointCol[i].rgb * att;
     }
     if (uTransparent == 1) {
