@@ -450,12 +450,10 @@ def grain_silos():
     return lv
 
 
-def office_block():
-    lv = Level("Office Block")
-    x0, x1, z0, z1 = -3, 2, -4, 3
-    top = 17
+def office_tower(lv, x0, x1, z0, z1, top):
+    """A concrete shell with a floor every four storeys, glass window bands and an entrance."""
     lv.ring(x0, x1, 1, top, z0, z1, CO)
-    for y in (5, 9, 13, 17):
+    for y in range(5, top + 1, 4):
         lv.box(x0 + 1, x1 - 1, y, y, z0 + 1, z1 - 1, CO)
     rows = {y for y in range(2, top) if y % 4 in (2, 3)}
     lv.windows(x0, x1, 1, top, z0, z1, rows=rows, every=1, m=GL)
@@ -463,6 +461,11 @@ def office_block():
     for x in (-1, 0):
         for y in (1, 2, 3):
             lv.remove(x, y, z0)
+
+
+def office_block():
+    lv = Level("Office Block")
+    office_tower(lv, -3, 2, -4, 3, 17)
     return lv
 
 
@@ -557,16 +560,8 @@ def ice_palace():
 
 def skyscraper():
     lv = Level("Skyscraper")
-    x0, x1, z0, z1 = -3, 2, -5, 4
     top = 41
-    lv.ring(x0, x1, 1, top, z0, z1, CO)
-    for y in range(5, top + 1, 4):
-        lv.box(x0 + 1, x1 - 1, y, y, z0 + 1, z1 - 1, CO)
-    rows = {y for y in range(2, top) if y % 4 in (2, 3)}
-    lv.windows(x0, x1, 1, top, z0, z1, rows=rows, every=1, m=GL)
-    for x in (-1, 0):
-        for y in (1, 2, 3):
-            lv.remove(x, y, z0)
+    office_tower(lv, -3, 2, -5, 4, top)
     # Roof plant room and mast.
     lv.ring(-2, 1, top + 1, top + 2, -2, 1, LM)
     lv.box(-1, -1, top + 1, top + 8, -1, -1, LM)
