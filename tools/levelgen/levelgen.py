@@ -469,16 +469,21 @@ def office_block():
     return lv
 
 
-def harbour_fort():
-    lv = Level("Harbour Fort")
-    x0, x1, z0, z1 = -10, 9, -10, 9
-    lv.ring(x0, x1, 1, 4, z0, z1, DR)
-    lv.merlons(x0, x1, 5, z0, z1, DR)
-    # Gate in the south wall: two wide, three high, with a lintel.
+def curtain_wall(lv, x0, x1, z0, z1, height, m):
+    """A battlemented wall round the area with a gate in the south side: two wide, three high,
+    a lintel above and no merlon over it."""
+    lv.ring(x0, x1, 1, height, z0, z1, m)
+    lv.merlons(x0, x1, height + 1, z0, z1, m)
     for x in (-1, 0):
         for y in (1, 2, 3):
             lv.remove(x, y, z0)
-        lv.remove(x, 5, z0)
+        lv.remove(x, height + 1, z0)
+
+
+def harbour_fort():
+    lv = Level("Harbour Fort")
+    x0, x1, z0, z1 = -10, 9, -10, 9
+    curtain_wall(lv, x0, x1, z0, z1, 4, DR)
     # Corner towers, hollow, taller than the walls.
     for tx, tz in ((x0 - 1, z0 - 1), (x1 - 2, z0 - 1), (x0 - 1, z1 - 2), (x1 - 2, z1 - 2)):
         for y in range(1, 9):
@@ -504,12 +509,7 @@ def castle_keep():
         lv.windows(-4, 3, y, y, -4, 3, rows={y}, every=3, m=GL)
     # Curtain wall around the keep.
     x0, x1, z0, z1 = -12, 11, -12, 11
-    lv.ring(x0, x1, 1, 5, z0, z1, DR)
-    lv.merlons(x0, x1, 6, z0, z1, DR)
-    for x in (-1, 0):
-        for y in (1, 2, 3):
-            lv.remove(x, y, z0)
-        lv.remove(x, 6, z0)
+    curtain_wall(lv, x0, x1, z0, z1, 5, DR)
     # Round towers on the corners.
     for cx, cz in ((x0, z0), (x1, z0), (x0, z1), (x1, z1)):
         for y in range(1, 10):
