@@ -723,6 +723,13 @@ std::string WriteMapText(const std::vector<BlockRecord>& blocks) {
     return s;
 }
 
+#ifndef DEMOLAB_CONTENT_FROM_BIN
+#define DEMOLAB_CONTENT_FROM_BIN "../share/demolab/content"
+#endif
+#ifndef DEMOLAB_SOURCE_CONTENT
+#define DEMOLAB_SOURCE_CONTENT "content"
+#endif
+
 std::string FindContentDir() {
     auto isContent = [](const fs::path& p) {
         std::error_code ec;
@@ -736,12 +743,15 @@ std::string FindContentDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (const char* rel : {"../../content", "../content", "content"}) {
+        // Installed (bin/demolab beside share/demolab/content), then a build folder in the tree.
+        for (const char* rel : {DEMOLAB_CONTENT_FROM_BIN, "../../content", "../content", "content"}) {
             const fs::path p = exe.parent_path() / rel;
             if (isContent(p)) return Shown(p);
         }
     }
     if (isContent("content")) return Shown(fs::absolute("content", ec));
+    // A build folder anywhere else still finds the tree it was configured from.
+    if (isContent(DEMOLAB_SOURCE_CONTENT)) return Shown(DEMOLAB_SOURCE_CONTENT);
     Log::Error("content folder not found (set DEMOLAB_CONTENT); built-in materials only");
     return "content";
 }
@@ -768,7 +778,7 @@ CatalogueData LoadCatalogue(const std::string& contentDir) {
         levels += p.levels.size();
         for (const LevelDef& l : p.levels) blocks += l.blocks.size();
     }
-    Log::Info("Catalogue: " + std::to_string(data.packs.size()) + " packs, " + std::to_string(levels) +
+    Log::Info("Catalogue from " + Shown(dir) + ": " + std::to_string(data.packs.size()) + " packs, " + std::to_string(levels) +
               " levels, " + std::to_string(blocks) + " blocks");
     return data;
 }

@@ -105,7 +105,8 @@ struct CatalogueData {
 CatalogueData LoadCatalogue(const std::string& contentDir);
 
 // The content directory: env DEMOLAB_CONTENT, else content/ found next to the executable
-// (../../content, ../content, ./content from its folder), else ./content in the working directory.
+// (../share/demolab/content when installed, ../../content, ../content, ./content from its folder),
+// else ./content in the working directory, else the source tree the build was configured from.
 std::string FindContentDir();
 
 // Strict map text: records joined by "|", each five decimal integers joined by "/". The empty

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -60,43 +63,164 @@ struct Step {
     nlohmann::json data;
 };
 
-std::string LoadScenario(const std::string& path, std::vector<Step>& steps) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read the scenario file " + path + ": " + std::strerror(errno);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(buf.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        return "scenario " + path + " is not valid JSON: " + e.what();
+// A scenario is a short script: megabytes of it are a wrong file (or /dev/zero), not a script.
+constexpr size_t kMaxScenarioBytes = 16u << 20;
+// Steps hold flat fields and [x, y, z] vectors. Deeper nesting is no scenario, and copying or
+// printing it would recurse once per level.
+constexpr int kMaxScenarioDepth = 16;
+// Texts from the file quoted in a message are cut to this many characters.
+constexpr size_t kMaxQuotedChars = 60;
+
+struct TooDeep {};
+
+// Bytes that are not printable ASCII become \xNN, so a message never carries broken UTF-8 or
+// control characters to the terminal.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
     }
+    return out;
+}
+
+// A text of the file as JSON, escaped and cut short.
+std::string Quoted(const std::string& s) {
+    std::string q = nlohmann::json(s).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    if (q.size() > kMaxQuotedChars) q = q.substr(0, kMaxQuotedChars - 4) + "...\"";
+    return q;
+}
+
+// The parser's message without its "[json.exception.parse_error.101] " prefix.
+std::string ParserMessage(const nlohmann::json::exception& e) {
+    std::string m = e.what();
+    if (m.rfind("[json.exception.", 0) == 0)
+        if (size_t close = m.find("] "); close != std::string::npos) m = m.substr(close + 2);
+    return Printable(m);
+}
+
+std::string ReadScenarioFile(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return "the scenario " + path + " is a folder; give a scenario file";
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read the scenario file " + path + ": " + std::strerror(errno ? errno : ENOENT);
+    char buf[64 * 1024];
+    // Read in pieces rather than by the file's size: pipes and devices have none.
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScenarioBytes)
+            return "scenario " + path + " is larger than " + std::to_string(kMaxScenarioBytes >> 20) +
+                   " MB: not a scenario file";
+    }
+    if (in.bad()) return "cannot read the scenario file " + path + ": " + std::strerror(errno ? errno : EIO);
+    return "";
+}
+
+// Parses the file, naming the step (the element of the top array) a syntax error falls in.
+std::string ParseScenario(const std::string& path, const std::string& text, nlohmann::json& doc) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return "scenario " + path +
+               " is empty; write a JSON array of steps like [{\"at\": 1, \"do\": \"quit\"}]";
+    using Event = nlohmann::json::parse_event_t;
+    bool topArray = false;
+    long long step = -1;
+    bool inStep = false;
+    auto track = [&](int depth, Event ev, nlohmann::json&) {
+        if (depth > kMaxScenarioDepth) throw TooDeep{};
+        if (depth == 0 && ev == Event::array_start) topArray = true;
+        if (depth == 1 && topArray) {
+            if (ev == Event::object_start || ev == Event::array_start) {
+                ++step;
+                inStep = true;
+            } else if (ev == Event::value) {
+                ++step;
+                inStep = false;
+            } else if (ev == Event::object_end || ev == Event::array_end) {
+                inStep = false;
+            }
+        }
+        return true;
+    };
+    auto where = [&] {
+        return inStep ? "scenario " + path + ", step " + std::to_string(step) : "scenario " + path;
+    };
+    try {
+        doc = nlohmann::json::parse(text, track);
+    } catch (const TooDeep&) {
+        return where() + ": nested deeper than " + std::to_string(kMaxScenarioDepth) +
+               " levels; a step is a flat object";
+    } catch (const nlohmann::json::out_of_range& e) {
+        // The parser's only range error: a number beyond a double (1e400).
+        std::string m = e.what();
+        const size_t a = m.find('\''), b = m.rfind('\'');
+        const std::string number = a != std::string::npos && b > a ? m.substr(a + 1, b - a - 1) : "";
+        if (e.id == 406 && !number.empty())
+            return where() + ": the number " + Printable(number).substr(0, kMaxQuotedChars) +
+                   " is larger than a number can be here (about 1.8e308)";
+        return where() + " is not valid JSON: " + ParserMessage(e);
+    } catch (const nlohmann::json::exception& e) {
+        return where() + " is not valid JSON: " + ParserMessage(e);
+    }
+    return "";
+}
+
+// `actionChecks`: also the action's own check, which may need the built scene (pack and level
+// ranges come from the catalogue).
+std::string CheckStep(const nlohmann::json& s, double lastAt, bool actionChecks) {
+    if (!s.is_object()) return "a step must be an object like {\"at\": 1.5, \"do\": \"speed\", ...}";
+    if (std::string e = CheckNumber(s, "at", 0.0, kMaxSeconds); !e.empty()) return e;
+    if (std::string e = CheckString(s, "do"); !e.empty()) return e;
+    const std::string action = s["do"].get<std::string>();
+    const ScenarioAction* a = FindScenarioAction(action);
+    if (!a) {
+        std::string known;
+        for (const std::string& n : ScenarioActionNames()) known += (known.empty() ? "" : ", ") + n;
+        return "unknown action " + Quoted(action) + " (known: " + known + ")";
+    }
+    for (const std::string& f : a->required)
+        if (!s.contains(f)) return "\"" + action + "\" needs the field \"" + f + "\"";
+    if (actionChecks && a->check) {
+        std::string e;
+        try {
+            e = a->check(s);
+        } catch (const std::exception& ex) {
+            e = std::string("a field has the wrong type (") + ex.what() + ")";
+        }
+        if (!e.empty()) return e;
+    }
+    const double at = s["at"].get<double>();
+    if (at < lastAt)
+        return "steps must be in time order, but \"at\" " + s["at"].dump() + " comes after " +
+               nlohmann::json(lastAt).dump();
+    return "";
+}
+
+// The file and the form of its steps are checked before the scene is built; the actions' own
+// checks follow in BuildInto. A bad step names itself and nothing runs.
+std::string LoadScenario(const std::string& path, std::vector<Step>& steps) {
+    std::string text;
+    if (std::string e = ReadScenarioFile(path, text); !e.empty()) return e;
+    nlohmann::json doc;
+    if (std::string e = ParseScenario(path, text, doc); !e.empty()) return e;
+    text.clear();
+    text.shrink_to_fit();
     if (!doc.is_array()) return "scenario " + path + " must be a JSON array of steps";
     double lastAt = 0;
+    steps.reserve(doc.size());
     for (size_t i = 0; i < doc.size(); ++i) {
-        const nlohmann::json& s = doc[i];
-        const std::string where = "scenario " + path + ", step " + std::to_string(i) + ": ";
-        if (!s.is_object())
-            return where + "a step must be an object like {\"at\": 1.5, \"do\": \"speed\", ...}";
-        if (std::string e = CheckNumber(s, "at", 0.0, kMaxSeconds); !e.empty()) return where + e;
-        if (std::string e = CheckString(s, "do"); !e.empty()) return where + e;
-        const double at = s["at"].get<double>();
-        const std::string action = s["do"].get<std::string>();
-        const ScenarioAction* a = FindScenarioAction(action);
-        if (!a) {
-            std::string known;
-            for (const std::string& n : ScenarioActionNames()) known += (known.empty() ? "" : ", ") + n;
-            return where + "unknown action \"" + action + "\" (known: " + known + ")";
-        }
-        for (const std::string& f : a->required)
-            if (!s.contains(f)) return where + "\"" + action + "\" needs the field \"" + f + "\"";
-        if (a->check)
-            if (std::string e = a->check(s); !e.empty()) return where + e;
-        if (at < lastAt)
-            return where + "steps must be in time order, but \"at\" " + s["at"].dump() + " comes after " +
-                   nlohmann::json(lastAt).dump();
-        lastAt = at;
-        steps.push_back({i, at, action, s});
+        nlohmann::json& s = doc[i];
+        if (std::string e = CheckStep(s, lastAt, false); !e.empty())
+            return "scenario " + path + ", step " + std::to_string(i) + ": " + e;
+        lastAt = s["at"].get<double>();
+        std::string action = s["do"].get<std::string>();
+        steps.push_back({i, lastAt, std::move(action), std::move(s)});
     }
     return "";
 }
@@ -284,7 +408,18 @@ bool GameSession::BuildInto(Scene& scene, std::string& error) {
         }
     });
     error = settingError;
-    return error.empty();
+    if (!error.empty()) return false;
+    // The actions' own checks, now that the scene exists: the packs and levels of the catalogue
+    // are known only now. Still before the first frame.
+    double lastAt = 0;
+    for (const Step& step : m.steps) {
+        if (std::string e = CheckStep(step.data, lastAt, true); !e.empty()) {
+            error = "scenario " + m.options.scenarioPath + ", step " + std::to_string(step.index) + ": " + e;
+            return false;
+        }
+        lastAt = step.at;
+    }
+    return true;
 }
 
 std::unique_ptr<GameSession> GameSession::Create(const RunnerOptions& options, std::string& error) {

@@ -86,14 +86,17 @@ nlohmann::json Vec(const Vector3& v) {
     return nlohmann::json::array({v.x, v.y, v.z});
 }
 
+// Metres or metres per second: far beyond any level or weapon, and well inside a float.
+constexpr double kMaxStepComponent = 1e6;
+
 std::string ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
     auto it = step.find(field);
     if (it == step.end()) return std::string("missing field \"") + field + "\"";
     if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
     for (int i = 0; i < 3; ++i) {
         const auto& e = (*it)[static_cast<size_t>(i)];
-        if (!e.is_number() || !std::isfinite(e.get<double>()))
-            return std::string("\"") + field + "\" must be [x, y, z] of numbers";
+        if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxStepComponent))
+            return std::string("\"") + field + "\" must be [x, y, z] of numbers from -1000000 to 1000000";
         out[i] = e.get<float>();
     }
     return "";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,41 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
         {R"([{"do": "quit"}])", ", step 0: missing field \"at\"\n"},
         {R"([{"at": 2, "do": "quit"}, {"at": 1, "do": "quit"}])",
          ", step 1: steps must be in time order, but \"at\" 1 comes after 2.0\n"},
+        // Numbers a double cannot hold, and what JSON has no numbers for.
+        {R"([{"at": 1e400, "do": "quit"}])",
+         ", step 0: the number 1e400 is larger than a number can be here (about 1.8e308)\n"},
+        {R"([{"at": 0, "do": "quit"}, {"at": 1, "do": "speed", "level": -1E+999}])",
+         ", step 1: the number -1E+999 is larger than a number can be here (about 1.8e308)\n"},
+        {R"([{"at": NaN, "do": "quit"}])", ", step 0 is not valid JSON: parse error at line 1, column 9"},
+        {R"([{"at": Infinity, "do": "quit"}])", ", step 0 is not valid JSON: "},
+        {R"([{"at": "NaN", "do": "quit"}])", ", step 0: \"at\" must be a number\n"},
+        {R"([{"at": true, "do": "quit"}])", ", step 0: \"at\" must be a number\n"},
+        {R"([{"at": 2e6, "do": "quit"}])", ", step 0: \"at\" must be from 0 to 1000000, not 2000000.0\n"},
+        {R"([{"at": 1, "do": "impulse", "point": [0, 1e300, 0], "radius": 2, "velocity": [0, 0, 0]}])",
+         ", step 0: \"point\" must be [x, y, z] of numbers from -1000000 to 1000000\n"},
+        {R"([{"at": 1, "do": "break_block", "point": [0, "1", 0]}])",
+         ", step 0: \"point\" must be [x, y, z] of numbers from -1000000 to 1000000\n"},
+        {R"([{"at": 1, "do": "break_block", "point": {"x": 0}}])", ", step 0: \"point\" must be [x, y, z]\n"},
+        // Ranges that only the built scene knows.
+        {R"([{"at": 1, "do": "select_level", "pack": 1, "level": 99}])",
+         ", step 0: \"level\" must be from 0 to 7, not 99\n"},
+        {R"([{"at": 1, "do": "select_pack", "pack": "one"}])", ", step 0: \"pack\" must be a whole number\n"},
+        // The form of the file and of its steps.
+        {"", " is empty; write a JSON array of steps like [{\"at\": 1, \"do\": \"quit\"}]\n"},
+        {" \n\t ", " is empty; "},
+        {"null", " must be a JSON array of steps\n"},
+        {R"("quit")", " must be a JSON array of steps\n"},
+        {R"([{"at": 1}])", ", step 0: missing field \"do\"\n"},
+        {R"([{"at": 1, "do": 5}])", ", step 0: \"do\" must be a text\n"},
+        {R"([{"at": 1, "do": "qu\u0007it"}])", ", step 0: unknown action \"qu\\u0007it\" (known: "},
+        {"[{\"at\": 1, \"do\": \"qu\xff\xfeit\"}]",
+         ", step 0 is not valid JSON: parse error at line 1, column 21: syntax error while parsing value - "
+         "invalid string: ill-formed UTF-8 byte; last read: '\"qu\\xFF'\n"},
+        {"[{\"at\": 1, \"do\": \"quit\"}, \xc3\x28]", " is not valid JSON: "},
+        {R"([{"at": 1, "do": "quit", "x": [[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]}])",
+         ", step 0: nested deeper than 16 levels; a step is a flat object\n"},
+        {R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)",
+         ", step 0: nested deeper than 16 levels; a step is a flat object\n"},
     };
     for (const Case& c : cases) {
         const std::string file = Write("bad.json", c.text);
@@ -193,11 +229,45 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
         EXPECT_TRUE(r.out.empty());
         const std::string head = "demolab: scenario " + file + c.message;
         EXPECT_EQ(r.err.rfind(head, 0), 0u) << "got: " << r.err << "want: " << head;
+        // Whatever the file holds, the message is plain printable text on one line.
+        for (size_t i = 0; i + 1 < r.err.size(); ++i)
+            EXPECT_TRUE(r.err[i] >= 0x20 && r.err[i] < 0x7f) << "byte " << i << " of " << r.err;
     }
+}
+
+TEST_F(HeadlessRunnerTest, AScenarioThatIsNoReadableFileIsRefused) {
     RunResult missing = RunArgs({"--scenario", prefs.dir() + "/none.json"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "demolab: cannot read the scenario file " + prefs.dir() +
                                "/none.json: No such file or directory\n");
+
+    RunResult folder = RunArgs({"--scenario", prefs.dir()});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "demolab: the scenario " + prefs.dir() + " is a folder; give a scenario file\n");
+
+    // A huge file (or a device that never ends) is read only as far as the limit.
+    const std::string huge = Write("huge.json", "[" + std::string(17u << 20, ' ') + "]");
+    RunResult big = RunArgs({"--scenario", huge});
+    EXPECT_EQ(big.status, 2);
+    EXPECT_EQ(big.err, "demolab: scenario " + huge + " is larger than 16 MB: not a scenario file\n");
+    RunResult zero = RunArgs({"--scenario", "/dev/zero"});
+    EXPECT_EQ(zero.err, "demolab: scenario /dev/zero is larger than 16 MB: not a scenario file\n");
+
+    // Many valid steps are fine.
+    std::string many = "[";
+    for (int i = 0; i < 20000; ++i)
+        many += std::string(i ? "," : "") + R"({"at": 0.5, "do": "speed", "level": 3})";
+    RunResult lots = RunArgs({"--frames", "60", "--scenario", Write("many.json", many + "]")});
+    ASSERT_EQ(lots.status, 0) << lots.err;
+    EXPECT_EQ(lots.report()["scenario"]["done"], 20000);
+
+    if (geteuid() != 0) {  // root reads every file
+        const std::string locked = Write("locked.json", "[]");
+        chmod(locked.c_str(), 0);
+        RunResult denied = RunArgs({"--scenario", locked});
+        EXPECT_EQ(denied.status, 2);
+        EXPECT_EQ(denied.err, "demolab: cannot read the scenario file " + locked + ": Permission denied\n");
+    }
 }
 
 TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
@@ -281,6 +351,15 @@ TEST_F(HeadlessRunnerTest, TheExecutableRunsReportsAndRefuses) {
     RunResult version = Exec({"--version"}, prefs.path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "demolab 0.1.0\n");
+
+    // A number beyond a double used to escape the parser as an exception and abort the game.
+    std::ofstream(prefs.dir() + "/big.json") << R"([{"at": 1e400, "do": "quit"}])";
+    RunResult big = Exec({"--headless", "--scenario", prefs.dir() + "/big.json"}, prefs.path());
+    EXPECT_EQ(big.status, 2);
+    EXPECT_EQ(
+        big.err,
+        "demolab: scenario " + prefs.dir() +
+            "/big.json, step 0: the number 1e400 is larger than a number can be here (about 1.8e308)\n");
 
     RunResult shot = Exec({"--headless", "--screenshot", prefs.dir() + "/a.png"}, prefs.path());
     EXPECT_EQ(shot.status, 2);
