@@ -1343,6 +1343,15 @@ void PhysicsWorld::DispatchCallbacks() {
 
 // ---------------------------------------------------------------- stats
 
+void PhysicsWorld::BodiesOutside(const Bounds& box, std::vector<Rigidbody*>& out) const {
+    for (const BodyActor* b : bodies_) {
+        // Bodies Bullet gave up on (DISABLE_SIMULATION after flying off) count as moving.
+        if (!b->inWorld || b->rb->isKinematic() || b->rigid->getActivationState() == ISLAND_SLEEPING) continue;
+        // A position that is no number is outside every box: Contains is false for it.
+        if (!box.Contains(FromBt(b->rigid->getWorldTransform().getOrigin()))) out.push_back(b->rb);
+    }
+}
+
 PhysicsStats PhysicsWorld::Stats() const {
     PhysicsStats s = stats_;
     s.dynamicBodies = s.kinematicBodies = s.sleepingBodies = 0;
@@ -1360,6 +1369,8 @@ PhysicsStats PhysicsWorld::Stats() const {
         if (!a->body) ++s.staticColliders;
     }
     s.joints = static_cast<int>(joints_.size());
+    s.broadphasePairs = world_->getPairCache()->getNumOverlappingPairs();
+    s.manifolds = dispatcher_->getNumManifolds();
     s.sharedShapes = 0;
     for (const auto& kv : shapes_)
         if (!kv.second.expired()) ++s.sharedShapes;

@@ -166,6 +166,7 @@ class PhysicsWorld final : public PhysicsBackend {
     btDiscreteDynamicsWorld* world() const { return world_.get(); }
 
     PhysicsStats Stats() const;
+    void BodiesOutside(const Bounds& box, std::vector<Rigidbody*>& out) const;
     float DampingFor(float drag) const;
     void ApplyBodySettings(detail::BodyActor* b);
     void MarkMoved(detail::BodyActor* b);
