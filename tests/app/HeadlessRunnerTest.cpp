@@ -177,7 +177,7 @@ TEST_F(HeadlessRunnerTest, WithoutALengthTheRunLastsUntilAfterTheLastStep) {
 
 TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;  // after "demolab: scenario FILE"
     } cases[] = {
         {R"([{"at": 1, "do": "speed", "level": 2},)", " is not valid JSON: "},
@@ -234,6 +234,7 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
          ", step 0 is not valid JSON: parse error at line 1, column 21: syntax error while parsing value - "
          "invalid string: ill-formed UTF-8 byte; last read: '\"qu\\xFF'\n"},
         {"[{\"at\": 1, \"do\": \"quit\"}, \xc3\x28]", " is not valid JSON: "},
+        {"[{\"at\": 1, \"do\": \"" + std::string(100000, 'q') + "\xff\"}]", ", step 0 is not valid JSON: "},
         {R"([{"at": 1, "do": "quit", "x": [[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]}])",
          ", step 0: nested deeper than 16 levels; a step is a flat object\n"},
         {R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)",
@@ -249,6 +250,7 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
         // Whatever the file holds, the message is plain printable text on one line.
         for (size_t i = 0; i + 1 < r.err.size(); ++i)
             EXPECT_TRUE(r.err[i] >= 0x20 && r.err[i] < 0x7f) << "byte " << i << " of " << r.err;
+        EXPECT_LT(r.err.size(), 600u);
     }
 }
 
