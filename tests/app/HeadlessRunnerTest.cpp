@@ -410,6 +410,9 @@ TEST_F(HeadlessRunnerTest, TheExecutableRunsReportsAndRefuses) {
     RunResult shot = Exec({"--headless", "--screenshot", prefs.dir() + "/a.png"}, prefs.path());
     EXPECT_EQ(shot.status, 2);
     EXPECT_FALSE(shot.err.empty());
+    RunResult window = Exec({"--headless", "--window", "800x480"}, prefs.path());
+    EXPECT_EQ(window.status, 2);
+    EXPECT_EQ(window.err, "demolab: --window sets the size of a window and cannot be used with --headless\n");
 
     // No display: the demo runs headless and prints its report.
     RunResult demo = Exec({"--frames", "5"}, prefs.path());
