@@ -139,12 +139,7 @@ std::string RunSelectLevel(const nlohmann::json& step) {
         return "there is no pack " + std::to_string(pack);
     if (level < 0 || level >= mm->LevelCount(pack))
         return "pack " + std::to_string(pack) + " has no level " + std::to_string(level);
-    if (pack != mm->cpackid) {
-        mm->cpackid = pack;
-        if (MapManager::campaign.RegenerateLevels) MapManager::campaign.RegenerateLevels(pack);
-    }
-    mm->cmapid = level;
-    mm->RecreateMap();
+    mm->SelectLevel(pack, level);
     return "";
 }
 
