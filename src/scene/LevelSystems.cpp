@@ -11,6 +11,7 @@
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
+#include "destruction/DestructableSupport.h"
 #include "game/Catalogue.h"
 #include "game/LevelContent.h"
 #include "game/MapEnd.h"
@@ -189,11 +190,20 @@ std::string RunImpulse(const nlohmann::json& step) {
     if (std::string e = ReadVector(step, "velocity", v); !e.empty()) return e;
     const float radius = step["radius"].get<float>();
     std::unordered_set<Rigidbody*> seen;
+    bool releasedBlocks = false;
     for (Collider* c : Physics::OverlapSphere(p, radius, kAllLayers)) {
         Rigidbody* rb = c->attachedRigidbody();
-        if (!rb || rb->isKinematic() || !seen.insert(rb).second) continue;
+        if (!rb || !seen.insert(rb).second) continue;
+        // Intact blocks stand anchored: a push this size moves them, so they go over to the physics.
+        if (Destructable* d = rb->GetComponent<Destructable>(); d && (d->anchored() || d->settled())) {
+            d->Release();
+            releasedBlocks = true;
+        }
+        if (rb->isKinematic()) continue;
         rb->AddForce(v, ForceMode::VelocityChange);
     }
+    // Blocks pushed out of a structure no longer hold up what stood on them.
+    if (releasedBlocks) DestructableSupport::Request();
     return "";
 }
 
