@@ -8,11 +8,11 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
-#include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace demolab {
@@ -124,6 +124,7 @@ void Connector::ConnectWithObj(GameObject* connectObj) {
     joint->LockAllMotions();
     SetStrength(joint, s);
     connectedWith.emplace_back(connectObj);
+    outgoing.emplace_back(joint);
     if (Connector* other = connectObj->GetComponent<Connector>()) other->incoming.emplace_back(joint);
 }
 

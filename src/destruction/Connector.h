@@ -24,7 +24,9 @@ class Connector : public Component {
     // What a block rests on, found by its first ray search: the block right below, or the ground.
     Ref<GameObject> below;
     bool onGround = false;
-    // Joints that other objects made to this one, so that they go when this object breaks.
+    // Joints this object made to its neighbours, and those other objects made to it (they go
+    // when this object breaks).
+    std::vector<Ref<Joint>> outgoing;
     std::vector<Ref<Joint>> incoming;
 
     // Blocks: ray search, joints, ground joint, relaxing. Fragments: overlap search and joints.

@@ -56,11 +56,12 @@ void Destructable::Release() {
     const Standing was = standing_;
     if (was == Standing::Released) return;
     standing_ = Standing::Released;
-    if (was == Standing::Building) return;  // never anchored: it simply stays a moving body
-    if (Rigidbody* rb = GetComponent<Rigidbody>()) {
-        rb->set_isKinematic(false);
-        rb->WakeUp();
-    }
+    // A block not yet anchored is a moving body already.
+    if (was != Standing::Building)
+        if (Rigidbody* rb = GetComponent<Rigidbody>()) {
+            rb->set_isKinematic(false);
+            rb->WakeUp();
+        }
     StartRoutine(SettleWhenStill());
 }
 
@@ -70,7 +71,7 @@ Routine Destructable::SettleWhenStill() {
     Quaternion lastRot = t->rotation();
     for (;;) {
         co_await WaitForSeconds(kSettleCheckSeconds);
-        if (standing_ != Standing::Released || !destroyable) co_return;
+        if (standing_ != Standing::Released) co_return;
         const Vector3 pos = t->position();
         const Quaternion rot = t->rotation();
         const float turned = 2.f * std::acos(std::min(1.f, std::abs(glm::dot(lastRot, rot))));

@@ -50,14 +50,13 @@ void DestructableSupport::Request() {
     if (!dm || !dm->gameObject() || !dm->gameObject()->activeInHierarchy()) return;
     DestructableSupport* s = dm->GetComponent<DestructableSupport>();
     if (!s) s = dm->gameObject()->AddComponent<DestructableSupport>();
-    if (s->pending_) return;
-    s->pending_ = true;
-    s->StartRoutine(s->CheckAtEndOfFrame());
+    if (s->check_.IsRunning()) return;
+    s->check_ = s->StartRoutine(s->CheckAtEndOfFrame());
 }
 
 Routine DestructableSupport::CheckAtEndOfFrame() {
     co_await WaitForEndOfFrame();
-    pending_ = false;
+    // Releasing blocks breaks none, so one pass settles the frame's breaks.
     if (DebriManager* dm = DebriManager::instance) ReleaseUnsupported(dm->destructableList);
 }
 
@@ -65,6 +64,7 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
     std::vector<Node> nodes;
     std::unordered_map<const GameObject*, int> index;
     nodes.reserve(blocks.size());
+    index.reserve(blocks.size());
     for (const auto& ref : blocks) {
         Destructable* d = ref.get();
         if (!d || !d->anchored() || d->gameObject()->destroyPending()) continue;
@@ -81,13 +81,15 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
     std::vector<Tie> ties;
     for (size_t i = 0; i < nodes.size(); ++i) {
         Node& n = nodes[i];
-        if (const Connector* c = n.block->connector.get()) {
-            n.ground = c->onGround;
-            n.below = indexOf(c->below.get());
-        }
         if (const Rigidbody* rb = n.block->GetComponent<Rigidbody>()) n.weight = rb->mass() * g;
-        for (const Joint* j : n.block->gameObject()->GetComponents<Joint>()) {
-            if (!j->enabled() || !j->connectedBody()) continue;  // the ground joint, or one being removed
+        const Connector* c = n.block->connector.get();
+        if (!c) continue;
+        n.ground = c->onGround;
+        n.below = indexOf(c->below.get());
+        // Each joint between two blocks is an outgoing one of the block that made it.
+        for (const auto& ref : c->outgoing) {
+            const Joint* j = ref.get();
+            if (!j || !j->enabled() || !j->connectedBody()) continue;  // broken, or being removed
             const int other = indexOf(j->connectedBody()->gameObject());
             if (other >= 0 && other != static_cast<int>(i))
                 ties.push_back({static_cast<int>(i), other, j->breakForce()});

@@ -30,7 +30,7 @@ class DestructableSupport : public Component {
 
   private:
     Routine CheckAtEndOfFrame();
-    bool pending_ = false;
+    RoutineHandle check_;  // the check waiting for the end of this frame
 };
 
 }  // namespace demolab
