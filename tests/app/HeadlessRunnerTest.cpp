@@ -210,11 +210,11 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
          ", step 0: \"point\" must be [x, y, z] of numbers from -1000000 to 1000000\n"},
         {R"([{"at": 1, "do": "break_block", "point": {"x": 0}}])", ", step 0: \"point\" must be [x, y, z]\n"},
         // The runner's own actions.
-        {R"([{"at": 1, "do": "camera", "from": [0, 5, -10]}])",
-         ", step 0: \"camera\" needs the field \"look_at\"\n"},
-        {R"([{"at": 1, "do": "camera", "from": [0, 5, -10], "look_at": [0, 5, -10]}])",
+        {R"([{"at": 1, "do": "aim", "from": [0, 5, -10]}])",
+         ", step 0: \"aim\" needs the field \"look_at\"\n"},
+        {R"([{"at": 1, "do": "aim", "from": [0, 5, -10], "look_at": [0, 5, -10]}])",
          ", step 0: \"from\" and \"look_at\" must be apart\n"},
-        {R"([{"at": 1, "do": "camera", "from": [0, 5], "look_at": [0, 0, 0]}])",
+        {R"([{"at": 1, "do": "aim", "from": [0, 5], "look_at": [0, 0, 0]}])",
          ", step 0: \"from\" must be [x, y, z]\n"},
         {R"([{"at": 1, "do": "screenshot", "file": 5}])", ", step 0: \"file\" must be a text\n"},
         {R"([{"at": 1, "do": "screenshot", "file": ""}])", ", step 0: \"file\" needs a file name\n"},
@@ -289,10 +289,10 @@ TEST_F(HeadlessRunnerTest, AScenarioThatIsNoReadableFileIsRefused) {
     }
 }
 
-TEST_F(HeadlessRunnerTest, CameraStepsPlaceTheViewAndHeadlessScreenshotsGoOn) {
+TEST_F(HeadlessRunnerTest, AimStepsPlaceTheViewAndHeadlessScreenshotsGoOn) {
     const std::string shot = prefs.dir() + "/never.png";
     const std::string file = Write("view.json", R"([
-        {"at": 0.2, "do": "camera", "from": [-10, 8, -20], "look_at": [0, 3, 0]},
+        {"at": 0.2, "do": "aim", "from": [-10, 8, -20], "look_at": [0, 3, 0]},
         {"at": 0.5, "do": "screenshot", "file": ")" +
                                                     shot + R"("},
         {"at": 0.6, "do": "speed", "level": 4}])");
