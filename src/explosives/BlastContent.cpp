@@ -288,8 +288,8 @@ GameObject* MakeLightningEffect(Transform* parent) {
     GameObject* root = Holder(parent, "LightningStrike");
     auto* vis = root->AddComponent<ExplosionVisualization>();
     vis->duration = 0.6f;
-    vis->lightIntensity = 14.f;
-    vis->lightRange = 9.f;
+    vis->lightIntensity = 7.f;
+    vis->lightRange = 5.f;
 
     auto bolt = Glow("LightningBolt", {0.85f, 0.9f, 1.f, 1.f}, {3.5f, 3.8f, 5.f, 1.f});
     MeshPtr cube = MakeCubeMesh();

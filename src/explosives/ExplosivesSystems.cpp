@@ -37,15 +37,9 @@ constexpr double kMaxPotentialForce = 1e7;
 const char* const kChargeTypes[] = {"Bomb", "Sticky", "Lightning", "Cluster"};
 
 std::string ReadPoint(const nlohmann::json& step, Vector3& out) {
-    auto it = step.find("point");
-    if (it == step.end()) return "missing field \"point\"";
-    if (!it->is_array() || it->size() != 3) return "\"point\" must be [x, y, z]";
-    for (size_t i = 0; i < 3; ++i) {
-        const auto& e = (*it)[i];
-        if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxPointComponent))
-            return "\"point\" must be [x, y, z] of numbers from -1000000 to 1000000";
-        out[static_cast<int>(i)] = e.get<float>();
-    }
+    if (std::string e = CheckVector(step, "point", kMaxPointComponent); !e.empty()) return e;
+    const nlohmann::json& p = step["point"];
+    out = Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
     return "";
 }
 
