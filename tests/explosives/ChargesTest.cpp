@@ -145,6 +145,43 @@ TEST_F(ChargesTest, AClusterSplitsIntoSixBombletsThatPassThroughEachOther) {
     EXPECT_GE(BlastStats::Get().breakers, 6);
 }
 
+// Stands in for the player's physics body.
+struct ThrownBody : Component, IThrownByBlast {
+    DEMOLAB_COMPONENT(ThrownBody)
+    int throws = 0;
+    Vector3 centre{0.f};
+    float force = 0.f, radius = 0.f;
+    void StartExploding(const Vector3& c, float f, float r) override {
+        ++throws;
+        centre = c;
+        force = f;
+        radius = r;
+    }
+};
+
+TEST_F(ChargesTest, OnlyAWeaponsBreakerThrowsThePlayersBody) {
+    GameObject* body = GameObject::Create("PlayerBody");
+    body->transform()->SetPosition({0.5f, 1.f, 0.f});
+    body->AddComponent<Rigidbody>()->set_useGravity(false);
+    body->AddComponent<CapsuleCollider>();
+    auto* thrown = body->AddComponent<ThrownBody>();
+
+    GameObject* charge = GameObject::Create("Breaker");
+    charge->AddComponent<Breaker>()->SetStats(2.f, 250.f, 0.25f, 2500.f);
+    Steps(1);
+    EXPECT_EQ(thrown->throws, 0) << "a charge's breaker has no weapon";
+
+    GameObject* bomblet = GameObject::Create("Breaker");
+    bomblet->transform()->SetPosition({20.f, 1.f, 0.f});
+    bomblet->AddComponent<Breaker>()->SetGun(content->bomblet);
+    body->GetComponent<Rigidbody>()->set_position({20.5f, 1.f, 0.f});
+    Steps(1);
+    ASSERT_EQ(thrown->throws, 1);
+    EXPECT_FLOAT_EQ(thrown->force, content->bomblet->getForce());
+    EXPECT_FLOAT_EQ(thrown->radius, content->bomblet->getRadius());
+    EXPECT_NEAR(thrown->centre.x, 20.f, 1e-5f);
+}
+
 TEST_F(ChargesTest, BarrelHealthAndItsRadiusOnlyBlast) {
     GameObject* a = MakeBarrelObject(nullptr, nullptr);
     Barrel* ba = a->GetComponent<Barrel>();
