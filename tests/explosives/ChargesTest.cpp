@@ -125,9 +125,10 @@ TEST_F(ChargesTest, ABoltClimbsFromTheStrikePointToTheClouds) {
 
 TEST_F(ChargesTest, AClusterSplitsIntoSixBombletsThatPassThroughEachOther) {
     Ground();
-    Charge* c = Place("Cluster", {0, 3.f, 0});
+    GameObject* cluster = Place("Cluster", {0, 3.f, 0})->gameObject();
     Frames(1);
-    EXPECT_EQ(c->gameObject()->GetComponent<Charge>(), nullptr) << "the charge became a splitter";
+    EXPECT_EQ(cluster->GetComponent<Charge>(), nullptr) << "the charge became a splitter";
+    EXPECT_TRUE(cluster->GetComponent<Cascade>()->running());
     EXPECT_EQ(Count("Bomblet"), 0u);
     Frames(56);  // 0.95 s
     EXPECT_EQ(Count("Bomblet"), 0u);
