@@ -8,6 +8,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
+#include "player/PhysicsPlayerController.h"
+#include "player/PlayerController.h"
 
 namespace demolab {
 
@@ -49,8 +51,9 @@ void Breaker::OnTriggerEnter(Collider* other) {
     // Only a weapon's blast throws the player; a charge's or a barrel's leaves the body to the
     // explosion, which pushes nothing without an ExplosionRigid.
     if (!gun) return;
-    if (auto* player = other->gameObject()->GetComponentInParent<IThrownByBlast>())
-        player->StartExploding(transform()->position(), gun->getForce(), gun->getRadius());
+    if (other->gameObject()->GetComponentInParent<PhysicsPlayerController>() && PlayerController::instance)
+        PlayerController::instance->StartExploding(transform()->position(), gun->getForce(),
+                                                   gun->getRadius());
 }
 
 Routine Breaker::BreakRoutine() {

@@ -3,20 +3,12 @@
 // Everything with an ExplosionRigid inside gets its first blast contact (blocks break, fragments
 // wake, joints weaken, wood catches fire); then the breaker becomes the growing explosion.
 #include "platform/core/Component.h"
-#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "weapons/Gun.h"
 
 namespace demolab {
 
 class SphereCollider;
-
-// What the player's physics body offers a breaker that carries a weapon: it is thrown by it.
-class IThrownByBlast {
-  public:
-    virtual ~IThrownByBlast() = default;
-    virtual void StartExploding(const Vector3& centre, float force, float radius) = 0;
-};
 
 class Breaker : public Component {
     DEMOLAB_COMPONENT(Breaker)

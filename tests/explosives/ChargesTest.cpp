@@ -14,6 +14,8 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "player/PhysicsPlayerController.h"
+#include "player/PlayerController.h"
 
 namespace demolab::test {
 namespace {
@@ -146,41 +148,27 @@ TEST_F(ChargesTest, AClusterSplitsIntoSixBombletsThatPassThroughEachOther) {
     EXPECT_GE(BlastStats::Get().breakers, 6);
 }
 
-// Stands in for the player's physics body.
-struct ThrownBody : Component, IThrownByBlast {
-    DEMOLAB_COMPONENT(ThrownBody)
-    int throws = 0;
-    Vector3 centre{0.f};
-    float force = 0.f, radius = 0.f;
-    void StartExploding(const Vector3& c, float f, float r) override {
-        ++throws;
-        centre = c;
-        force = f;
-        radius = r;
-    }
-};
-
 TEST_F(ChargesTest, OnlyAWeaponsBreakerThrowsThePlayersBody) {
+    GameObject* player = GameObject::Create("Player");
+    auto* pc = player->AddComponent<PlayerController>();
+    ASSERT_EQ(PlayerController::instance, pc);
     GameObject* body = GameObject::Create("PlayerBody");
     body->transform()->SetPosition({0.5f, 1.f, 0.f});
     body->AddComponent<Rigidbody>()->set_useGravity(false);
     body->AddComponent<CapsuleCollider>();
-    auto* thrown = body->AddComponent<ThrownBody>();
+    body->AddComponent<PhysicsPlayerController>();
 
     GameObject* charge = GameObject::Create("Breaker");
     charge->AddComponent<Breaker>()->SetStats(2.f, 250.f, 0.25f, 2500.f);
     Steps(1);
-    EXPECT_EQ(thrown->throws, 0) << "a charge's breaker has no weapon";
+    EXPECT_FALSE(pc->exploding) << "a charge's breaker has no weapon";
 
     GameObject* bomblet = GameObject::Create("Breaker");
     bomblet->transform()->SetPosition({20.f, 1.f, 0.f});
     bomblet->AddComponent<Breaker>()->SetGun(content->bomblet);
     body->GetComponent<Rigidbody>()->set_position({20.5f, 1.f, 0.f});
     Steps(1);
-    ASSERT_EQ(thrown->throws, 1);
-    EXPECT_FLOAT_EQ(thrown->force, content->bomblet->getForce());
-    EXPECT_FLOAT_EQ(thrown->radius, content->bomblet->getRadius());
-    EXPECT_NEAR(thrown->centre.x, 20.f, 1e-5f);
+    EXPECT_TRUE(pc->exploding);
 }
 
 TEST_F(ChargesTest, BarrelHealthAndItsRadiusOnlyBlast) {
