@@ -14,6 +14,7 @@ import textwrap
 import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "tools", "sweep"))
 
 import catalogue  # noqa: E402
