@@ -36,8 +36,8 @@ DEFAULT_RSS_LIMIT_MB = 2048
 # about its own speed, so this leaves a wide margin even on a loaded 2-core machine.
 TIMEOUT_BASE_S = 60.0
 TIMEOUT_PER_SECOND = 6.0
-# The CI sweep: twice the level count of short scenarios, so each level leads two of them.
-CI_ROUNDS = 2
+# The CI sweep: three times the level count of short scenarios, so each level leads three.
+CI_ROUNDS = 3
 STDERR_TAIL_LINES = 60
 # Failures shown in full; the rest get one line each, so a bad build does not bury the summary.
 FULL_FAILURES = 10
@@ -52,7 +52,7 @@ def _parse_args(argv):
                    "(short: %g-%g s, long: %g-%g s; default long, --ci short)"
                    % (generator.PROFILES["short"] + generator.PROFILES["long"]))
     p.add_argument("--ci", action="store_true",
-                   help="the fixed CI sweep: seeds 1.. (two per level), short scenarios, and every "
+                   help="the fixed CI sweep: seeds 1.. (three per level), short scenarios, and every "
                         "level must have been selected")
     p.add_argument("--jobs", type=int, help="scenarios run at once (default: the cores, fewer if "
                    "memory is short)")
