@@ -15,9 +15,13 @@ MASK64 = (1 << 64) - 1
 # ends, then the blocks register); the largest level needs about 0.1 s, so 0.3 s is safe.
 ARM_MARGIN_MS = 300
 
-# Bursts stop at half of a level's blocks per start, so a burst rarely finds none left intact
+# Bursts stop at half of the blocks still thought intact, so a burst rarely finds none left
 # (impacts and the bursts' own collapses break the others).
 BREAK_BUDGET_SHARE = 0.5
+
+# An impulse this fast throws the intact blocks it reaches off their joints, often out of the
+# level box, where they are removed: the model counts them as gone.
+FLINGING_SPEED_MS = 20.0
 
 # The debris caps the sweep plays: the whole range a player's setting and a tuned build reach.
 MIN_CAP, MAX_CAP = 1, 5000
@@ -113,6 +117,7 @@ class _Plan:
         self.ms = 0                   # time in whole milliseconds, so "at" never goes backwards
         self.current = levels[0]      # the game starts with pack 0, level 0 selected
         self.armed_at = None          # ms when the current level's blocks can be broken
+        self.intact = 0               # blocks of the started level thought still standing
         self.breaks_left = 0
         self.frozen = False
         self.unfreeze_at = None
@@ -140,7 +145,8 @@ class _Plan:
         i = self.add("start_level")
         self.sc.touches.append((i, self.current.key))
         self.armed_at = self.ms + ARM_MARGIN_MS
-        self.breaks_left = max(1, int(len(self.current.blocks) * BREAK_BUDGET_SHARE))
+        self.intact = len(self.current.blocks)
+        self.breaks_left = max(1, int(self.intact * BREAK_BUDGET_SHARE))
 
     def _selected(self, level, step_index):
         self.current = level
@@ -162,6 +168,7 @@ class _Plan:
                               (5, rng.between(40, 120))])
         count = min(count, self.breaks_left)
         self.breaks_left -= count
+        self.intact -= count
         pattern = rng.weighted([(40, "any"), (30, "base"), (15, "column"), (15, "cluster")])
         if pattern == "base":
             low = min(b[1] for b in blocks)
@@ -205,6 +212,12 @@ class _Plan:
         n = n2 ** 0.5
         velocity = [_r3(speed * c / n) for c in d]
         self.add("impulse", point=point, radius=_r3(radius), velocity=velocity)
+        if speed >= FLINGING_SPEED_MS:
+            reach = (radius + 0.5) ** 2
+            hit = sum(1 for b in self.current.blocks
+                      if (b[0] - point[0]) ** 2 + (b[1] - point[1]) ** 2 + (b[2] - point[2]) ** 2 <= reach)
+            self.intact = max(0, self.intact - hit)
+            self.breaks_left = min(self.breaks_left, int(self.intact * BREAK_BUDGET_SHARE))
 
     def speed(self):
         self.add("speed", level=self.rng.between(1, 5))

@@ -16,6 +16,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import signal
 import sys
 import threading
 import time
@@ -235,6 +236,8 @@ def _summary(args, levels, scenarios, results, wall):
 
 
 def main(argv):
+    # Output piped into head and the like just stops, without a traceback.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     args = _parse_args(argv)
     args.demolab = os.path.abspath(args.demolab)
     args.content = os.path.abspath(args.content)
