@@ -39,6 +39,9 @@ TIMEOUT_BASE_S = 60.0
 TIMEOUT_PER_SECOND = 6.0
 # The CI sweep: three times the level count of short scenarios, so each level leads three.
 CI_ROUNDS = 3
+# The CI sweep's whole time: about 7 times what two loaded cores need. Scenarios not begun when it
+# runs out fail the sweep, so a build that makes every run hang still ends ./test in time.
+CI_BUDGET_S = 600.0
 STDERR_TAIL_LINES = 60
 # Failures shown in full; the rest get one line each, so a bad build does not bury the summary.
 FULL_FAILURES = 10
@@ -59,6 +62,8 @@ def _parse_args(argv):
                    "memory is short)")
     p.add_argument("--timeout", type=float, help="wall-time limit per scenario in seconds "
                    "(default %g + %g x its length)" % (TIMEOUT_BASE_S, TIMEOUT_PER_SECOND))
+    p.add_argument("--budget", type=float, help="wall time of the whole sweep in seconds; scenarios "
+                   "not begun by then fail it (default none, --ci %g)" % CI_BUDGET_S)
     p.add_argument("--rss-limit-mb", type=int, default=DEFAULT_RSS_LIMIT_MB,
                    help="memory a run may use (default %d)" % DEFAULT_RSS_LIMIT_MB)
     p.add_argument("--demolab", default=os.path.join(ROOT, "build-asan", "demolab"),
@@ -78,6 +83,10 @@ def _parse_args(argv):
         p.error("--jobs must be 1 or more")
     if args.timeout is not None and args.timeout <= 0:
         p.error("--timeout must be more than 0")
+    if args.budget is not None and args.budget <= 0:
+        p.error("--budget must be more than 0")
+    if args.ci and args.budget is None:
+        args.budget = CI_BUDGET_S
     if args.rss_limit_mb < 64:
         p.error("--rss-limit-mb must be at least 64")
     if args.ci and (args.replay is not None or args.print_seed is not None):
@@ -169,7 +178,7 @@ def _sweep(args, levels, work_dir):
     count = args.count or (CI_ROUNDS * len(levels) if args.ci else len(levels))
     first = 1 if args.ci else args.seed
     scenarios = [generator.generate(s, levels, args.profile) for s in range(first, first + count)]
-    jobs = args.jobs or _default_jobs(args.rss_limit_mb)
+    jobs = min(count, args.jobs or _default_jobs(args.rss_limit_mb))
     # The costliest first (large levels, long runs), so the last minutes are not one long run alone.
     order = sorted(scenarios, key=lambda sc: -len(sc.primary.blocks) * sc.seconds)
     print("sweep: %d scenarios (seeds %d..%d, profile %s) on %d levels, %d at a time, %s" % (
@@ -181,7 +190,13 @@ def _sweep(args, levels, work_dir):
     start = time.monotonic()
     step = max(1, count // 20)
 
+    skipped = []
+
     def one(sc):
+        if args.budget and time.monotonic() - start > args.budget:
+            with lock:
+                skipped.append(sc.seed)
+            return None
         res, run_dir = runner.run_one(args.demolab, sc, work_dir, args.content, _lsan_supp(),
                                       _timeout(args, sc), args.rss_limit_mb, keep=args.keep)
         with lock:
@@ -200,27 +215,33 @@ def _sweep(args, levels, work_dir):
         for f in [pool.submit(one, sc) for sc in order]:
             f.result()
     wall = time.monotonic() - start
-    return _summary(args, levels, scenarios, results, wall)
+    return _summary(args, levels, scenarios, results, wall, skipped)
 
 
-def _summary(args, levels, scenarios, results, wall):
+def _summary(args, levels, scenarios, results, wall, skipped):
     failed = [r for r in results if r.failed]
     early = [r for r in results if r.status == "ended-early"]
     touched = set().union(*(r.levels for r in results)) if results else set()
     kinds = {}
     for r in failed:
         kinds[r.status] = kinds.get(r.status, 0) + 1
-    game_s = sum(sc.seconds for sc in scenarios)
-    steps = sum(len(sc.steps) for sc in scenarios)
-    worst = max(results, key=lambda r: r.wall_s)
+    ran = [sc for sc in scenarios if sc.seed not in set(skipped)]
+    game_s = sum(sc.seconds for sc in ran)
+    steps = sum(len(sc.steps) for sc in ran)
+    worst = max(results, key=lambda r: r.wall_s) if results else None
     print("sweep: %d scenarios, %d steps, %.0f s of play in %.0f s of wall time; %d of %d levels "
-          "selected or started; slowest seed %d (%.1f s), peak memory %d MB" % (
-              len(results), steps, game_s, wall, len(touched), len(levels), worst.seed, worst.wall_s,
-              max(r.peak_rss_mb for r in results)))
+          "selected or started%s" % (
+              len(results), steps, game_s, wall, len(touched), len(levels),
+              "; slowest seed %d (%.1f s), peak memory %d MB" % (
+                  worst.seed, worst.wall_s, max(r.peak_rss_mb for r in results)) if worst else ""))
     if early:
         print("sweep: %d scenario(s) ended early, every block broken before a later burst (seeds %s)"
               % (len(early), " ".join(str(r.seed) for r in sorted(early, key=lambda r: r.seed))))
     status = 0
+    if skipped:
+        print("sweep: FAILED: the time budget of %g s ran out before %d scenario(s) began (seeds %s)" % (
+            args.budget, len(skipped), " ".join(str(s) for s in sorted(skipped))))
+        status = 1
     if args.ci and len(touched) < len(levels):
         missing = [l.label() for l in levels if l.key not in touched]
         print("sweep: FAILED: levels never selected: %s" % ", ".join(missing))
