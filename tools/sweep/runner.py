@@ -37,7 +37,7 @@ _SANITIZER_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtim
 class Result:
     def __init__(self, seed):
         self.seed = seed
-        self.status = "pass"     # "pass", "ended-early" or one of FAILURE_KINDS
+        self.status = "pass"     # "pass", "ended-early", "stopped" or one of FAILURE_KINDS
         self.detail = ""
         self.wall_s = 0.0
         self.peak_rss_mb = 0
@@ -135,8 +135,10 @@ def _signal_name(rc):
         return "signal %d" % -rc
 
 
-def run_one(demolab, scenario, work_dir, content_dir, lsan_supp, timeout_s, rss_limit_mb, keep=False):
-    """Runs the scenario in its own folder under work_dir (kept when it fails or keep is set)."""
+def run_one(demolab, scenario, work_dir, content_dir, lsan_supp, timeout_s, rss_limit_mb, keep=False,
+            stop=None):
+    """Runs the scenario in its own folder under work_dir (kept when it fails or keep is set).
+    Setting the stop event (the user pressed Ctrl-C) ends the run at once, with no verdict."""
     res = Result(scenario.seed)
     run_dir = os.path.join(work_dir, "seed-%d" % scenario.seed)
     shutil.rmtree(run_dir, ignore_errors=True)
@@ -160,6 +162,12 @@ def run_one(demolab, scenario, work_dir, content_dir, lsan_supp, timeout_s, rss_
                 break
             except subprocess.TimeoutExpired:
                 pass
+            if stop is not None and stop.is_set():
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+                res.status = "stopped"
+                shutil.rmtree(run_dir, ignore_errors=True)
+                return res, run_dir
             res.peak_rss_mb = max(res.peak_rss_mb, _rss_mb(proc.pid))
             if res.peak_rss_mb > rss_limit_mb:
                 over_memory = True

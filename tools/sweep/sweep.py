@@ -191,14 +191,19 @@ def _sweep(args, levels, work_dir):
     step = max(1, count // 20)
 
     skipped = []
+    stop = threading.Event()
 
     def one(sc):
+        if stop.is_set():
+            return None
         if args.budget and time.monotonic() - start > args.budget:
             with lock:
                 skipped.append(sc.seed)
             return None
         res, run_dir = runner.run_one(args.demolab, sc, work_dir, args.content, _lsan_supp(),
-                                      _timeout(args, sc), args.rss_limit_mb, keep=args.keep)
+                                      _timeout(args, sc), args.rss_limit_mb, keep=args.keep, stop=stop)
+        if res.status == "stopped":
+            return None
         with lock:
             results.append(res)
             if res.failed:
@@ -211,9 +216,17 @@ def _sweep(args, levels, work_dir):
                       flush=True)
         return res
 
-    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=jobs)
+    try:
         for f in [pool.submit(one, sc) for sc in order]:
             f.result()
+    except KeyboardInterrupt:
+        stop.set()
+        pool.shutdown(wait=True, cancel_futures=True)
+        print("sweep: interrupted after %d of %d scenarios, %d failed" % (
+            len(results), count, sum(r.failed for r in results)), flush=True)
+        return 130
+    pool.shutdown()
     wall = time.monotonic() - start
     return _summary(args, levels, scenarios, results, wall, skipped)
 
