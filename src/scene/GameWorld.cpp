@@ -1,5 +1,6 @@
 #include "scene/GameWorld.h"
 
+#include "platform/audio/AudioListener.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/terrain/Terrain.h"
@@ -44,6 +45,7 @@ GameWorldObjects BuildGameWorld(GameObject* player, float groundY) {
     GameWorldObjects out;
 
     auto* cam = player->AddComponent<Camera>();
+    player->AddComponent<AudioListener>();  // blasts and fires are heard from the camera
     cam->fieldOfView = 55.f;
     cam->farClipPlane = 700.f;
     cam->backgroundColor = {0.36f, 0.56f, 0.86f, 1};
