@@ -44,6 +44,8 @@ constexpr float kBlastScale = 0.1f;
 constexpr float kBlastUpwards = 0.6f;
 constexpr float kLandCheckSeconds = 1.f;  // scaled s between checks that a thrown body has landed
 constexpr float kMinFlightSeconds = 0.7f;
+// Scripted holds count down frame times; this much left over is rounding, not another frame.
+constexpr float kHeldTimeSlack = 1e-4f;
 // Desktop: the keys push the body as the movement joystick does when pushed fully over.
 constexpr float kJoystickMoveScale = 200.f;
 
@@ -90,7 +92,10 @@ void PlayerController::Update() {
     if (verticalMovement != 0) MoveCam(Vector2(0.f));
     if (heldJumpSeconds_ > 0.f) {
         heldJumpSeconds_ -= Time::unscaledDeltaTime;
-        if (heldJumpSeconds_ <= 0.f) StopJump();
+        if (heldJumpSeconds_ <= kHeldTimeSlack) {
+            heldJumpSeconds_ = 0.f;
+            StopJump();
+        }
     }
 }
 
@@ -149,7 +154,7 @@ void PlayerController::MoveBody() {
     Vector2 move = p.Move() ? p.Move()->ReadValue<Vector2>() : Vector2(0.f);
     float elevate = p.Elevate() ? p.Elevate()->ReadValue<float>() : 0.f;
     const float speedUp = p.SpeedUp() ? p.SpeedUp()->ReadValue<float>() : 0.f;
-    if (heldMoveSeconds_ > 0.f) {
+    if (heldMoveSeconds_ > kHeldTimeSlack) {
         move += Vector2(heldMove_.x, heldMove_.z);
         elevate += heldMove_.y;
         heldMoveSeconds_ -= Time::unscaledDeltaTime;
@@ -377,24 +382,25 @@ void PlayerController::SwitchToPhysBody() {
 }
 
 void PlayerController::PlaceViewpoint(const Vector3& from, const Vector3& at) {
+    const bool body = enableControls && usePhysicsBody && physBody && physCam;
     Transform* cam = !enableControls ? (mapPreviewCam ? mapPreviewCam->transform() : nullptr)
-                     : usePhysicsBody ? physCam.get()
-                                      : freeCam.get();
+                     : body          ? physCam.get()
+                                     : freeCam.get();
     if (!cam) return;
-    Vector3 dir = at - from;
-    if (glm::length(dir) < 1e-4f) dir = cam->forward();
-    cam->SetPosition(from);
-    cam->LookAt(from + dir);
-    if (!enableControls) return;
-    if (usePhysicsBody && physBody) {
-        // The body stands so that its camera is at `from`; the view's pose comes from the camera.
-        const Vector3 eye = physCam->position() - physBody->position();
-        const Vector3 bodyAt = from - eye;
+    if (body) {
+        // The body stands so that its camera is at `from`.
+        const Vector3 bodyAt = from - (physCam->position() - physBody->position());
         physBody->SetPosition(bodyAt);
         if (Rigidbody* rb = physRB.get()) {
             rb->set_position(bodyAt);
             rb->set_velocity(Vector3(0.f));
         }
+    } else {
+        cam->SetPosition(from);
+    }
+    if (glm::length(at - from) > 1e-4f) cam->LookAt(at);
+    if (!enableControls) return;
+    if (body) {
         m_TargetCameraState.SetFromTransform(*physCam);
         m_InterpolatingCameraState = m_TargetCameraState;
         m_InterpolatingCameraState.UpdatePhysBodyTransform(*physBody, *physCam);

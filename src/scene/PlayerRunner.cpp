@@ -61,14 +61,14 @@ PlayerConfig* Config() {
 std::string CheckAim(const nlohmann::json& step) {
     Vector3 a(0.f), b(0.f);
     if (std::string e = ReadVector(step, "from", a); !e.empty()) return e;
-    return ReadVector(step, "at", b);
+    return ReadVector(step, "look_at", b);
 }
 
 std::string RunAim(const nlohmann::json& step) {
     Vector3 from(0.f), at(0.f);
     if (std::string e = CheckAim(step); !e.empty()) return e;
     ReadVector(step, "from", from);
-    ReadVector(step, "at", at);
+    ReadVector(step, "look_at", at);
     PlayerController* pc = Controller();
     if (!pc) return "there is no player controller";
     pc->PlaceViewpoint(from, at);
@@ -284,7 +284,8 @@ nlohmann::json SettingsSection() {
 }  // namespace
 
 void RegisterPlayerRunnerHooks() {
-    RegisterScenarioAction("aim", {"from", "at"}, RunAim, CheckAim);
+    // The target is "look_at": "at" is the step's time.
+    RegisterScenarioAction("aim", {"from", "look_at"}, RunAim, CheckAim);
     RegisterScenarioAction("move", {"vector", "seconds"}, RunMove, CheckMove);
     RegisterScenarioAction("look", {"yaw", "pitch"}, RunLook, CheckLook);
     RegisterScenarioAction("jump", {}, RunJump);

@@ -110,19 +110,30 @@ void BuildPlayerRig(GameObject* player) {
 
 namespace {
 
+// A stick in `area`: the area takes the touches, the background (anchored at the area's lower-left
+// corner, `stickAt` from it) and the handle are drawn.
 VariableJoystick* MakeJoystick(const char* name, Transform* parent, const Rect& area, Vector2 stickAt,
                                float stickSize, bool shoot) {
     GameObject* go = Widget(name, parent, area);
-    // The area itself takes touches; only the stick is drawn.
     Panel(go, Color{1, 1, 1, 0.f});
     auto* js = go->AddComponent<VariableJoystick>();
-    GameObject* bg = Widget("Background", go->transform(), At({0.5f, 0.5f}, stickAt, {stickSize, stickSize}));
+    if (!shoot) {
+        // Where the stick rests: a dynamic stick shows only while held, so the thumb needs a mark.
+        GameObject* mark = Widget("RestMark", go->transform(), At({0.f, 0.f}, stickAt, {stickSize, stickSize}));
+        Panel(mark, Color{1, 1, 1, 0.22f}, false, "ring");
+        Label("Caption", mark->transform(), Fill(), "MOVE", 18.f)->color = Color{1, 1, 1, 0.5f};
+    }
+    GameObject* bg = Widget("Background", go->transform(), At({0.f, 0.f}, stickAt, {stickSize, stickSize}));
     Panel(bg, Color{0.1f, 0.12f, 0.16f, 0.45f}, false, "circle");
-    GameObject* handle = Widget("Handle", bg->transform(), At({0.5f, 0.5f}, {0, 0}, {stickSize * 0.45f, stickSize * 0.45f}));
+    GameObject* handle =
+        Widget("Handle", bg->transform(), At({0.5f, 0.5f}, {0, 0}, {stickSize * 0.45f, stickSize * 0.45f}));
     Panel(handle, shoot ? Color{0.98f, 0.42f, 0.2f, 0.9f} : Color{0.95f, 0.95f, 0.95f, 0.85f}, false, "knob");
+    if (shoot) Label("Caption", bg->transform(), At({0.5f, 0.f}, {0, -16.f}, {160.f, 24.f}), "AIM + FIRE", 15.f);
+    // Button mode: four arrows instead of the handle.
     GameObject* arrows = Widget("Arrows", bg->transform(), Fill());
-    arrows->AddComponent<Text>()->text = "\xE2\x96\xB2\n\xE2\x97\x80   \xE2\x96\xB6\n\xE2\x96\xBC";
-    arrows->GetComponent<Text>()->fontSize = stickSize * 0.22f;
+    Text* arrowText = arrows->AddComponent<Text>();
+    arrowText->text = "\xE2\x96\xB2\n\xE2\x97\x80   \xE2\x96\xB6\n\xE2\x96\xBC";
+    arrowText->fontSize = stickSize * 0.22f;
     arrows->SetActive(false);
     js->background = bg->GetComponent<RectTransform>();
     js->handle = handle->GetComponent<RectTransform>();
@@ -150,6 +161,17 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
     MobileControls* mc = links.controls;
     Transform* c = mc->transform();
 
+    // The crosshair: a thin ring with a dot, readable over sky and stone alike.
+    if (GameObject* cross = mc->crosshair.get()) {
+        if (auto* rt = cross->GetComponent<RectTransform>()) rt->sizeDelta = {34.f, 34.f};
+        if (auto* img = cross->GetComponent<Image>()) {
+            img->sprite = "ring";
+            img->color = Color{1, 1, 1, 0.9f};
+        }
+        GameObject* dot = Widget("Dot", cross->transform(), At({0.5f, 0.5f}, {0, 0}, {6.f, 6.f}));
+        Panel(dot, Color{1, 0.35f, 0.2f, 1}, false, "circle");
+    }
+
     // Under everything else on the controls: the rest of the screen turns the view.
     GameObject* look = Widget("LookArea", c, Fill());
     Panel(look, Color{1, 1, 1, 0.f});
@@ -158,7 +180,7 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
 
     // Left: the movement stick appears where the thumb lands in the lower-left corner.
     VariableJoystick* move =
-        MakeJoystick("MoveJoystick", c, {{0.f, 0.f}, {0.f, 0.f}, {210.f, 170.f}, {400.f, 320.f}}, {-40.f, -40.f}, 170.f, false);
+        MakeJoystick("MoveJoystick", c, {{0.f, 0.f}, {0.f, 0.f}, {210.f, 170.f}, {400.f, 320.f}}, {150.f, 130.f}, 170.f, false);
     auto* joy = move->gameObject()->AddComponent<JoyController>();
     joy->jostick = move;
 
@@ -173,7 +195,7 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
     fireBtn->GetComponent<Image>()->sprite = "circle";
     fireBtn->GetComponent<Image>()->color = Color{0.75f, 0.22f, 0.12f, 0.85f};
     VariableJoystick* fireStick = MakeJoystick("FireJoystick", fire->transform(),
-                                               At({1.f, 0.f}, {-270.f, 120.f}, {180.f, 180.f}), {0.f, 0.f}, 150.f, true);
+                                               At({1.f, 0.f}, {-270.f, 120.f}, {180.f, 180.f}), {90.f, 100.f}, 150.f, true);
     if (auto* s = links.player->GetComponent<PlayerShooting>()) s->fireJoystick = fireStick;
     mc->fireBtn = fire;
 
