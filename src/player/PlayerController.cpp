@@ -142,7 +142,19 @@ void PlayerController::ApplySmoothedState(float dt) {
     m_InterpolatingCameraState.LerpTowards(m_TargetCameraState, SmoothingFactor(dt, positionLerpTime),
                                            SmoothingFactor(dt, rotationLerpTime));
     if (usePhysicsBody) {
-        if (physBody && physCam) m_InterpolatingCameraState.UpdatePhysBodyTransform(*physBody, *physCam);
+        if (!physBody || !physCam) return;
+        const Vector3 before = physBody->position();
+        m_InterpolatingCameraState.UpdatePhysBodyTransform(*physBody, *physCam);
+        const Vector3 after = physBody->position();
+        // Held at the box's edge: the speed into the edge goes too, or the body would keep
+        // pushing against nothing and answer a step back only slowly.
+        if (Rigidbody* rb = physRB.get(); rb && after != before) {
+            Vector3 v = rb->velocity();
+            for (int i = 0; i < 3; ++i)
+                if ((after[i] < before[i] && v[i] > 0.f) || (after[i] > before[i] && v[i] < 0.f)) v[i] = 0.f;
+            rb->set_position(after);
+            rb->set_velocity(v);
+        }
     } else if (freeCam) {
         m_InterpolatingCameraState.UpdateTransform(*freeCam);
     }
