@@ -97,7 +97,8 @@ void CameraState::UpdatePhysBodyTransform(Transform& body, Transform& cam) const
     camPose.roll = 0.f;
     cam.SetRotation(camPose.rotation());
     const Vector3 p = body.position();
-    const Vector3 clamped(std::clamp(p.x, -kLevelBoxHalfXZ, kLevelBoxHalfXZ), std::clamp(p.y, kBodyMinY, kBodyMaxY),
+    const Vector3 clamped(std::clamp(p.x, -kLevelBoxHalfXZ, kLevelBoxHalfXZ),
+                          std::clamp(p.y, kBodyMinY, kBodyMaxY),
                           std::clamp(p.z, -kLevelBoxHalfXZ, kLevelBoxHalfXZ));
     // Only a position that left the box is written: writing an unchanged one would still count as a
     // teleport of the body.

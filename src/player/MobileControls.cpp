@@ -39,10 +39,14 @@ void MobileControls::OnDestroy() {
 
 const char* MobileControls::layoutName() const {
     switch (layout_) {
-        case Layout::Building: return "building";
-        case Layout::Spectator: return "spectator";
-        case Layout::Play: return "play";
-        case Layout::None: break;
+        case Layout::Building:
+            return "building";
+        case Layout::Spectator:
+            return "spectator";
+        case Layout::Play:
+            return "play";
+        case Layout::None:
+            break;
     }
     return "none";
 }

@@ -15,8 +15,8 @@ class Slider;
 class Toggle;
 
 struct ConfigClass {
-    std::string name;        // the preference key
-    bool saveValue = true;   // persist or not
+    std::string name;       // the preference key
+    bool saveValue = true;  // persist or not
 };
 
 struct ConfigSlider : ConfigClass {
@@ -69,7 +69,7 @@ class PlayerConfig : public Component {
 
     // The fire options as the player set them, for the fire simulation to read.
     struct FireOptions {
-        float flameParticles = 1.f;    // multiplier on flame particle amounts
+        float flameParticles = 1.f;     // multiplier on flame particle amounts
         bool materialAnimation = true;  // burning wood animates its material
     };
     static FireOptions fireOptions;

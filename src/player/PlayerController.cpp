@@ -30,9 +30,9 @@ constexpr float kKeyMoveSpeed = 9.f;  // m/s of the target per unit of Move / El
 constexpr float kMouseLookGain = 3.f * 1.5f;
 constexpr float kLookDegreesPerUnit = 3.f;  // target degrees per unit of look input and sensitivity
 constexpr float kTouchMoveScale = 0.5f;
-constexpr float kForcePerMove = 500.f;   // body force (N) per unit of smoothed touch movement
-constexpr float kJumpPerStep = 0.017f;   // rise per physics step of a jump request
-constexpr float kFreeRiseScale = 0.8f;   // free camera rise per unit of jump request
+constexpr float kForcePerMove = 500.f;    // body force (N) per unit of smoothed touch movement
+constexpr float kJumpPerStep = 0.017f;    // rise per physics step of a jump request
+constexpr float kFreeRiseScale = 0.8f;    // free camera rise per unit of jump request
 constexpr float kSpeedDivideAbove = 1.f;  // m/s: faster bodies get their push divided by the speed
 constexpr float kGroundedRay = 0.9f;      // m below the body's centre that count as standing
 constexpr float kDampingMinSpeed = 0.2f;  // m/s: slower bodies are left alone
@@ -59,7 +59,8 @@ void SetObjectActive(Transform* t, bool on) {
 
 // A ray straight down that ignores the player's body and trigger volumes.
 bool GroundBelow(const Vector3& from, float range, RaycastHit& hit) {
-    return Physics::Raycast(from, Vector3(0, -1, 0), hit, range, kGroundRayMask, QueryTriggerInteraction::Ignore);
+    return Physics::Raycast(from, Vector3(0, -1, 0), hit, range, kGroundRayMask,
+                            QueryTriggerInteraction::Ignore);
 }
 
 }  // namespace
@@ -332,12 +333,14 @@ void PlayerController::DisableMapPreviewCam() {
     // The body is placed under the free camera's last position, before it takes the preview's pose.
     ReenableBodies();
     if (freeCam && mapPreviewCam)
-        freeCam->SetPositionAndRotation(mapPreviewCam->transform()->position(), mapPreviewCam->transform()->rotation());
+        freeCam->SetPositionAndRotation(mapPreviewCam->transform()->position(),
+                                        mapPreviewCam->transform()->rotation());
     ResetCameraStateTrasonforms();
 }
 
 void PlayerController::ReenableBodies() {
-    const bool body = !(InCampaignMode() || BuildingNotPlayTesting()) && !PreferenceStore::HasKey(prefkeys::kFreeCam);
+    const bool body =
+        !(InCampaignMode() || BuildingNotPlayTesting()) && !PreferenceStore::HasKey(prefkeys::kFreeCam);
     if (body && freeCam && physBody) {
         RaycastHit hit;
         if (GroundBelow(freeCam->position(), kPreviewGroundRay, hit)) {

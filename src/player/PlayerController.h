@@ -27,7 +27,7 @@ class PlayerController : public Component {
 
     // Game modes the controller asks about; the campaign and the builder connect them.
     struct ModeLink {
-        std::function<bool()> campaignMode;           // a campaign level is loaded
+        std::function<bool()> campaignMode;            // a campaign level is loaded
         std::function<bool()> buildingNotPlayTesting;  // the builder is open and not play-testing
     };
     static ModeLink modes;

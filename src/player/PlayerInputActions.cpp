@@ -37,13 +37,15 @@ void PlayerInputActions::Bind() {
     alternativeShoot_ = Require("AlternativeShoot");
     crouch_ = Require("Crouch");
     jump_ = Require("Jump");
-    forwardId_ = map_->actionTriggered.AddListener([this](const InputAction::CallbackContext& c) { Forward(c); });
+    forwardId_ =
+        map_->actionTriggered.AddListener([this](const InputAction::CallbackContext& c) { Forward(c); });
 }
 
 InputAction* PlayerInputActions::Require(std::string_view name) {
     InputAction* a = map_->FindAction(name);
     if (!a)
-        Log::Error("Input asset \"" + asset_->source() + "\" has no action \"Player/" + std::string(name) + "\"");
+        Log::Error("Input asset \"" + asset_->source() + "\" has no action \"Player/" + std::string(name) +
+                   "\"");
     return a;
 }
 
@@ -74,15 +76,24 @@ void PlayerInputActions::Forward(const InputAction::CallbackContext& c) {
     IPlayerActions* cb = callbacks_;
     if (!cb || !c.action) return;
     const InputAction* a = c.action;
-    if (a == move_) cb->OnMove(c);
-    else if (a == elevate_) cb->OnElevate(c);
-    else if (a == speedUp_) cb->OnSpeedUp(c);
-    else if (a == rotationX_) cb->OnRotationX(c);
-    else if (a == rotationY_) cb->OnRotationY(c);
-    else if (a == shoot_) cb->OnShoot(c);
-    else if (a == alternativeShoot_) cb->OnAlternativeShoot(c);
-    else if (a == crouch_) cb->OnCrouch(c);
-    else if (a == jump_) cb->OnJump(c);
+    if (a == move_)
+        cb->OnMove(c);
+    else if (a == elevate_)
+        cb->OnElevate(c);
+    else if (a == speedUp_)
+        cb->OnSpeedUp(c);
+    else if (a == rotationX_)
+        cb->OnRotationX(c);
+    else if (a == rotationY_)
+        cb->OnRotationY(c);
+    else if (a == shoot_)
+        cb->OnShoot(c);
+    else if (a == alternativeShoot_)
+        cb->OnAlternativeShoot(c);
+    else if (a == crouch_)
+        cb->OnCrouch(c);
+    else if (a == jump_)
+        cb->OnJump(c);
 }
 
 void PlayerInputActions::PlayerActions::Enable() const {

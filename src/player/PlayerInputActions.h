@@ -74,7 +74,9 @@ class PlayerInputActions {
 
     void SetBindingMask(std::optional<std::string> group) { asset_->SetBindingMask(std::move(group)); }
     const std::optional<std::string>& bindingMask() const { return asset_->bindingMask(); }
-    void SetDevices(std::optional<std::vector<DeviceKind>> devices) { asset_->SetDevices(std::move(devices)); }
+    void SetDevices(std::optional<std::vector<DeviceKind>> devices) {
+        asset_->SetDevices(std::move(devices));
+    }
     const std::optional<std::vector<DeviceKind>>& devices() const { return asset_->devices(); }
     const std::vector<InputControlScheme>& controlSchemes() const { return asset_->controlSchemes(); }
     // Looked up once, then by index. Null when the asset has no such scheme.

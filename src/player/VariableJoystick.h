@@ -12,10 +12,10 @@ class GameObject;
 class VariableJoystick : public Joystick {
     DEMOLAB_COMPONENT(VariableJoystick)
   public:
-    static constexpr float kDiagonal = 0.7071f;              // beyond this |x| the arrow is left/right
+    static constexpr float kDiagonal = 0.7071f;  // beyond this |x| the arrow is left/right
     inline static const Vector2 kDefaultFixedPosition{190.f, 190.f};  // when none was authored
-    static constexpr float kUnplacedCoordinate = 10.f;     // an authored coordinate at or below this is unset
-    static constexpr int kDefaultJostType = 2;             // dynamic
+    static constexpr float kUnplacedCoordinate = 10.f;  // an authored coordinate at or below this is unset
+    static constexpr int kDefaultJostType = 2;          // dynamic
 
     bool buttonControl = false;  // four arrow directions
     bool shootType = false;      // the fire joystick

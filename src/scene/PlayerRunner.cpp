@@ -5,6 +5,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include <glm/geometric.hpp>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
@@ -27,6 +29,9 @@ namespace {
 
 constexpr float kJumpHoldSeconds = 0.25f;  // how long the scripted jump button stays down
 constexpr double kMaxMoveSeconds = 3600.0;
+constexpr double kMaxMoveKeys = 3.0;
+constexpr double kMaxPosition = 1e6;       // m: far beyond any level, well inside a float
+constexpr float kMinViewDistance = 1e-3f;  // m: a view needs a direction
 
 nlohmann::json Vec(const Vector3& v) {
     return nlohmann::json::array({v.x, v.y, v.z});
@@ -59,9 +64,13 @@ PlayerConfig* Config() {
 // ---------------------------------------------------------------- actions
 
 std::string CheckAim(const nlohmann::json& step) {
+    if (std::string e = CheckVector(step, "from", kMaxPosition); !e.empty()) return e;
+    if (std::string e = CheckVector(step, "look_at", kMaxPosition); !e.empty()) return e;
     Vector3 a(0.f), b(0.f);
-    if (std::string e = ReadVector(step, "from", a); !e.empty()) return e;
-    return ReadVector(step, "look_at", b);
+    ReadVector(step, "from", a);
+    ReadVector(step, "look_at", b);
+    if (glm::length(b - a) < kMinViewDistance) return "\"from\" and \"look_at\" must be apart";
+    return "";
 }
 
 std::string RunAim(const nlohmann::json& step) {
@@ -76,10 +85,8 @@ std::string RunAim(const nlohmann::json& step) {
 }
 
 std::string CheckMove(const nlohmann::json& step) {
-    Vector3 v(0.f);
-    if (std::string e = ReadVector(step, "vector", v); !e.empty()) return e;
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(v[i]) > 3.f) return "\"vector\" components must be from -3 to 3 (1 is a held key)";
+    // 1 is a held key; Shift makes 3 of it.
+    if (std::string e = CheckVector(step, "vector", kMaxMoveKeys); !e.empty()) return e;
     return CheckNumber(step, "seconds", 0.0, kMaxMoveSeconds);
 }
 
@@ -100,7 +107,8 @@ std::string CheckLook(const nlohmann::json& step) {
 std::string RunLook(const nlohmann::json& step) {
     PlayerController* pc = Controller();
     if (!pc) return "there is no player controller";
-    if (!pc->enableControls) return "the level preview is showing: there is no view to turn (start a level first)";
+    if (!pc->enableControls)
+        return "the level preview is showing: there is no view to turn (start a level first)";
     pc->m_TargetCameraState.yaw += step["yaw"].get<float>();
     pc->m_TargetCameraState.pitch += step["pitch"].get<float>();
     return "";
@@ -130,15 +138,13 @@ struct SettingRef {
 
 SettingRef FindSetting(PlayerConfig& cfg, const std::string& name) {
     const std::pair<const char*, ConfigSlider*> sliders[] = {{"sensetivity", &cfg.sensetivity},
-                                                            {"camSpeed", &cfg.camSpeed},
-                                                            {"flamesParticles", &cfg.flamesParticles},
-                                                            {"effectsVolume", &cfg.effectsVolume}};
-    const std::pair<const char*, ConfigToggle*> toggles[] = {{"fpsLimit60", &cfg.fpsLimit60},
-                                                            {"flammableAnimation", &cfg.flammableAnimation},
-                                                            {"freezeDebris", &cfg.freezeDebris},
-                                                            {"combineDebris", &cfg.combineDebris},
-                                                            {"loweredGraphics", &cfg.loweredGraphics},
-                                                            {"freeCamController", &cfg.freeCamController}};
+                                                             {"camSpeed", &cfg.camSpeed},
+                                                             {"flamesParticles", &cfg.flamesParticles},
+                                                             {"effectsVolume", &cfg.effectsVolume}};
+    const std::pair<const char*, ConfigToggle*> toggles[] = {
+        {"fpsLimit60", &cfg.fpsLimit60},           {"flammableAnimation", &cfg.flammableAnimation},
+        {"freezeDebris", &cfg.freezeDebris},       {"combineDebris", &cfg.combineDebris},
+        {"loweredGraphics", &cfg.loweredGraphics}, {"freeCamController", &cfg.freeCamController}};
     SettingRef r;
     for (auto& [field, item] : sliders)
         if (name == field || name == item->name) r.slider = item;
@@ -178,7 +184,8 @@ std::string RunSetSetting(const nlohmann::json& step) {
     const float value = v.get<float>();
     if (s) {
         if (value < s->minValue || value > s->maxValue)
-            return "\"" + name + "\" goes from " + std::to_string(s->minValue) + " to " + std::to_string(s->maxValue);
+            return "\"" + name + "\" goes from " + std::to_string(s->minValue) + " to " +
+                   std::to_string(s->maxValue);
         s->SetValue(value);
     } else if (r.slider) {
         r.slider->Changed(value);
@@ -221,7 +228,8 @@ std::string RunPress(const nlohmann::json& step) {
     const Vector2 at = UILayout::ScreenRect(go->transform(), events.screenSize()).center();
     GameObject* hit = events.Raycast(at);
     if (!hit || !hit->transform()->IsChildOf(go->transform()))
-        return "the on-screen control \"" + name + "\" is covered by \"" + (hit ? hit->name() : "nothing") + "\"";
+        return "the on-screen control \"" + name + "\" is covered by \"" + (hit ? hit->name() : "nothing") +
+               "\"";
     events.PointerDown(kScenarioPointer, at);
     // Released on the next frame, so a held control (jump) is held for one frame, as a tap.
     if (PlayerController* pc = Controller())
@@ -238,7 +246,8 @@ nlohmann::json PlayerSection() {
     PlayerController* pc = Controller();
     if (!pc) return j;
     j["form"] = pc->formName();
-    Transform* cam = !pc->enableControls && pc->mapPreviewCam ? pc->mapPreviewCam->transform() : pc->getFireTransform();
+    Transform* cam =
+        !pc->enableControls && pc->mapPreviewCam ? pc->mapPreviewCam->transform() : pc->getFireTransform();
     j["position"] = Vec(cam->position());
     if (pc->enableControls) {
         j["yaw"] = pc->m_InterpolatingCameraState.yaw;

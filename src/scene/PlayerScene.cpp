@@ -119,7 +119,8 @@ VariableJoystick* MakeJoystick(const char* name, Transform* parent, const Rect& 
     auto* js = go->AddComponent<VariableJoystick>();
     if (!shoot) {
         // Where the stick rests: a dynamic stick shows only while held, so the thumb needs a mark.
-        GameObject* mark = Widget("RestMark", go->transform(), At({0.f, 0.f}, stickAt, {stickSize, stickSize}));
+        GameObject* mark =
+            Widget("RestMark", go->transform(), At({0.f, 0.f}, stickAt, {stickSize, stickSize}));
         Panel(mark, Color{1, 1, 1, 0.22f}, false, "ring");
         Label("Caption", mark->transform(), Fill(), "MOVE", 18.f)->color = Color{1, 1, 1, 0.5f};
     }
@@ -128,7 +129,8 @@ VariableJoystick* MakeJoystick(const char* name, Transform* parent, const Rect& 
     GameObject* handle =
         Widget("Handle", bg->transform(), At({0.5f, 0.5f}, {0, 0}, {stickSize * 0.45f, stickSize * 0.45f}));
     Panel(handle, shoot ? Color{0.98f, 0.42f, 0.2f, 0.9f} : Color{0.95f, 0.95f, 0.95f, 0.85f}, false, "knob");
-    if (shoot) Label("Caption", bg->transform(), At({0.5f, 0.f}, {0, -16.f}, {160.f, 24.f}), "AIM + FIRE", 15.f);
+    if (shoot)
+        Label("Caption", bg->transform(), At({0.5f, 0.f}, {0, -16.f}, {160.f, 24.f}), "AIM + FIRE", 15.f);
     // Button mode: four arrows instead of the handle.
     GameObject* arrows = Widget("Arrows", bg->transform(), Fill());
     Text* arrowText = arrows->AddComponent<Text>();
@@ -180,34 +182,48 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
 
     // Left: the movement stick appears where the thumb lands in the lower-left corner.
     VariableJoystick* move =
-        MakeJoystick("MoveJoystick", c, {{0.f, 0.f}, {0.f, 0.f}, {210.f, 170.f}, {400.f, 320.f}}, {150.f, 130.f}, 170.f, false);
+        MakeJoystick("MoveJoystick", c, {{0.f, 0.f}, {0.f, 0.f}, {210.f, 170.f}, {400.f, 320.f}},
+                     {150.f, 130.f}, 170.f, false);
     auto* joy = move->gameObject()->AddComponent<JoyController>();
     joy->jostick = move;
 
     // Right: jump above the fire controls.
-    MakeHoldButton("JumpButton", c, At({1.f, 0.f}, {-90.f, 300.f}, {110.f, 110.f}), "JUMP",
-                   [] { if (auto* p = PlayerController::instance) p->StartJump(); },
-                   [] { if (auto* p = PlayerController::instance) p->StopJump(); });
+    MakeHoldButton(
+        "JumpButton", c, At({1.f, 0.f}, {-90.f, 300.f}, {110.f, 110.f}), "JUMP",
+        [] {
+            if (auto* p = PlayerController::instance) p->StartJump();
+        },
+        [] {
+            if (auto* p = PlayerController::instance) p->StopJump();
+        });
 
     GameObject* fire = Widget("FireControls", c, Fill());
-    GameObject* fireBtn = MakeButton("FireButton", fire->transform(), At({1.f, 0.f}, {-90.f, 130.f}, {130.f, 130.f}),
-                                     "FIRE", [] { if (auto* s = PlayerShooting::instance) s->Shoot(); }, 26.f);
+    GameObject* fireBtn = MakeButton(
+        "FireButton", fire->transform(), At({1.f, 0.f}, {-90.f, 130.f}, {130.f, 130.f}), "FIRE",
+        [] {
+            if (auto* s = PlayerShooting::instance) s->Shoot();
+        },
+        26.f);
     fireBtn->GetComponent<Image>()->sprite = "circle";
     fireBtn->GetComponent<Image>()->color = Color{0.75f, 0.22f, 0.12f, 0.85f};
-    VariableJoystick* fireStick = MakeJoystick("FireJoystick", fire->transform(),
-                                               At({1.f, 0.f}, {-270.f, 120.f}, {180.f, 180.f}), {90.f, 100.f}, 150.f, true);
+    VariableJoystick* fireStick =
+        MakeJoystick("FireJoystick", fire->transform(), At({1.f, 0.f}, {-270.f, 120.f}, {180.f, 180.f}),
+                     {90.f, 100.f}, 150.f, true);
     if (auto* s = links.player->GetComponent<PlayerShooting>()) s->fireJoystick = fireStick;
     mc->fireBtn = fire;
 
-    GameObject* detonate = MakeButton("DetonateButton", c, At({1.f, 0.f}, {-250.f, 300.f}, {150.f, 60.f}),
-                                      "DETONATE", [] { if (auto* s = PlayerShooting::instance) s->Detonate(); });
+    GameObject* detonate =
+        MakeButton("DetonateButton", c, At({1.f, 0.f}, {-250.f, 300.f}, {150.f, 60.f}), "DETONATE", [] {
+            if (auto* s = PlayerShooting::instance) s->Detonate();
+        });
     detonate->GetComponent<Image>()->color = Color{0.55f, 0.35f, 0.08f, 0.85f};
     mc->detonateBtn = detonate;
 
     // Desktop keys, out of the way of the sticks.
     Text* hint = Label("DesktopHint", c, At({0.5f, 0.f}, {0.f, 22.f}, {560.f, 26.f}),
-                       "WASD QE move \xC2\xB7 Shift fast \xC2\xB7 right mouse or C look \xC2\xB7 Space fire \xC2\xB7 Esc pause",
-                       15.f);
+                       "WASD QE move \xC2\xB7 Shift fast \xC2\xB7 right mouse or C look \xC2\xB7 Space fire "
+                       "\xC2\xB7 Esc pause",
+                       17.f);
     hint->color = Color{1, 1, 1, 0.75f};
 }
 
@@ -218,8 +234,8 @@ struct SliderRow {
     Text* label;
 };
 
-SliderRow MakeSliderRow(Transform* parent, const char* name, const char* caption, float y, float min, float max,
-                        bool whole, float labelMult) {
+SliderRow MakeSliderRow(Transform* parent, const char* name, const char* caption, float y, float min,
+                        float max, bool whole, float labelMult) {
     Label(caption, parent, At({0.f, 1.f}, {170.f, y}, {300.f, 36.f}), caption, 20.f, TextAnchor::MiddleLeft);
     Slider* s = MakeSlider(name, parent, At({0.f, 1.f}, {500.f, y}, {300.f, 36.f}), min, max, whole);
     Text* value = Label("Value", s->transform(), At({1.f, 0.5f}, {50.f, 0.f}, {80.f, 36.f}), "", 20.f);
@@ -251,22 +267,30 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
     Transform* u = links.interface->transform();
     GameObject* screen = Widget("SettingsScreen", u, Fill());
     Panel(screen, Color{0.f, 0.f, 0.f, 0.55f});
-    GameObject* panel = Widget("SettingsPanel", screen->transform(), At({0.5f, 0.5f}, {0, 0}, {980.f, 640.f}));
-    Panel(panel, kPanelColor, true, "panel");
+    GameObject* panel =
+        Widget("SettingsPanel", screen->transform(), At({0.5f, 0.5f}, {0, 0}, {980.f, 640.f}));
+    // Opaque: the pause menu underneath must not show through the rows.
+    Panel(panel, Color{0.08f, 0.09f, 0.12f, 0.98f}, true, "panel");
     Transform* p = panel->transform();
     Label("Title", p, At({0.5f, 1.f}, {0, -36.f}, {400.f, 50.f}), "SETTINGS", 34.f);
 
     // Sliders: the value label shows what the player reads (percent, tenths, pieces).
-    const SliderRow sens = MakeSliderRow(p, "SensitivitySlider", "Look sensitivity", -100.f, 0.1f, 3.f, false, 100.f);
-    const SliderRow speed = MakeSliderRow(p, "CameraSpeedSlider", "Camera speed", -150.f, 1.f, 8.f, false, 10.f);
-    const SliderRow flames = MakeSliderRow(p, "FlamesSlider", "Flame particles", -200.f, 0.f, 2.f, false, 100.f);
-    const SliderRow debris = MakeSliderRow(p, "DebrisSlider", "Fragments per block", -250.f, 2.f, 12.f, true, 1.f);
-    const SliderRow volume = MakeSliderRow(p, "EffectsVolumeSlider", "Effects volume", -300.f, 0.f, 1.f, false, 100.f);
+    const SliderRow sens =
+        MakeSliderRow(p, "SensitivitySlider", "Look sensitivity", -100.f, 0.1f, 3.f, false, 100.f);
+    const SliderRow speed =
+        MakeSliderRow(p, "CameraSpeedSlider", "Camera speed", -150.f, 1.f, 8.f, false, 10.f);
+    const SliderRow flames =
+        MakeSliderRow(p, "FlamesSlider", "Flame particles", -200.f, 0.f, 2.f, false, 100.f);
+    const SliderRow debris =
+        MakeSliderRow(p, "DebrisSlider", "Fragments per block", -250.f, 2.f, 12.f, true, 1.f);
+    const SliderRow volume =
+        MakeSliderRow(p, "EffectsVolumeSlider", "Effects volume", -300.f, 0.f, 1.f, false, 100.f);
 
     // Toggles in two columns.
     auto toggle = [&](const char* name, const char* caption, int col, int row) {
-        return MakeToggle(name, p, At({0.f, 1.f}, {col == 0 ? 250.f : 720.f, -370.f - 52.f * static_cast<float>(row)},
-                                      {420.f, 40.f}),
+        return MakeToggle(name, p,
+                          At({0.f, 1.f}, {col == 0 ? 250.f : 720.f, -370.f - 52.f * static_cast<float>(row)},
+                             {420.f, 40.f}),
                           caption);
     };
     Toggle* fps = toggle("Fps60Toggle", "60 frames a second", 0, 0);
@@ -317,8 +341,10 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
             if (dm.destructionResolution != v) dm.SetNewDestructionResolution(v);
         });
     });
-    cfg->freezeDebris.onChange.AddListener([](bool on) { WithDebri([on](DebriManager& dm) { dm.SetNewFreezeDebris(on); }); });
-    cfg->combineDebris.onChange.AddListener([](bool on) { WithDebri([on](DebriManager& dm) { dm.SetNewCombineDebris(on); }); });
+    cfg->freezeDebris.onChange.AddListener(
+        [](bool on) { WithDebri([on](DebriManager& dm) { dm.SetNewFreezeDebris(on); }); });
+    cfg->combineDebris.onChange.AddListener(
+        [](bool on) { WithDebri([on](DebriManager& dm) { dm.SetNewCombineDebris(on); }); });
     cfg->effectsVolume.onChange.AddListener([](float v) {
         // Sounds already playing follow at once; new ones read the stored value.
         if (Scene* s = Scene::Current())
@@ -330,7 +356,8 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
             if (auto* light = sun->GetComponent<Light>()) light->shadows = !lowered;
     });
     cfg->flamesParticles.onChange.AddListener([](float v) { PlayerConfig::fireOptions.flameParticles = v; });
-    cfg->flammableAnimation.onChange.AddListener([](bool on) { PlayerConfig::fireOptions.materialAnimation = on; });
+    cfg->flammableAnimation.onChange.AddListener(
+        [](bool on) { PlayerConfig::fireOptions.materialAnimation = on; });
     if (desktop) desktop->settingsScreen = screen;
     return screen;
 }
@@ -358,12 +385,14 @@ void BuildPlayerInterface(const PlayerSceneLinks& links) {
             if (view) view->SetActive(true);
         });
         if (Transform* quit = pm->Find("QuitButton"))
-            if (auto* rt = quit->gameObject()->GetComponent<RectTransform>()) rt->anchoredPosition = {0, -220};
+            if (auto* rt = quit->gameObject()->GetComponent<RectTransform>())
+                rt->anchoredPosition = {0, -220};
     }
 
     // The level view: settings beside START, and START puts the player into play.
     if (GameObject* view = links.levelView) {
-        MakeButton("SettingsButton", view->transform(), At({1.f, 0.f}, {-75, 28}, {120, 44}), "SETTINGS", openSettings);
+        MakeButton("SettingsButton", view->transform(), At({1.f, 0.f}, {-75, 28}, {120, 44}), "SETTINGS",
+                   openSettings);
     }
 }
 
@@ -396,4 +425,3 @@ void ConnectSandboxStart(GameObject* mapManager, GameObject* levelView) {
 }
 
 }  // namespace demolab
-

@@ -11,12 +11,12 @@ class Text;
 class Transform;
 
 struct PlayerSceneLinks {
-    GameObject* player = nullptr;      // PlayerController, PlayerShooting (tag "MainCamera")
-    GameObject* interface = nullptr;   // the canvas root
+    GameObject* player = nullptr;     // PlayerController, PlayerShooting (tag "MainCamera")
+    GameObject* interface = nullptr;  // the canvas root
     MobileControls* controls = nullptr;
-    GameObject* levelView = nullptr;   // pack and level browser with its START button
+    GameObject* levelView = nullptr;  // pack and level browser with its START button
     GameObject* pauseMenu = nullptr;
-    GameObject* sun = nullptr;         // lowered graphics switch its shadows off
+    GameObject* sun = nullptr;  // lowered graphics switch its shadows off
     Text* speedLvlT = nullptr;
 };
 

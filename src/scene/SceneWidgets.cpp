@@ -24,7 +24,8 @@ Image* Panel(GameObject* go, Color color, bool blocksInput, const char* sprite) 
     return img;
 }
 
-Text* Label(const char* name, Transform* parent, const Rect& r, std::string text, float fontSize, TextAnchor align) {
+Text* Label(const char* name, Transform* parent, const Rect& r, std::string text, float fontSize,
+            TextAnchor align) {
     GameObject* go = Widget(name, parent, r);
     auto* t = go->AddComponent<Text>();
     t->text = std::move(text);
@@ -43,7 +44,8 @@ GameObject* MakeButton(const char* name, Transform* parent, const Rect& r, std::
     return go;
 }
 
-Slider* MakeSlider(const char* name, Transform* parent, const Rect& r, float min, float max, bool wholeNumbers) {
+Slider* MakeSlider(const char* name, Transform* parent, const Rect& r, float min, float max,
+                   bool wholeNumbers) {
     GameObject* go = Widget(name, parent, r);
     auto* s = go->AddComponent<Slider>();
     s->minValue = min;
@@ -55,8 +57,9 @@ Slider* MakeSlider(const char* name, Transform* parent, const Rect& r, float min
 Toggle* MakeToggle(const char* name, Transform* parent, const Rect& r, std::string caption) {
     GameObject* go = Widget(name, parent, r);
     auto* t = go->AddComponent<Toggle>();
-    Label("Caption", go->transform(), At({0.f, 0.5f}, {r.size.x * 0.5f + 24.f, 0.f}, {r.size.x - 48.f, r.size.y}),
-          std::move(caption), 19.f, TextAnchor::MiddleLeft);
+    Label("Caption", go->transform(),
+          At({0.f, 0.5f}, {r.size.x * 0.5f + 24.f, 0.f}, {r.size.x - 48.f, r.size.y}), std::move(caption),
+          19.f, TextAnchor::MiddleLeft);
     return t;
 }
 

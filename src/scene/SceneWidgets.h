@@ -38,7 +38,8 @@ Text* Label(const char* name, Transform* parent, const Rect& r, std::string text
             TextAnchor align = TextAnchor::MiddleCenter);
 GameObject* MakeButton(const char* name, Transform* parent, const Rect& r, std::string caption,
                        std::function<void()> onClick, float fontSize = 20.f);
-Slider* MakeSlider(const char* name, Transform* parent, const Rect& r, float min, float max, bool wholeNumbers);
+Slider* MakeSlider(const char* name, Transform* parent, const Rect& r, float min, float max,
+                   bool wholeNumbers);
 Toggle* MakeToggle(const char* name, Transform* parent, const Rect& r, std::string caption);
 
 }  // namespace ui

@@ -33,7 +33,8 @@ void PlayerShooting::Update() {
     if (!stick) return;
     const Vector2 d = stick->Direction();
     if (d == Vector2(0.f)) return;
-    if (PlayerController* pc = playerController.get()) pc->RotateCam(d.x / kFireJoystickTurn, d.y / -kFireJoystickTurn);
+    if (PlayerController* pc = playerController.get())
+        pc->RotateCam(d.x / kFireJoystickTurn, d.y / -kFireJoystickTurn);
     if (canShoot) Shoot();
 }
 

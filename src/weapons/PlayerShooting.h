@@ -21,7 +21,7 @@ class PlayerShooting : public Component {
     DEMOLAB_COMPONENT(PlayerShooting)
   public:
     static PlayerShooting* instance;
-    static constexpr float kReloadSeconds = 0.85f;    // real time: slow motion does not slow reloading
+    static constexpr float kReloadSeconds = 0.85f;   // real time: slow motion does not slow reloading
     static constexpr float kFireJoystickTurn = 7.f;  // fire-joystick units per unit of look input
 
     OwnedInputs<PlayerInputActions> inputs;
@@ -34,7 +34,7 @@ class PlayerShooting : public Component {
     // The weapons attach the shot itself and the charges' timers here.
     Event<> onShoot;
     Event<> onDetonate;
-    uint64_t shotsFired = 0;         // shots let through (not in edit mode)
+    uint64_t shotsFired = 0;  // shots let through (not in edit mode)
     uint64_t detonationsStarted = 0;
 
     void Shoot();

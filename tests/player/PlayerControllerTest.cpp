@@ -57,7 +57,7 @@ TEST_F(ControllerTest, TheFormFollowsTheSettingExceptInTheCampaignAndTheBuilder)
         bool freeCamKey, campaign, building;
         const char* form;
     } cases[] = {
-        {false, false, false, "body"}, {true, false, false, "free"},  {false, true, false, "free"},
+        {false, false, false, "body"}, {true, false, false, "free"}, {false, true, false, "free"},
         {false, false, true, "free"},  {true, true, false, "free"},
     };
     BuildPlayer();

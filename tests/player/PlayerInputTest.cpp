@@ -38,15 +38,17 @@ struct Recorder : PlayerInputActions::IPlayerActions {
     void OnCrouch(const InputAction::CallbackContext& c) override { Note("Crouch", c); }
     void OnSpeedUp(const InputAction::CallbackContext& c) override { Note("SpeedUp", c); }
     void Note(const char* a, const InputAction::CallbackContext& c) {
-        seen.push_back(std::string(a) + (c.started() ? " started" : c.performed() ? " performed" : " canceled"));
+        seen.push_back(std::string(a) + (c.started()     ? " started"
+                                         : c.performed() ? " performed"
+                                                         : " canceled"));
     }
 };
 
 TEST_F(InputTest, EachWrapperHasItsOwnCopyOfTheNineActions) {
     PlayerInputActions a, b;
     auto pa = a.Player();
-    for (InputAction* act : {pa.Move(), pa.Elevate(), pa.SpeedUp(), pa.RotationX(), pa.RotationY(), pa.Shoot(),
-                             pa.AlternativeShoot(), pa.Crouch(), pa.Jump()})
+    for (InputAction* act : {pa.Move(), pa.Elevate(), pa.SpeedUp(), pa.RotationX(), pa.RotationY(),
+                             pa.Shoot(), pa.AlternativeShoot(), pa.Crouch(), pa.Jump()})
         ASSERT_NE(act, nullptr);
     EXPECT_NE(pa.Jump(), b.Player().Jump());
     ASSERT_NE(a.KeyboardScheme(), nullptr);
@@ -77,7 +79,8 @@ TEST_F(InputTest, EachWrapperHasItsOwnCopyOfTheNineActions) {
 
 TEST_F(InputTest, AnAssetWithoutThePlayerMapIsReportedAndReadsAsNoActions) {
     LogCapture log;
-    PlayerInputActions bad(R"({"name": "X", "maps": [{"name": "Other", "actions": [], "bindings": []}]})", "bad.json");
+    PlayerInputActions bad(R"({"name": "X", "maps": [{"name": "Other", "actions": [], "bindings": []}]})",
+                           "bad.json");
     EXPECT_EQ(bad.Player().Move(), nullptr);
     EXPECT_EQ(bad.KeyboardScheme(), nullptr);
     bad.Enable();  // harmless
@@ -188,7 +191,7 @@ TEST_F(StickTest, LiftingTheFireStickAlwaysFiresOnceMore) {
     GameObject* shooter = GameObject::Create("Shooter");
     auto* shooting = shooter->AddComponent<PlayerShooting>();
     VariableJoystick* js = Build(true);
-    shooting->canShoot = false;  // reloading
+    shooting->canShoot = false;         // reloading
     events.PointerDown(0, {100, 100});  // a touch that never leaves the centre
     events.PointerUp(0, {100, 100});
     EXPECT_EQ(shooting->shotsFired, 1u);

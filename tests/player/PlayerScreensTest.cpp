@@ -140,7 +140,8 @@ TEST_F(ScreensTest, TheLayoutFollowsThePhaseOfTheGame) {
 // Every in-play control, tapped on a desktop-sized and a phone-sized screen.
 TEST_F(ScreensTest, EveryControlWorksOnADesktopAndAPhoneSizedScreen) {
     for (Vector2 screen : {Vector2(1280, 720), Vector2(800, 480)}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y)));
+        SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" +
+                     std::to_string(static_cast<int>(screen.y)));
         PreferenceStore::DeleteAll();
         Build(screen);
         PlayerController* pc = PlayerController::instance;

@@ -120,9 +120,12 @@ TEST_F(TourTest, BadStepsNameWhatIsWrong) {
         const char* message;
     } cases[] = {
         {R"({"at": 0, "do": "aim", "from": [0, 1], "look_at": [0, 0, 0]})", "\"from\" must be [x, y, z]"},
-        {R"({"at": 0, "do": "move", "vector": [9, 0, 0], "seconds": 1})", "\"vector\" components must be from -3 to 3"},
-        {R"({"at": 0, "do": "set_setting", "name": "sensetivity", "value": "high"})", "\"value\" must be a number"},
+        {R"({"at": 0, "do": "move", "vector": [9, 0, 0], "seconds": 1})",
+         "\"vector\" must be [x, y, z] of numbers from -3 to 3"},
+        {R"({"at": 0, "do": "set_setting", "name": "sensetivity", "value": "high"})",
+         "\"value\" must be a number"},
         {R"({"at": 0, "do": "form", "body": 1})", "\"body\""},
+        {R"({"at": 0, "do": "aim", "from": [1, 2, 3], "look_at": [1, 2, 3]})", "must be apart"},
     };
     for (const Case& c : cases) {
         const std::string path = Write(std::string("[") + c.step + "]");
