@@ -1,6 +1,5 @@
 #include "scene/GameWorld.h"
 
-#include "platform/audio/AudioListener.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/terrain/Terrain.h"
@@ -44,15 +43,8 @@ GameObject* BuildCampfire(const Vector3& at) {
 GameWorldObjects BuildGameWorld(GameObject* player, float groundY) {
     GameWorldObjects out;
 
-    auto* cam = player->AddComponent<Camera>();
-    player->AddComponent<AudioListener>();  // blasts and fires are heard from the camera
-    cam->fieldOfView = 55.f;
-    cam->farClipPlane = 700.f;
-    cam->backgroundColor = {0.36f, 0.56f, 0.86f, 1};
-    // The start view: the structure standing at start, a little from above.
-    player->transform()->SetPosition({-4.f, 9.f, -25.f});
-    player->transform()->LookAt({0.f, 2.5f, 0.f});
-
+    // The player's cameras are its own (map preview, free camera, the body's camera).
+    (void)player;
     out.sun = GameObject::Create("Sun");
     // From behind the camera and to the left: the faces the player sees first are lit.
     out.sun->transform()->SetRotation(EulerDegrees({46.f, 35.f, 0.f}));
