@@ -276,11 +276,8 @@ T* SceneSingleton() {
 
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
-<<<<<<< HEAD
     RegisterExplosivesRunnerHooks();
-=======
     RegisterPlayerRunnerHooks();
->>>>>>> player
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
