@@ -34,12 +34,13 @@ void Missile::Start() {
     const Vector3 forward = transform()->forward();
     GameManager* gm = GameManager::instance;
     if (type == ChargeType::OneShot) {
-        // A velocity change through the stored velocity: the body may not be in the world yet.
-        body->set_velocity(body->velocity() + forward * speed);
         const float levelSpeed = gm ? gm->GetSpeedThisLevel() : 1.f;
+        // The mode first: switching it rebuilds the body, which would drop the throw.
         body->set_collisionDetectionMode(ThrowNeedsDynamicSweep(transform()->localScale().x, speed, levelSpeed)
                                              ? CollisionDetectionMode::ContinuousDynamic
                                              : CollisionDetectionMode::Continuous);
+        // A velocity change through the stored velocity: the body may not be in the world yet.
+        body->set_velocity(body->velocity() + forward * speed);
         set_enabled(false);  // ballistic from here on
         return;
     }
