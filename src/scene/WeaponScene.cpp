@@ -1,11 +1,13 @@
 #include "scene/WeaponScene.h"
 
 #include <string>
+#include <vector>
 
 #include "destruction/DebriManager.h"
 #include "game/Catalogue.h"
 #include "game/MapManager.h"
 #include "game/MoneyManager.h"
+#include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -84,50 +86,83 @@ GameObject* Bar(Transform* parent, const char* name, const Rect& r, const char* 
 GameObject* UpgradeItemTemplate(Transform* content) {
     GameObject* item = ListItem("WeaponItem", content, kUpgradeItemHeight);
     Transform* t = item->transform();
-    IconHolder(t, At({0.f, 0.5f}, {62.f, -8.f}, {96.f, 84.f}));                                 // 0
-    GameObject* rows = Widget("Params", t, {{0.f, 0.f}, {1.f, 1.f}, {0.f, -10.f}, {0.f, -30.f}});  // 1
+    IconHolder(t, At({0.f, 0.5f}, {62.f, -8.f}, {96.f, 84.f}));                                         // 0
+    GameObject* rows = Widget("Params", t, {{0.f, 0.f}, {1.f, 1.f}, {0.f, -10.f}, {0.f, -30.f}});       // 1
     GameObject* buttons = Widget("Upgrades", t, {{0.f, 0.f}, {1.f, 1.f}, {0.f, -10.f}, {0.f, -30.f}});  // 2
     for (int r = 0; r < 3; ++r) {
         const float x = 130.f + 250.f * static_cast<float>(r);
-        Bar(rows->transform(), kParamNames[r], At({0.f, 0.5f}, {x + 80.f, 10.f}, {160.f, 40.f}), kParamNames[r], true);
-        GameObject* b = MakeButton("UpgradeButton", buttons->transform(), At({0.f, 0.5f}, {x + 80.f, -26.f}, {160.f, 30.f}),
-                                   "", {}, 15.f);
+        Bar(rows->transform(), kParamNames[r], At({0.f, 0.5f}, {x + 80.f, 10.f}, {160.f, 40.f}),
+            kParamNames[r], true);
+        GameObject* b = MakeButton("UpgradeButton", buttons->transform(),
+                                   At({0.f, 0.5f}, {x + 80.f, -26.f}, {160.f, 30.f}), "", {}, 15.f);
         b->GetComponent<Image>()->sprite = "button";
         // Child 0 is the price label: the caption the button builder made.
-        if (Text* cap = b->transform()->GetChild(0)->gameObject()->GetComponent<Text>()) cap->color = kCashColor;
+        if (Text* cap = b->transform()->GetChild(0)->gameObject()->GetComponent<Text>())
+            cap->color = kCashColor;
     }
     GameObject* lock = Widget("Lock", t, Fill());  // 3
     Panel(lock, kLockColor, true, "round");
-    GameObject* unlock = MakeButton("UnlockButton", lock->transform(), At({1.f, 0.5f}, {-110.f, -8.f}, {180.f, 48.f}), "", {}, 22.f);
+    GameObject* unlock = MakeButton("UnlockButton", lock->transform(),
+                                    At({1.f, 0.5f}, {-110.f, -8.f}, {180.f, 48.f}), "", {}, 22.f);
     unlock->GetComponent<Image>()->sprite = "button";
     unlock->GetComponent<Image>()->color = Color{0.55f, 0.42f, 0.08f, 0.95f};
-    if (Text* cap = unlock->transform()->GetChild(0)->gameObject()->GetComponent<Text>()) cap->color = kStarColor;
-    Label("StarMark", unlock->transform(), At({0.f, 0.5f}, {26.f, 0.f}, {40.f, 40.f}), "\xE2\x98\x85", 26.f)->color = kStarColor;
-    Label("Locked", lock->transform(), At({0.5f, 0.5f}, {0.f, -8.f}, {400.f, 40.f}), "LOCKED  \xC2\xB7  unlock with stars", 20.f);
-    Label("Name", t, {{0.f, 1.f}, {1.f, 1.f}, {14.f, -14.f}, {-28.f, 24.f}}, "", 19.f, TextAnchor::MiddleLeft);  // 4
+    if (Text* cap = unlock->transform()->GetChild(0)->gameObject()->GetComponent<Text>())
+        cap->color = kStarColor;
+    Label("StarMark", unlock->transform(), At({0.f, 0.5f}, {26.f, 0.f}, {40.f, 40.f}), "\xE2\x98\x85", 26.f)
+        ->color = kStarColor;
+    Label("Locked", lock->transform(), At({0.5f, 0.5f}, {0.f, -8.f}, {400.f, 40.f}),
+          "LOCKED  \xC2\xB7  unlock with stars", 20.f);
+    Label("Name", t, {{0.f, 1.f}, {1.f, 1.f}, {14.f, -14.f}, {-28.f, 24.f}}, "", 19.f,
+          TextAnchor::MiddleLeft);  // 4
     return item;
 }
 
 GameObject* PickerItemTemplate(Transform* content) {
     GameObject* item = ListItem("PickerItem", content, kPickerItemHeight);
     Transform* t = item->transform();
-    IconHolder(t, At({0.f, 0.5f}, {52.f, -6.f}, {80.f, 70.f}));  // 0
+    IconHolder(t, At({0.f, 0.5f}, {52.f, -6.f}, {80.f, 70.f}));                                   // 0
     GameObject* rows = Widget("Params", t, {{0.f, 0.f}, {1.f, 1.f}, {0.f, -8.f}, {0.f, -24.f}});  // 1
     for (int r = 0; r < 3; ++r)
-        Bar(rows->transform(), kParamNames[r], At({0.f, 0.5f}, {160.f + 120.f * static_cast<float>(r), 0.f}, {110.f, 36.f}),
-            kParamNames[r], false);
+        Bar(rows->transform(), kParamNames[r],
+            At({0.f, 0.5f}, {160.f + 120.f * static_cast<float>(r), 0.f}, {110.f, 36.f}), kParamNames[r],
+            false);
     GameObject* shop = Widget("Shots", t, Fill());  // 2
     Transform* s = shop->transform();
     Label("Amount", s, At({1.f, 0.5f}, {-190.f, -6.f}, {60.f, 40.f}), "0", 26.f);                      // 2/0
     Label("Spent", s, At({1.f, 0.5f}, {-190.f, -36.f}, {90.f, 20.f}), "0", 14.f)->color = kFillColor;  // 2/1
-    GameObject* rem = MakeButton("RemoveButton", s, At({1.f, 0.5f}, {-262.f, -6.f}, {64.f, 56.f}), "-", {}, 30.f);  // 2/2
-    Label("Refund", rem->transform(), At({0.5f, 0.f}, {0.f, -10.f}, {64.f, 18.f}), "", 13.f)->color = kCashColor;
-    GameObject* add = MakeButton("AddButton", s, At({1.f, 0.5f}, {-112.f, -6.f}, {64.f, 56.f}), "+", {}, 30.f);  // 2/3
-    Label("Cost", add->transform(), At({0.5f, 0.f}, {0.f, -10.f}, {64.f, 18.f}), "", 13.f)->color = kFillColor;
+    GameObject* rem =
+        MakeButton("RemoveButton", s, At({1.f, 0.5f}, {-262.f, -6.f}, {64.f, 56.f}), "-", {}, 30.f);  // 2/2
+    Label("Refund", rem->transform(), At({0.5f, 0.f}, {0.f, -10.f}, {64.f, 18.f}), "", 13.f)->color =
+        kCashColor;
+    GameObject* add =
+        MakeButton("AddButton", s, At({1.f, 0.5f}, {-112.f, -6.f}, {64.f, 56.f}), "+", {}, 30.f);  // 2/3
+    Label("Cost", add->transform(), At({0.5f, 0.f}, {0.f, -10.f}, {64.f, 18.f}), "", 13.f)->color =
+        kFillColor;
     for (GameObject* b : {rem, add}) b->GetComponent<Image>()->sprite = "button";
-    Label("Name", t, {{0.f, 1.f}, {1.f, 1.f}, {14.f, -12.f}, {-28.f, 20.f}}, "", 17.f, TextAnchor::MiddleLeft);  // 3
+    Label("Name", t, {{0.f, 1.f}, {1.f, 1.f}, {14.f, -12.f}, {-28.f, 20.f}}, "", 17.f,
+          TextAnchor::MiddleLeft);  // 3
     return item;
 }
+
+// The balance shows whenever a menu that spends it or leads to it is open.
+class MenuBalance : public Component {
+    DEMOLAB_COMPONENT(MenuBalance)
+  public:
+    Ref<GameObject> panel;
+    std::vector<Ref<GameObject>> menus;
+    void LateUpdate() override {
+        GameObject* p = panel.get();
+        if (!p) return;
+        bool open = false;
+        for (const Ref<GameObject>& m : menus) open = open || (m && m->activeInHierarchy());
+        if (open != p->activeSelf()) {
+            if (open && MoneyManager::instance)
+                MoneyManager::instance->ShowMoneyCanvas();
+            else
+                p->SetActive(open);
+        }
+    }
+};
 
 // A level started from the picker plays with the bought shots; any other start gets the sandbox bar.
 bool g_loadoutPending = false;
@@ -161,16 +196,20 @@ GameObject* BalancePanel(Transform* u, Screens& s) {
     Panel(panel, kPanelColor, false, "round");
     Transform* p = panel->transform();
     Label("CashMark", p, At({0.f, 0.5f}, {26.f, 0.f}, {30.f, 40.f}), "$", 24.f)->color = kCashColor;
-    s.cash = Label("Cash", p, At({0.f, 0.5f}, {90.f, 0.f}, {100.f, 40.f}), "0k", 24.f, TextAnchor::MiddleLeft);
-    Label("StarMark", p, At({0.5f, 0.5f}, {30.f, 0.f}, {30.f, 40.f}), "\xE2\x98\x85", 26.f)->color = kStarColor;
-    s.stars = Label("Stars", p, At({0.5f, 0.5f}, {95.f, 0.f}, {100.f, 40.f}), "0", 24.f, TextAnchor::MiddleLeft);
+    s.cash =
+        Label("Cash", p, At({0.f, 0.5f}, {90.f, 0.f}, {100.f, 40.f}), "0k", 24.f, TextAnchor::MiddleLeft);
+    Label("StarMark", p, At({0.5f, 0.5f}, {30.f, 0.f}, {30.f, 40.f}), "\xE2\x98\x85", 26.f)->color =
+        kStarColor;
+    s.stars =
+        Label("Stars", p, At({0.5f, 0.5f}, {95.f, 0.f}, {100.f, 40.f}), "0", 24.f, TextAnchor::MiddleLeft);
     return panel;
 }
 
 void BuildWeaponsScreen(Transform* u, Screens& s) {
     GameObject* screen = Widget("WeaponsScreen", u, Fill());
     Panel(screen, Color{0.f, 0.f, 0.f, 0.6f});
-    GameObject* panel = Widget("WeaponsPanel", screen->transform(), At({0.5f, 0.5f}, {0.f, -20.f}, {1040.f, 600.f}));
+    GameObject* panel =
+        Widget("WeaponsPanel", screen->transform(), At({0.5f, 0.5f}, {0.f, -20.f}, {1040.f, 600.f}));
     Panel(panel, kPanelColor, true, "panel");
     Transform* p = panel->transform();
     Label("Title", p, At({0.5f, 1.f}, {0.f, -30.f}, {500.f, 44.f}), "WEAPONS", 32.f);
@@ -191,11 +230,13 @@ void BuildWeaponsScreen(Transform* u, Screens& s) {
 void BuildPickerScreen(Transform* u, Screens& s, GameObject* levelView) {
     GameObject* screen = Widget("WeaponPicker", u, Fill());
     Panel(screen, Color{0.f, 0.f, 0.f, 0.6f});
-    GameObject* panel = Widget("PickerPanel", screen->transform(), At({0.5f, 0.5f}, {0.f, -20.f}, {820.f, 600.f}));
+    GameObject* panel =
+        Widget("PickerPanel", screen->transform(), At({0.5f, 0.5f}, {0.f, -20.f}, {820.f, 600.f}));
     Panel(panel, kPanelColor, true, "panel");
     Transform* p = panel->transform();
     Label("Title", p, At({0.5f, 1.f}, {0.f, -30.f}, {500.f, 44.f}), "CHOOSE YOUR SHOTS", 30.f);
-    Label("FirePowerCaption", p, At({0.5f, 1.f}, {-70.f, -68.f}, {200.f, 30.f}), "Fire power", 20.f)->color = kFillColor;
+    Label("FirePowerCaption", p, At({0.5f, 1.f}, {-70.f, -68.f}, {200.f, 30.f}), "Fire power", 20.f)->color =
+        kFillColor;
     s.firePower = Label("FirePower", p, At({0.5f, 1.f}, {70.f, -68.f}, {120.f, 30.f}), "0/50", 24.f);
     GameObject* content = nullptr;
     ScrollList("PickerList", p, {{0.f, 0.f}, {1.f, 1.f}, {0.f, 10.f}, {-40.f, -190.f}}, content);
@@ -204,11 +245,12 @@ void BuildPickerScreen(Transform* u, Screens& s, GameObject* levelView) {
     MakeButton("PickerBackButton", p, At({0.f, 0.f}, {130.f, 34.f}, {200.f, 48.f}), "BACK", [ref] {
         if (ref) ref->SetActive(false);
     });
-    GameObject* start = MakeButton("PickerStartButton", p, At({1.f, 0.f}, {-130.f, 34.f}, {200.f, 48.f}), "START", [ref, view] {
-        if (ref) ref->SetActive(false);
-        StartLoadoutLevel();
-        if (view) view->SetActive(false);
-    });
+    GameObject* start = MakeButton("PickerStartButton", p, At({1.f, 0.f}, {-130.f, 34.f}, {200.f, 48.f}),
+                                   "START", [ref, view] {
+                                       if (ref) ref->SetActive(false);
+                                       StartLoadoutLevel();
+                                       if (view) view->SetActive(false);
+                                   });
     start->GetComponent<Image>()->color = Color{0.2f, 0.55f, 0.2f, 0.95f};
     s.startBtn = start;
     screen->SetActive(false);
@@ -218,8 +260,12 @@ void BuildPickerScreen(Transform* u, Screens& s, GameObject* levelView) {
 // The slot bar: the picked weapon (icon, name, shots) opens the list of slots.
 SlotsWeaponry* BuildSlotBar(GameObject* root, Transform* controls) {
     auto* slots = root->AddComponent<SlotsWeaponry>();
-    GameObject* btn = MakeButton("SlotsButton", controls, At({0.f, 1.f}, {75.f, -130.f}, {130.f, 104.f}), "",
-                                 [] { if (SlotsWeaponry* s = SlotsWeaponry::instance) s->ShowSlots(); }, 14.f);
+    GameObject* btn = MakeButton(
+        "SlotsButton", controls, At({0.f, 1.f}, {75.f, -130.f}, {130.f, 104.f}), "",
+        [] {
+            if (SlotsWeaponry* s = SlotsWeaponry::instance) s->ShowSlots();
+        },
+        14.f);
     btn->GetComponent<Image>()->sprite = "button";
     Transform* b = btn->transform();
     // The button's caption (child 0) reads the picked gun's name at the bottom.
@@ -232,18 +278,21 @@ SlotsWeaponry* BuildSlotBar(GameObject* root, Transform* controls) {
     IconHolder(b, At({0.5f, 1.f}, {0.f, -40.f}, {64.f, 60.f}))->set_name("PickedIcon");
     Label("PickedShots", b, At({1.f, 1.f}, {-20.f, -16.f}, {36.f, 24.f}), "", 18.f)->color = kFillColor;
     GameObject* content = nullptr;
-    GameObject* frame = ScrollList("SlotList", controls, {{0.f, 0.5f}, {0.f, 0.5f}, {80.f, 0.f}, {140.f, 400.f}}, content);
-    GameObject* tmpl = Widget("SlotTemplate", content->transform(), {{0.f, 1.f}, {1.f, 1.f}, {0.f, 0.f}, {-12.f, kSlotHeight}});
+    GameObject* frame =
+        ScrollList("SlotList", controls, {{0.f, 0.5f}, {0.f, 0.5f}, {80.f, 0.f}, {140.f, 400.f}}, content);
+    GameObject* tmpl = Widget("SlotTemplate", content->transform(),
+                              {{0.f, 1.f}, {1.f, 1.f}, {0.f, 0.f}, {-12.f, kSlotHeight}});
     Panel(tmpl, kButtonColor, true, "button");
     tmpl->AddComponent<Button>();
-    Label("Amount", tmpl->transform(), At({1.f, 1.f}, {-18.f, -14.f}, {34.f, 22.f}), "", 18.f)->color = kFillColor;  // 0
-    IconHolder(tmpl->transform(), At({0.5f, 0.5f}, {-8.f, 0.f}, {70.f, 66.f}));                                     // 1
+    Label("Amount", tmpl->transform(), At({1.f, 1.f}, {-18.f, -14.f}, {34.f, 22.f}), "", 18.f)->color =
+        kFillColor;                                                              // 0
+    IconHolder(tmpl->transform(), At({0.5f, 0.5f}, {-8.f, 0.f}, {70.f, 66.f}));  // 1
     slots->showSlotsBtn = btn;
     slots->slotTemplate = tmpl;
     slots->scrollRect = frame->GetComponent<RectTransform>();
     // A keyboard hint under the button.
-    Label("SlotKeys", controls, At({0.f, 1.f}, {75.f, -194.f}, {160.f, 20.f}), "1-9 / wheel: weapon", 13.f)->color =
-        Color{1, 1, 1, 0.6f};
+    Label("SlotKeys", controls, At({0.f, 1.f}, {75.f, -194.f}, {160.f, 20.f}), "1-9 / wheel: weapon", 13.f)
+        ->color = Color{1, 1, 1, 0.6f};
     return slots;
 }
 
@@ -268,7 +317,9 @@ GameObject* BuildWeaponScene(const WeaponSceneLinks& links) {
     money->moneyBalanceT = s.cash;
     money->starsBalanceT = s.stars;
     money->moneyCanvas = balance;
-    MoneyManager::link.currentProgress = [] { return DebriManager::instance ? DebriManager::instance->mapProgress() : 0.f; };
+    MoneyManager::link.currentProgress = [] {
+        return DebriManager::instance ? DebriManager::instance->mapProgress() : 0.f;
+    };
     MoneyManager::link.campaignLevel = PlayerController::modes.campaignMode;
 
     auto* weaponry = root->AddComponent<Weaponry>();
@@ -301,15 +352,20 @@ GameObject* BuildWeaponScene(const WeaponSceneLinks& links) {
     // The level view: the weapons screen and the picker; the balance shows while browsing.
     if (GameObject* view = links.levelView) {
         Ref<GameObject> w(s.weapons), pk(s.picker);
-        MakeButton("WeaponsButton", view->transform(), At({0.f, 0.f}, {75.f, 28.f}, {120.f, 44.f}), "WEAPONS", [w] {
-            if (w) w->SetActive(true);
-            if (MoneyManager* m = MoneyManager::instance) m->ShowMoneyCanvas();
-        });
-        MakeButton("LoadoutButton", view->transform(), At({0.f, 1.f}, {75.f, 30.f}, {120.f, 40.f}), "SHOTS", [pk] {
-            if (Weaponry* wr = Weaponry::instance) wr->ResetWeaponsCampaign();
-            if (pk) pk->SetActive(true);
-        });
+        MakeButton("WeaponsButton", view->transform(), At({0.f, 0.f}, {75.f, 28.f}, {120.f, 44.f}), "WEAPONS",
+                   [w] {
+                       if (w) w->SetActive(true);
+                       if (MoneyManager* m = MoneyManager::instance) m->ShowMoneyCanvas();
+                   });
+        MakeButton("LoadoutButton", view->transform(), At({0.f, 1.f}, {75.f, 30.f}, {120.f, 40.f}), "SHOTS",
+                   [pk] {
+                       if (Weaponry* wr = Weaponry::instance) wr->ResetWeaponsCampaign();
+                       if (pk) pk->SetActive(true);
+                   });
     }
+    auto* menuBalance = root->AddComponent<MenuBalance>();
+    menuBalance->panel = balance;
+    menuBalance->menus = {links.levelView, s.weapons, s.picker};
     if (auto* mm = links.mapManager ? links.mapManager->GetComponent<MapManager>() : nullptr) {
         mm->onStandaloneStart.AddListener([] { ArmStartedLevel(); });
     }

@@ -34,7 +34,8 @@ void DesktopWeaponKeys::Update() {
     const Keyboard& kb = Keyboard::current();
     if (slots) {
         for (int i = 0; i < kNumberKeys; ++i)
-            if (kb.WasPressedThisFrame(static_cast<Key>(static_cast<int>(Key::Digit1) + i))) slots->PickGun(i);
+            if (kb.WasPressedThisFrame(static_cast<Key>(static_cast<int>(Key::Digit1) + i)))
+                slots->PickGun(i);
         const Mouse& mouse = Mouse::current();
         const float wheel = mouse.scroll().y;
         // The wheel scrolls the slot list while it is open; otherwise it steps through the slots.

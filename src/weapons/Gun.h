@@ -43,8 +43,8 @@ class Gun {
     enum Stat { kRadius = 0, kForce = 1, kDuration = 2, kPotentialForce = 3 };
 
     std::string gunName;
-    std::string sprite;            // the icon's name
-    std::vector<IconShape> icon;   // the icon, drawn from shapes in every list
+    std::string sprite;                      // the icon's name
+    std::vector<IconShape> icon;             // the icon, drawn from shapes in every list
     Ref<GameObject> placeTemplate;           // what a shot creates
     Ref<GameObject> explosionTemplate;       // the blast effect of its charges
     Ref<GameObject> splitExplosionTemplate;  // a bomblet of a cluster charge, may be empty
@@ -54,9 +54,9 @@ class Gun {
     Ref<GameObject> campaignPickerUIObject;
     Ref<GameObject> slotUIObject;
     Ref<Text> amountCompaignT, priceCompaignT;  // the picker item's amount and spent labels
-    int amountCampaign = 0;      // shots left in the current campaign level
-    int priceCampaign = 30;      // fire power of the next shot bought in the picker
-    int lastPriceCampaign = 30;  // fire power the last bought shot cost (refunded on removal)
+    int amountCampaign = 0;                     // shots left in the current campaign level
+    int priceCampaign = 30;                     // fire power of the next shot bought in the picker
+    int lastPriceCampaign = 30;                 // fire power the last bought shot cost (refunded on removal)
     std::array<Param, 4> stats{};
     int unlockPrice = 20;  // stars; 0: always unlocked
     int firepower = 30;    // fire power of the first shot in a campaign level

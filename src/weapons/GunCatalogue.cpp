@@ -23,7 +23,9 @@ constexpr float kMaxSpeed = 280.f;      // m/s: under the physics layer's speed 
 struct Ctx {
     const std::string& file;
     std::string gun;
-    std::string Where(const std::string& field) const { return file + ": gun \"" + gun + "\", field \"" + field + "\""; }
+    std::string Where(const std::string& field) const {
+        return file + ": gun \"" + gun + "\", field \"" + field + "\"";
+    }
 };
 
 bool ReadTable(const json& e, const char* field, const Ctx& c, Param& out) {
@@ -47,7 +49,8 @@ bool ReadInt(const json& e, const char* field, const Ctx& c, int& out, int min, 
     auto it = e.find(field);
     if (it == e.end()) return true;  // the record's default
     if (!it->is_number_integer() || it->get<long long>() < min || it->get<long long>() > max) {
-        Log::Error(c.Where(field) + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+        Log::Error(c.Where(field) + ": expected a whole number from " + std::to_string(min) + " to " +
+                   std::to_string(max));
         return false;
     }
     out = it->get<int>();
@@ -91,14 +94,15 @@ bool ReadFlight(const json& e, const Ctx& c, FlightSpec& f) {
         auto n = it->find(name);
         if (n == it->end()) return true;
         if (!n->is_number() || !(n->get<double>() >= min && n->get<double>() <= max)) {
-            Log::Error(c.Where(std::string("flight.") + name) + ": expected a number from " + std::to_string(min) + " to " +
-                       std::to_string(max));
+            Log::Error(c.Where(std::string("flight.") + name) + ": expected a number from " +
+                       std::to_string(min) + " to " + std::to_string(max));
             return false;
         }
         out = n->get<float>();
         return true;
     };
-    if (!number("speed", f.speed, 0.f, kMaxSpeed / 10.f * (f.pattern == ChargeType::OneShot ? 10.f : 1.f))) return false;
+    if (!number("speed", f.speed, 0.f, kMaxSpeed / 10.f * (f.pattern == ChargeType::OneShot ? 10.f : 1.f)))
+        return false;
     if (!number("mass", f.mass, 0.05f, 500.f)) return false;
     if (auto g = it->find("gravity"); g != it->end()) {
         if (!g->is_boolean()) {
@@ -128,19 +132,27 @@ bool ReadIcon(const json& e, const Ctx& c, std::vector<IconShape>& out) {
     for (size_t i = 0; i < it->size(); ++i) {
         const json& s = (*it)[i];
         IconShape shape;
-        const std::string kind = s.is_object() && s.contains("shape") && s["shape"].is_string() ? s["shape"].get<std::string>() : "";
-        if (kind == "rect") shape.kind = IconShape::Kind::Rect;
-        else if (kind == "round") shape.kind = IconShape::Kind::Round;
-        else if (kind == "circle") shape.kind = IconShape::Kind::Circle;
-        else if (kind == "ring") shape.kind = IconShape::Kind::Ring;
+        const std::string kind = s.is_object() && s.contains("shape") && s["shape"].is_string()
+                                     ? s["shape"].get<std::string>()
+                                     : "";
+        if (kind == "rect")
+            shape.kind = IconShape::Kind::Rect;
+        else if (kind == "round")
+            shape.kind = IconShape::Kind::Round;
+        else if (kind == "circle")
+            shape.kind = IconShape::Kind::Circle;
+        else if (kind == "ring")
+            shape.kind = IconShape::Kind::Ring;
         else {
-            Log::Error(c.Where("icon") + ": shape " + std::to_string(i) + " must be rect, round, circle or ring");
+            Log::Error(c.Where("icon") + ": shape " + std::to_string(i) +
+                       " must be rect, round, circle or ring");
             return false;
         }
         float at[2], size[2], col[4];
         if (!vec(s.value("at", json()), 2, at) || !vec(s.value("size", json()), 2, size) ||
             !vec(s.value("color", json()), 4, col)) {
-            Log::Error(c.Where("icon") + ": shape " + std::to_string(i) + " needs at [x, y], size [w, h], color [r, g, b, a]");
+            Log::Error(c.Where("icon") + ": shape " + std::to_string(i) +
+                       " needs at [x, y], size [w, h], color [r, g, b, a]");
             return false;
         }
         shape.center = {at[0], at[1]};
@@ -178,7 +190,8 @@ GunPtr ReadGun(const json& e, const std::string& file, size_t index, Transform* 
     const char* tables[] = {"radius", "force", "duration", "potentialForce"};
     for (size_t i = 0; i < 4; ++i)
         if (!ReadTable(e, tables[i], c, gun->stats[i])) return nullptr;
-    if (!ReadInt(e, "unlockPrice", c, gun->unlockPrice, 0, 100000) || !ReadInt(e, "firepower", c, gun->firepower, 0, 100000) ||
+    if (!ReadInt(e, "unlockPrice", c, gun->unlockPrice, 0, 100000) ||
+        !ReadInt(e, "firepower", c, gun->firepower, 0, 100000) ||
         !ReadInt(e, "priceExtraAmount", c, gun->priceExtraAmount, 0, 100000))
         return nullptr;
     if (!ReadIcon(e, c, gun->icon)) return nullptr;

@@ -36,9 +36,10 @@ void Missile::Start() {
     if (type == ChargeType::OneShot) {
         const float levelSpeed = gm ? gm->GetSpeedThisLevel() : 1.f;
         // The mode first: switching it rebuilds the body, which would drop the throw.
-        body->set_collisionDetectionMode(ThrowNeedsDynamicSweep(transform()->localScale().x, speed, levelSpeed)
-                                             ? CollisionDetectionMode::ContinuousDynamic
-                                             : CollisionDetectionMode::Continuous);
+        body->set_collisionDetectionMode(
+            ThrowNeedsDynamicSweep(transform()->localScale().x, speed, levelSpeed)
+                ? CollisionDetectionMode::ContinuousDynamic
+                : CollisionDetectionMode::Continuous);
         // A velocity change through the stored velocity: the body may not be in the world yet.
         body->set_velocity(body->velocity() + forward * speed);
         set_enabled(false);  // ballistic from here on
@@ -47,7 +48,8 @@ void Missile::Start() {
     if (speed == 0.f && !body->useGravity()) body->set_useGravity(true);
     switch (type) {
         case ChargeType::Fireworks:
-            body->set_velocity((forward + Vector3(0.f, 1.f, 0.f) * kFireworksLift) * speed * kFireworksStartShare);
+            body->set_velocity((forward + Vector3(0.f, 1.f, 0.f) * kFireworksLift) * speed *
+                               kFireworksStartShare);
             body->set_useGravity(true);
             moveShell = [this](float dt) { FireworksStep(dt); };
             break;
@@ -93,7 +95,8 @@ Routine Missile::Wobble(float scatter) {
         }
         if (Rigidbody* body = rb.get()) {
             const float dt = Time::deltaTime;
-            body->AddRelativeTorque(Vector3(1.f, 0.f, 0.f) * dt * x + Vector3(0.f, 1.f, 0.f) * dt * y, ForceMode::Force);
+            body->AddRelativeTorque(Vector3(1.f, 0.f, 0.f) * dt * x + Vector3(0.f, 1.f, 0.f) * dt * y,
+                                    ForceMode::Force);
         }
         co_await NextFrame();
     }

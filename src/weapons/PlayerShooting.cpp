@@ -106,7 +106,8 @@ void PlayerShooting::Update() {
         if (d == Vector2(0.f)) d = Vector2(kHeldStickOffset, 0.f);
     }
     if (d == Vector2(0.f)) return;
-    if (PlayerController* pc = playerController.get()) pc->RotateCam(d.x / kFireJoystickTurn, d.y / -kFireJoystickTurn);
+    if (PlayerController* pc = playerController.get())
+        pc->RotateCam(d.x / kFireJoystickTurn, d.y / -kFireJoystickTurn);
     if (canShoot) Shoot();
 }
 
@@ -178,7 +179,8 @@ void PlayerShooting::Shoot() {
     report.gun = curGunID;
     report.position = position;
     report.rotation = rotation;
-    report.levels = {gun.GetRadiusLevel(), gun.GetForceLevel(), gun.GetDurationLevel(), gun.GetPotentialFroceLevel()};
+    report.levels = {gun.GetRadiusLevel(), gun.GetForceLevel(), gun.GetDurationLevel(),
+                     gun.GetPotentialFroceLevel()};
     onShotReported.Invoke(report);
     reload_ = StartRoutine(Reload());
 }
@@ -237,7 +239,8 @@ void PlayerShooting::MP_Shot(const ShotData& data) {
     if (charge && charge->gun) return;  // a template that arms itself
     if (!charge) charge = go->AddComponent<Charge>();
     const auto& s = gun->stats;
-    charge->Initialize(gun, s[Gun::kRadius].GetLevelValue(data.levels[0]), s[Gun::kForce].GetLevelValue(data.levels[1]),
+    charge->Initialize(gun, s[Gun::kRadius].GetLevelValue(data.levels[0]),
+                       s[Gun::kForce].GetLevelValue(data.levels[1]),
                        s[Gun::kDuration].GetLevelValue(data.levels[2]),
                        s[Gun::kPotentialForce].GetLevelValue(data.levels[3]));
 }
@@ -250,9 +253,10 @@ void PlayerShooting::MP_Shot(const std::vector<double>& data) {
         if (!std::isfinite(v)) return;
     ShotData d;
     d.gun = static_cast<int>(data[0]);
-    d.position = Vector3(static_cast<float>(data[1]), static_cast<float>(data[2]), static_cast<float>(data[3]));
-    d.rotation = Quaternion(static_cast<float>(data[7]), static_cast<float>(data[4]), static_cast<float>(data[5]),
-                            static_cast<float>(data[6]));
+    d.position =
+        Vector3(static_cast<float>(data[1]), static_cast<float>(data[2]), static_cast<float>(data[3]));
+    d.rotation = Quaternion(static_cast<float>(data[7]), static_cast<float>(data[4]),
+                            static_cast<float>(data[5]), static_cast<float>(data[6]));
     const float len = glm::length(d.rotation);
     d.rotation = len > 1e-6f ? d.rotation / len : kIdentityRotation;
     for (size_t i = 0; i < 4; ++i) d.levels[i] = static_cast<int>(data[8 + i]);

@@ -30,21 +30,21 @@ class PlayerShooting : public Component {
     DEMOLAB_COMPONENT(PlayerShooting)
   public:
     static PlayerShooting* instance;
-    static constexpr float kReloadSeconds = 0.85f;    // real time: slow motion does not slow reloading
-    static constexpr float kFireJoystickTurn = 7.f;   // fire-joystick units per unit of look input
-    static constexpr float kAimRange = 200.f;         // units: weapons other than missiles need a surface this near
-    static constexpr int kAimSkipLayer = 8;           // the player's own body and camera
-    static constexpr float kDebrisCheckRadius = 0.6f; // a missile is not fired from inside fragments
-    static constexpr size_t kShotValues = 7;          // gun, position, rotation, four levels
-    static constexpr float kHeldStickOffset = 1e-3f;  // a scripted hold's stick deflection
+    static constexpr float kReloadSeconds = 0.85f;   // real time: slow motion does not slow reloading
+    static constexpr float kFireJoystickTurn = 7.f;  // fire-joystick units per unit of look input
+    static constexpr float kAimRange = 200.f;  // units: weapons other than missiles need a surface this near
+    static constexpr int kAimSkipLayer = 8;    // the player's own body and camera
+    static constexpr float kDebrisCheckRadius = 0.6f;  // a missile is not fired from inside fragments
+    static constexpr size_t kShotValues = 7;           // gun, position, rotation, four levels
+    static constexpr float kHeldStickOffset = 1e-3f;   // a scripted hold's stick deflection
 
     OwnedInputs<PlayerInputActions> inputs;
     Ref<Joystick> fireJoystick;
     std::vector<GunPtr> guns;  // the catalogue, taken from the weapon catalogue when empty
     int curGunID = 0;
     Ref<Collider> physPlayerCollider;  // shots never collide with the player's body
-    bool canShoot = true;   // false from a shot until the reload has passed
-    bool editMode = false;  // weapons may be chosen but not fired
+    bool canShoot = true;              // false from a shot until the reload has passed
+    bool editMode = false;             // weapons may be chosen but not fired
     Ref<PlayerController> playerController;
 
     // Fire commands that got past edit mode (whether or not a shot came of them), and detonations.

@@ -81,16 +81,18 @@ void SlotsWeaponry::SetWeaponsList(const std::vector<GunPtr>& _guns, bool infini
             rt->anchoredPosition.y = -(h + kSlotSpacing) * static_cast<float>(i) - h * 0.5f;
         if (GameObject* icon = ChildAt(item, 1)) BuildWeaponIcon(icon, *gun);
         const int id = static_cast<int>(i);
-        if (Button* b = item->GetComponent<Button>()) b->onClick.AddListener([id] {
-            if (SlotsWeaponry* s = SlotsWeaponry::instance) s->PickGun(id);
-        });
+        if (Button* b = item->GetComponent<Button>())
+            b->onClick.AddListener([id] {
+                if (SlotsWeaponry* s = SlotsWeaponry::instance) s->PickGun(id);
+            });
         gun->slotUIObject = item;
         RefreshLabel(*gun, item);
     }
     const float n = static_cast<float>(guns.size());
     if (RectTransform* content = contentRect.get()) content->sizeDelta.y = (h + kSlotSpacing) * n;
     if (RectTransform* frame = scrollRect.get()) {
-        frame->sizeDelta.y = std::clamp((h + kSlotSpacing) * n - kSlotSpacing, kMinFrameHeight, kMaxFrameHeight);
+        frame->sizeDelta.y =
+            std::clamp((h + kSlotSpacing) * n - kSlotSpacing, kMinFrameHeight, kMaxFrameHeight);
         frame->gameObject()->SetActive(true);
     }
     Show(detonateBut, hasTimedWeapons);

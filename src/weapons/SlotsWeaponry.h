@@ -18,7 +18,7 @@ class SlotsWeaponry : public Component {
   public:
     static SlotsWeaponry* instance;
 
-    static constexpr float kSlotSpacing = 10.f;    // reference pixels between slots
+    static constexpr float kSlotSpacing = 10.f;      // reference pixels between slots
     static constexpr float kMinFrameHeight = 110.f;  // one slot still shows whole
     static constexpr float kMaxFrameHeight = 600.f;  // beyond this the list scrolls
 

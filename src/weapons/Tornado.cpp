@@ -81,9 +81,12 @@ Routine Tornado::CoolDown() {
             co_return;
         }
         main->emissionMultiplier -= 0.5f;
-        if (ParticleSystem* p = ps2.get()) p->emissionMultiplier = std::max(0.f, p->emissionMultiplier - 0.7f);
-        if (ParticleSystem* p = subPS[0].get()) p->emissionMultiplier = std::max(0.f, p->emissionMultiplier - 4.f);
-        if (ParticleSystem* p = subPS[1].get()) p->emissionMultiplier = std::max(0.f, p->emissionMultiplier - 7.f);
+        if (ParticleSystem* p = ps2.get())
+            p->emissionMultiplier = std::max(0.f, p->emissionMultiplier - 0.7f);
+        if (ParticleSystem* p = subPS[0].get())
+            p->emissionMultiplier = std::max(0.f, p->emissionMultiplier - 4.f);
+        if (ParticleSystem* p = subPS[1].get())
+            p->emissionMultiplier = std::max(0.f, p->emissionMultiplier - 7.f);
         co_await WaitForSeconds(kFadeTick);
     }
 }
@@ -106,7 +109,8 @@ void Tornado::OnTriggerEnter(Collider* other) {
 void Tornado::OnTriggerExit(Collider* other) {
     if (!other || !other->attachedRigidbody()) return;
     GameObject* go = other->gameObject();
-    auto it = std::find_if(_objects.begin(), _objects.end(), [go](const Ref<GameObject>& r) { return r.get() == go; });
+    auto it = std::find_if(_objects.begin(), _objects.end(),
+                           [go](const Ref<GameObject>& r) { return r.get() == go; });
     if (it != _objects.end()) _objects.erase(it);
 }
 

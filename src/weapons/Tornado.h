@@ -20,12 +20,12 @@ class Tornado : public Component {
   public:
     static constexpr float kSway = 2.f;
     static constexpr float kStartRadius = 1.f;
-    static constexpr float kRadiusStep = 0.25f;      // per tick of the radius routine
-    static constexpr float kRadiusTick = 0.1f;       // seconds
-    static constexpr float kShrinkLead = 2.25f;      // shrinking starts this long before the duration ends
-    static constexpr float kFadeTick = 0.15f;        // seconds between fade steps
+    static constexpr float kRadiusStep = 0.25f;  // per tick of the radius routine
+    static constexpr float kRadiusTick = 0.1f;   // seconds
+    static constexpr float kShrinkLead = 2.25f;  // shrinking starts this long before the duration ends
+    static constexpr float kFadeTick = 0.15f;    // seconds between fade steps
     static constexpr float kStartPower = 10.f;
-    static constexpr float kRagdollShare = 0.13f;    // ragdoll parts are pushed far less
+    static constexpr float kRagdollShare = 0.13f;  // ragdoll parts are pushed far less
 
     float moveSpeed = 0.f;
     float duration = 10.f;

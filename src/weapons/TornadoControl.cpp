@@ -44,7 +44,8 @@ void TornadoControl::OnTriggerEnter(Collider* other) {
     if (!other) return;
     if (auto* block = other->GetComponent<Destructable>(); block && block->destroyable) {
         const float roll = Random::Range(0.f, 100.f);
-        const float chance = other->transform()->position().y < kLowBlockHeight ? kLowBreakChance : kHighBreakChance;
+        const float chance =
+            other->transform()->position().y < kLowBlockHeight ? kLowBreakChance : kHighBreakChance;
         if (roll <= chance) {
             block->BreakApart();
             ++blocksBroken;

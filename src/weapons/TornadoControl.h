@@ -21,15 +21,15 @@ class Transform;
 class TornadoControl : public Component {
     DEMOLAB_COMPONENT(TornadoControl)
   public:
-    static constexpr float kSway = 2.5f;            // sideways travel per unit of sin(t)
-    static constexpr float kFalloffDistance = 20.f; // units: the push factor is 0 here
-    static constexpr float kLiftBob = 5.f;          // the lift point bobs 0..10 units above the origin
+    static constexpr float kSway = 2.5f;             // sideways travel per unit of sin(t)
+    static constexpr float kFalloffDistance = 20.f;  // units: the push factor is 0 here
+    static constexpr float kLiftBob = 5.f;           // the lift point bobs 0..10 units above the origin
     static constexpr float kForceScale = 10.f;
     static constexpr float kLowBlockHeight = 11.f;  // blocks below break twice as often
     static constexpr float kLowBreakChance = 26.f;  // percent
     static constexpr float kHighBreakChance = 13.f;
-    static constexpr float kCapsuleGrace = 1.f;     // seconds the volume outlives the gun's duration
-    static constexpr float kFadeSeconds = 2.f;      // the funnel lingers without a volume
+    static constexpr float kCapsuleGrace = 1.f;  // seconds the volume outlives the gun's duration
+    static constexpr float kFadeSeconds = 2.f;   // the funnel lingers without a volume
 
     Ref<Transform> tornadoTr;
     float windPower = 10.f;

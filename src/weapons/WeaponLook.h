@@ -1,6 +1,6 @@
 #pragma once
-// The moving parts of weapon looks. Blinker: a warning light that blinks: a light and an emissive look switched on and off in scaled time,
-// so a frozen game freezes it too.
+// The moving parts of weapon looks. Blinker: a warning light that blinks: a light and an emissive look
+// switched on and off in scaled time, so a frozen game freezes it too.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 

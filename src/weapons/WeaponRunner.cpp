@@ -48,7 +48,8 @@ std::string RunSelect(const json& step) {
         if (slot < 0) return "the gun \"" + name + "\" is not in the slot bar (locked, or no shots bought)";
     }
     if (slot >= static_cast<int>(s->guns.size()))
-        return "there is no slot " + std::to_string(slot) + " (the bar has " + std::to_string(s->guns.size()) + ")";
+        return "there is no slot " + std::to_string(slot) + " (the bar has " +
+               std::to_string(s->guns.size()) + ")";
     s->PickGun(slot);
     return "";
 }
@@ -144,7 +145,8 @@ json WeaponsSection() {
         if (!g) continue;
         json levels = json::array();
         for (const Param& p : g->stats) levels.push_back(p.level);
-        j[g->gunName] = {{"unlocked", g->isUnlocked()}, {"levels", levels}, {"shots_left", g->amountCampaign}};
+        j[g->gunName] = {
+            {"unlocked", g->isUnlocked()}, {"levels", levels}, {"shots_left", g->amountCampaign}};
     }
     if (SlotsWeaponry* s = SlotsWeaponry::instance) {
         const GunPtr picked = s->pickedGun();
@@ -164,9 +166,11 @@ json TornadoSection() {
 void RegisterWeaponRunnerHooks() {
     RegisterScenarioAction("select_gun", {}, RunSelect, CheckSelect);
     RegisterScenarioAction("shoot", {}, RunShoot);
-    RegisterScenarioAction("hold_fire", {"seconds"}, RunHold,
-                           [](const json& step) { return CheckNumber(step, "seconds", 0.0, kMaxHoldSeconds); });
-    RegisterScenarioAction("unlock", {"gun"}, RunUnlock, [](const json& step) { return CheckString(step, "gun"); });
+    RegisterScenarioAction("hold_fire", {"seconds"}, RunHold, [](const json& step) {
+        return CheckNumber(step, "seconds", 0.0, kMaxHoldSeconds);
+    });
+    RegisterScenarioAction("unlock", {"gun"}, RunUnlock,
+                           [](const json& step) { return CheckString(step, "gun"); });
     RegisterScenarioAction("upgrade", {"gun", "param"}, RunUpgrade, CheckUpgrade);
     RegisterScenarioAction("buy", {"gun"}, RunBuy, [](const json& step) {
         if (std::string e = CheckString(step, "gun"); !e.empty()) return e;

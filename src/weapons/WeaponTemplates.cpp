@@ -120,7 +120,8 @@ AudioClipPtr Synth(const char* name, float seconds, float (*sample)(float t, flo
     const int n = static_cast<int>(seconds * AudioLibrary::kSampleRate);
     std::vector<float> s(static_cast<size_t>(n));
     float state = 0.f;
-    for (int i = 0; i < n; ++i) s[static_cast<size_t>(i)] = sample(static_cast<float>(i) / AudioLibrary::kSampleRate, state);
+    for (int i = 0; i < n; ++i)
+        s[static_cast<size_t>(i)] = sample(static_cast<float>(i) / AudioLibrary::kSampleRate, state);
     return std::make_shared<AudioClip>(name, std::move(s), AudioLibrary::kSampleRate);
 }
 
@@ -198,7 +199,8 @@ void SmokeTrail(Transform* parent, float z, float size, float perMetre, Color c)
     smoke->drag = 1.5f;
     smoke->windMultiplier = 0.4f;
     smoke->sizeOverLifetime = Curve::Linear(0.6f, 2.6f);
-    smoke->colorOverLifetime.keys = {{0.f, {c.r, c.g, c.b, 0.f}}, {0.05f, {c.r, c.g, c.b, c.a}}, {1.f, {c.r, c.g, c.b, 0.f}}};
+    smoke->colorOverLifetime.keys = {
+        {0.f, {c.r, c.g, c.b, 0.f}}, {0.05f, {c.r, c.g, c.b, c.a}}, {1.f, {c.r, c.g, c.b, 0.f}}};
     smoke->blendMode = ParticleBlendMode::Alpha;
     smoke->texture = "Smoke";
     smoke->maxParticles = 400;
@@ -215,7 +217,8 @@ void ExhaustFlame(Transform* parent, float z, float size, Color hot) {
     f->startSpeed = {4.f, 7.f};
     f->startSize = {size * 0.7f, size};
     f->sizeOverLifetime = Curve::Linear(1.f, 0.3f);
-    f->colorOverLifetime.keys = {{0.f, {1.f, 0.95f, 0.8f, 1.f}}, {0.4f, hot}, {1.f, {hot.r, hot.g * 0.4f, 0.f, 0.f}}};
+    f->colorOverLifetime.keys = {
+        {0.f, {1.f, 0.95f, 0.8f, 1.f}}, {0.4f, hot}, {1.f, {hot.r, hot.g * 0.4f, 0.f, 0.f}}};
     f->texture = "Flame";
     f->maxParticles = 60;
 }
@@ -231,11 +234,11 @@ void Sparks(Transform* parent, const Vector3& pos, float rate, Color c, bool wor
     s->startSize = {0.03f, 0.07f};
     s->gravityModifier = 0.6f;
     s->stretch = 0.04f;
-    s->colorOverLifetime.keys = {{0.f, {1.f, 1.f, 0.85f, 1.f}}, {0.5f, c}, {1.f, {c.r, c.g * 0.5f, 0.f, 0.f}}};
+    s->colorOverLifetime.keys = {
+        {0.f, {1.f, 1.f, 0.85f, 1.f}}, {0.5f, c}, {1.f, {c.r, c.g * 0.5f, 0.f, 0.f}}};
     s->texture = "Spark";
     s->maxParticles = 80;
 }
-
 
 // ---------------------------------------------------------------- bodies
 
@@ -257,26 +260,32 @@ Missile* Fly(GameObject* go, const FlightSpec& f) {
 }
 
 // A finned rocket along +z: body, nose cone, four fins, a glowing nozzle.
-void RocketLook(Transform* t, float length, float radius, const MaterialPtr& bodyMat, const MaterialPtr& noseMat,
-                const MaterialPtr& finMat) {
+void RocketLook(Transform* t, float length, float radius, const MaterialPtr& bodyMat,
+                const MaterialPtr& noseMat, const MaterialPtr& finMat) {
     static MeshPtr cube = MakeCubeMesh();
     const float half = length * 0.5f;
-    MeshPtr body = Lathe("RocketBody", {{0.f, -half}, {radius * 0.8f, -half}, {radius, -half + 0.06f}, {radius, half * 0.5f}}, true);
-    MeshPtr nose = Lathe("RocketNose", {{radius, half * 0.5f}, {radius * 0.7f, half * 0.82f}, {0.f, half}}, true);
+    MeshPtr body =
+        Lathe("RocketBody",
+              {{0.f, -half}, {radius * 0.8f, -half}, {radius, -half + 0.06f}, {radius, half * 0.5f}}, true);
+    MeshPtr nose =
+        Lathe("RocketNose", {{radius, half * 0.5f}, {radius * 0.7f, half * 0.82f}, {0.f, half}}, true);
     Look(t, "Body", body, bodyMat);
     Look(t, "Nose", nose, noseMat);
     for (int i = 0; i < 4; ++i) {
         const float a = 45.f + 90.f * static_cast<float>(i);
         const float rad = a * kPi / 180.f;
-        const Vector3 at(std::cos(rad) * radius * 1.6f, std::sin(rad) * radius * 1.6f, -half + length * 0.14f);
+        const Vector3 at(std::cos(rad) * radius * 1.6f, std::sin(rad) * radius * 1.6f,
+                         -half + length * 0.14f);
         Look(t, "Fin", cube, finMat, at, {radius * 1.3f, 0.02f, length * 0.26f}, {0.f, 0.f, a});
     }
-    static MeshPtr nozzle = Lathe("Nozzle", {{radius * 0.55f, -half}, {radius * 0.75f, -half - 0.08f}}, true, true);
-    Look(t, "Nozzle", nozzle, Glow("NozzleGlow", {1.f, 0.6f, 0.2f, 1.f}, {1.f, 0.45f, 0.1f, 1.f}), Vector3(0.f), Vector3(1.f),
-         Vector3(0.f), false);
+    static MeshPtr nozzle =
+        Lathe("Nozzle", {{radius * 0.55f, -half}, {radius * 0.75f, -half - 0.08f}}, true, true);
+    Look(t, "Nozzle", nozzle, Glow("NozzleGlow", {1.f, 0.6f, 0.2f, 1.f}, {1.f, 0.45f, 0.1f, 1.f}),
+         Vector3(0.f), Vector3(1.f), Vector3(0.f), false);
 }
 
-GameObject* MissileBody(Transform* holder, const char* name, const FlightSpec& f, float length, float radius) {
+GameObject* MissileBody(Transform* holder, const char* name, const FlightSpec& f, float length,
+                        float radius) {
     GameObject* go = Body(holder, name, f.mass, f.gravity);
     auto* col = go->AddComponent<CapsuleCollider>();
     col->set_direction(2);
@@ -316,8 +325,8 @@ GameObject* Firework(Transform* holder, const FlightSpec& f) {
                Surface("FireworkNose", "Rubber", {0.95f, 0.85f, 0.2f, 1.f}),
                Surface("FireworkFin", "Rubber", {0.9f, 0.2f, 0.6f, 1.f}));
     // The guiding stick behind it.
-    Look(go->transform(), "Stick", cube, Surface("Stick", "Wood", {0.7f, 0.55f, 0.35f, 1.f}), {0.1f, 0.f, -0.7f},
-         {0.02f, 0.02f, 0.9f});
+    Look(go->transform(), "Stick", cube, Surface("Stick", "Wood", {0.7f, 0.55f, 0.35f, 1.f}),
+         {0.1f, 0.f, -0.7f}, {0.02f, 0.02f, 0.9f});
     Sparks(go->transform(), {0.f, 0.f, -0.45f}, 90.f, {1.f, 0.45f, 0.9f, 1.f}, true);
     SmokeTrail(go->transform(), -0.45f, 0.3f, 4.f, {0.85f, 0.8f, 0.9f, 0.4f});
     AddSound(go, AudioLibrary::Get("whoosh"), 0.5f, true, 100.f);
@@ -330,8 +339,8 @@ GameObject* Cannonball(Transform* holder, const FlightSpec& f) {
     constexpr float r = 0.28f;
     go->AddComponent<SphereCollider>()->set_radius(r);
     go->GetComponent<Rigidbody>()->set_drag(0.02f);
-    Look(go->transform(), "Ball", sphere, Surface("Iron", "HeavyMetal", {0.16f, 0.16f, 0.17f, 1.f}), Vector3(0.f),
-         Vector3(r * 2.f));
+    Look(go->transform(), "Ball", sphere, Surface("Iron", "HeavyMetal", {0.16f, 0.16f, 0.17f, 1.f}),
+         Vector3(0.f), Vector3(r * 2.f));
     SmokeTrail(go->transform(), 0.f, 0.35f, 2.f, {0.4f, 0.4f, 0.4f, 0.45f});
     Fly(go, f);
     return go;
@@ -360,14 +369,16 @@ GameObject* Cluster(Transform* holder, const FlightSpec& f, const GunPtr& gun) {
     AddSound(go, AudioLibrary::Get("whoosh"), 0.6f, true, 120.f);
     go->AddComponent<Cascade>()->gun = gun;
     if (gun) {
-        gun->splitExplosionTemplate = BombletTemplate(holder, gun, Surface("Bomblet", "HeavyMetal", {0.95f, 0.6f, 0.1f, 1.f}));
+        gun->splitExplosionTemplate =
+            BombletTemplate(holder, gun, Surface("Bomblet", "HeavyMetal", {0.95f, 0.6f, 0.1f, 1.f}));
         // The empty casing tumbles on after the split.
         GameObject* shell = Body(holder, "ClusterShell", 0.8f, true);
         auto* c = shell->AddComponent<CapsuleCollider>();
         c->set_direction(2);
         c->set_radius(0.18f);
         c->set_height(1.3f);
-        static MeshPtr open = Lathe("OpenShell", {{0.18f, -0.65f}, {0.18f, 0.4f}, {0.12f, 0.55f}}, true, true);
+        static MeshPtr open =
+            Lathe("OpenShell", {{0.18f, -0.65f}, {0.18f, 0.4f}, {0.12f, 0.55f}}, true, true);
         Look(shell->transform(), "Look", open, grey);
         gun->brokenTemplate = shell;
     }
@@ -379,16 +390,17 @@ GameObject* StickyPad(Transform* holder) {
     static MeshPtr sphere = MakeSphereMesh(10, 8);
     GameObject* go = Body(holder, "StickyPad", 0.5f, true);
     go->AddComponent<BoxCollider>()->set_size({0.5f, 0.1f, 0.5f});
-    Look(go->transform(), "Pad", cube, Surface("StickyPad", "Rubber", {0.95f, 0.78f, 0.12f, 1.f}), Vector3(0.f),
-         {0.5f, 0.1f, 0.5f});
+    Look(go->transform(), "Pad", cube, Surface("StickyPad", "Rubber", {0.95f, 0.78f, 0.12f, 1.f}),
+         Vector3(0.f), {0.5f, 0.1f, 0.5f});
     Look(go->transform(), "Charge", cube, Surface("StickyCharge", "HeavyMetal", {0.25f, 0.25f, 0.27f, 1.f}),
          {0.f, 0.08f, 0.f}, {0.3f, 0.08f, 0.22f});
     GameObject* lightHolder = GameObject::Create("WarningLight", go->transform());
     lightHolder->transform()->SetLocalPosition({0.1f, 0.14f, 0.f});
-    Look(lightHolder->transform(), "Lens", sphere, Surface("Lens", "Glass", {0.35f, 0.05f, 0.05f, 1.f}), Vector3(0.f),
-         Vector3(0.07f));
-    GameObject* glow = Look(lightHolder->transform(), "Glow", sphere, Glow("LensGlow", {1.f, 0.2f, 0.15f, 1.f}, {1.f, 0.1f, 0.05f, 1.f}),
-                            Vector3(0.f), Vector3(0.08f), Vector3(0.f), false);
+    Look(lightHolder->transform(), "Lens", sphere, Surface("Lens", "Glass", {0.35f, 0.05f, 0.05f, 1.f}),
+         Vector3(0.f), Vector3(0.07f));
+    GameObject* glow = Look(lightHolder->transform(), "Glow", sphere,
+                            Glow("LensGlow", {1.f, 0.2f, 0.15f, 1.f}, {1.f, 0.1f, 0.05f, 1.f}), Vector3(0.f),
+                            Vector3(0.08f), Vector3(0.f), false);
     auto* light = lightHolder->AddComponent<Light>();
     light->color = {1.f, 0.2f, 0.1f, 1.f};
     light->intensity = 2.f;
@@ -409,13 +421,14 @@ GameObject* Bomb(Transform* holder) {
     auto* col = go->AddComponent<SphereCollider>();
     col->set_radius(r);
     col->set_center({0.f, r, 0.f});  // rests on the surface it was put on
-    Look(go->transform(), "Shell", sphere, Surface("BombShell", "HeavyMetal", {0.08f, 0.08f, 0.09f, 1.f}), {0.f, r, 0.f},
-         Vector3(r * 2.f));
+    Look(go->transform(), "Shell", sphere, Surface("BombShell", "HeavyMetal", {0.08f, 0.08f, 0.09f, 1.f}),
+         {0.f, r, 0.f}, Vector3(r * 2.f));
     static MeshPtr cap = Lathe("FuseCap", {{0.09f, 0.f}, {0.09f, 0.07f}, {0.f, 0.07f}}, false);
-    Look(go->transform(), "Cap", cap, Surface("Brass", "LightMetal", {0.75f, 0.6f, 0.25f, 1.f}), {0.f, r * 1.9f, 0.f});
+    Look(go->transform(), "Cap", cap, Surface("Brass", "LightMetal", {0.75f, 0.6f, 0.25f, 1.f}),
+         {0.f, r * 1.9f, 0.f});
     static MeshPtr cube = MakeCubeMesh();
-    Look(go->transform(), "Fuse", cube, Surface("Fuse", "Rubber", {0.85f, 0.8f, 0.65f, 1.f}), {0.04f, r * 2.f + 0.1f, 0.f},
-         {0.025f, 0.18f, 0.025f}, {0.f, 0.f, -18.f});
+    Look(go->transform(), "Fuse", cube, Surface("Fuse", "Rubber", {0.85f, 0.8f, 0.65f, 1.f}),
+         {0.04f, r * 2.f + 0.1f, 0.f}, {0.025f, 0.18f, 0.025f}, {0.f, 0.f, -18.f});
     const Vector3 tip(0.07f, r * 2.f + 0.19f, 0.f);
     Sparks(go->transform(), tip, 70.f, {1.f, 0.55f, 0.15f, 1.f}, false);
     GameObject* spark = GameObject::Create("FuseLight", go->transform());
@@ -438,12 +451,13 @@ GameObject* LightningRod(Transform* holder) {
     static MeshPtr sphere = MakeSphereMesh(10, 8);
     GameObject* go = Body(holder, "LightningRod", 0.8f, true);
     go->AddComponent<BoxCollider>()->set_size({0.3f, 0.1f, 0.3f});
-    Look(go->transform(), "Base", cube, Surface("RodBase", "HeavyMetal", {0.2f, 0.22f, 0.28f, 1.f}), Vector3(0.f),
-         {0.3f, 0.1f, 0.3f});
-    Look(go->transform(), "Rod", cube, Glow("Rod", {0.45f, 0.6f, 1.f, 1.f}, {0.15f, 0.3f, 0.8f, 1.f}), {0.f, 0.4f, 0.f},
-         {0.04f, 0.75f, 0.04f});
-    GameObject* glow = Look(go->transform(), "Tip", sphere, Glow("RodTip", {0.7f, 0.85f, 1.f, 1.f}, {0.5f, 0.7f, 1.f, 1.f}),
-                            {0.f, 0.8f, 0.f}, Vector3(0.1f), Vector3(0.f), false);
+    Look(go->transform(), "Base", cube, Surface("RodBase", "HeavyMetal", {0.2f, 0.22f, 0.28f, 1.f}),
+         Vector3(0.f), {0.3f, 0.1f, 0.3f});
+    Look(go->transform(), "Rod", cube, Glow("Rod", {0.45f, 0.6f, 1.f, 1.f}, {0.15f, 0.3f, 0.8f, 1.f}),
+         {0.f, 0.4f, 0.f}, {0.04f, 0.75f, 0.04f});
+    GameObject* glow =
+        Look(go->transform(), "Tip", sphere, Glow("RodTip", {0.7f, 0.85f, 1.f, 1.f}, {0.5f, 0.7f, 1.f, 1.f}),
+             {0.f, 0.8f, 0.f}, Vector3(0.1f), Vector3(0.f), false);
     auto* l = glow->AddComponent<Light>();
     l->color = {0.6f, 0.75f, 1.f, 1.f};
     l->intensity = 1.5f;
@@ -484,8 +498,8 @@ GameObject* TornadoFunnel(Transform* holder) {
         }
         GameObject* spin = GameObject::Create("Funnel", go->transform());
         spin->AddComponent<Spinner>()->degreesPerSecond = l.speed;
-        Look(spin->transform(), "Haze", Lathe("Funnel", profile, false, true), Haze("FunnelHaze", l.c), Vector3(0.f),
-             Vector3(1.f), Vector3(0.f), false);
+        Look(spin->transform(), "Haze", Lathe("Funnel", profile, false, true), Haze("FunnelHaze", l.c),
+             Vector3(0.f), Vector3(1.f), Vector3(0.f), false);
         ++i;
     }
     ParticleSystem* dust = Emitter(go->transform(), "Dust", {0.f, 0.2f, 0.f}, {-90.f, 0.f, 0.f});
@@ -500,7 +514,9 @@ GameObject* TornadoFunnel(Transform* holder) {
     dust->startRotation = {0.f, 360.f};
     dust->angularVelocity = {-90.f, 90.f};
     dust->sizeOverLifetime = Curve::Linear(0.6f, 2.2f);
-    dust->colorOverLifetime.keys = {{0.f, {0.5f, 0.45f, 0.38f, 0.f}}, {0.15f, {0.5f, 0.45f, 0.38f, 0.5f}}, {1.f, {0.6f, 0.57f, 0.52f, 0.f}}};
+    dust->colorOverLifetime.keys = {{0.f, {0.5f, 0.45f, 0.38f, 0.f}},
+                                    {0.15f, {0.5f, 0.45f, 0.38f, 0.5f}},
+                                    {1.f, {0.6f, 0.57f, 0.52f, 0.f}}};
     dust->blendMode = ParticleBlendMode::Alpha;
     dust->texture = "Smoke";
     dust->maxParticles = 120;
@@ -515,7 +531,9 @@ GameObject* TornadoFunnel(Transform* holder) {
     skirt->startSize = {1.f, 2.f};
     skirt->drag = 1.f;
     skirt->sizeOverLifetime = Curve::Linear(0.8f, 2.f);
-    skirt->colorOverLifetime.keys = {{0.f, {0.45f, 0.4f, 0.33f, 0.f}}, {0.2f, {0.45f, 0.4f, 0.33f, 0.45f}}, {1.f, {0.5f, 0.47f, 0.42f, 0.f}}};
+    skirt->colorOverLifetime.keys = {{0.f, {0.45f, 0.4f, 0.33f, 0.f}},
+                                     {0.2f, {0.45f, 0.4f, 0.33f, 0.45f}},
+                                     {1.f, {0.5f, 0.47f, 0.42f, 0.f}}};
     skirt->blendMode = ParticleBlendMode::Alpha;
     skirt->texture = "Smoke";
     skirt->maxParticles = 80;

@@ -22,7 +22,7 @@ struct FlightSpec {
 };
 
 // The kinds a catalogue entry may name.
-inline constexpr const char* kTemplateKinds[] = {"rocket", "cannonball", "dropper", "firework", "cluster",
+inline constexpr const char* kTemplateKinds[] = {"rocket", "cannonball", "dropper",   "firework", "cluster",
                                                  "sticky", "bomb",       "lightning", "tornado"};
 
 // An inert template of `kind` under `holder`, or null for an unknown kind. A cluster also sets the

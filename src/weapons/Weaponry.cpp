@@ -107,7 +107,8 @@ void Weaponry::LoadGunState(Gun& gun) {
     for (int j = 0; j < static_cast<int>(gun.stats.size()); ++j) {
         // A stored level outside the table (a hand-edited store) reads as the nearest valid one.
         const int lvl = PreferenceStore::GetInt(LevelKey(gun, j), 0);
-        gun.stats[static_cast<size_t>(j)].level = std::clamp(lvl, 0, static_cast<int>(gun.stats[0].value.size()) - 1);
+        gun.stats[static_cast<size_t>(j)].level =
+            std::clamp(lvl, 0, static_cast<int>(gun.stats[0].value.size()) - 1);
     }
     gun.gunUnlocked = PreferenceStore::HasKey(UnlockKey(gun));
 }
@@ -163,20 +164,27 @@ void Weaponry::BuildInventory() {
             item->set_name(gun->gunName);
             item->SetActive(true);
             if (GameObject* icon = Child(item, {0})) BuildWeaponIcon(icon, *gun);
+            // An item template may carry a name label beyond the addressed children.
+            if (Transform* name = item->transform()->Find("Name"))
+                if (Text* t = name->gameObject()->GetComponent<Text>()) t->text = gun->gunName;
             // Stacked from the top of the list's content.
             if (auto* rt = item->GetComponent<RectTransform>())
-                rt->anchoredPosition.y = -(ItemHeight(item) + kItemSpacing) * static_cast<float>(i) - ItemHeight(item) * 0.5f;
+                rt->anchoredPosition.y =
+                    -(ItemHeight(item) + kItemSpacing) * static_cast<float>(i) - ItemHeight(item) * 0.5f;
         }
-        if (Button* add = ChildButton(pick, {2, 3})) add->onClick.AddListener([id] {
-            if (Weaponry* w = Weaponry::instance) w->AddWeapon(id);
-        });
-        if (Button* rem = ChildButton(pick, {2, 2})) rem->onClick.AddListener([id] {
-            if (Weaponry* w = Weaponry::instance) w->RemoveWeapon(id);
-        });
-        for (int r = 0; r < kShownParams; ++r)
-            if (Button* b = ChildButton(up, {2, r})) b->onClick.AddListener([id, r] {
-                if (Weaponry* w = Weaponry::instance) w->UpgradeParam(r, id);
+        if (Button* add = ChildButton(pick, {2, 3}))
+            add->onClick.AddListener([id] {
+                if (Weaponry* w = Weaponry::instance) w->AddWeapon(id);
             });
+        if (Button* rem = ChildButton(pick, {2, 2}))
+            rem->onClick.AddListener([id] {
+                if (Weaponry* w = Weaponry::instance) w->RemoveWeapon(id);
+            });
+        for (int r = 0; r < kShownParams; ++r)
+            if (Button* b = ChildButton(up, {2, r}))
+                b->onClick.AddListener([id, r] {
+                    if (Weaponry* w = Weaponry::instance) w->UpgradeParam(r, id);
+                });
         gun->upgradeUIObject = up;
         gun->campaignPickerUIObject = pick;
         gun->amountCompaignT = ChildText(pick, {2, 0});
@@ -191,9 +199,10 @@ void Weaponry::BuildInventory() {
         } else {
             if (pick) pick->SetActive(false);
             if (lock) lock->SetActive(true);
-            if (Button* b = ChildButton(up, {3, 0})) b->onClick.AddListener([id] {
-                if (Weaponry* w = Weaponry::instance) w->UnlockGun(id);
-            });
+            if (Button* b = ChildButton(up, {3, 0}))
+                b->onClick.AddListener([id] {
+                    if (Weaponry* w = Weaponry::instance) w->UnlockGun(id);
+                });
             SetText(ChildText(up, {3, 0, 0}), std::to_string(gun->unlockPrice));
         }
     }
@@ -216,8 +225,9 @@ void Weaponry::RefreshUpgradeItem(Gun& gun) {
 void Weaponry::RefreshPickerFills(Gun& gun) {
     GameObject* pick = gun.campaignPickerUIObject.get();
     for (int r = 0; r < kShownParams; ++r)
-        SetFill(Child(pick, {1, r, 0}),
-                static_cast<float>(std::clamp(gun.stats[static_cast<size_t>(r)].level, 0, 5)) * kFillPerLevel);
+        SetFill(
+            Child(pick, {1, r, 0}),
+            static_cast<float>(std::clamp(gun.stats[static_cast<size_t>(r)].level, 0, 5)) * kFillPerLevel);
 }
 
 void Weaponry::UpdateWeapnUI(Gun& gun) {
@@ -231,7 +241,8 @@ void Weaponry::UnlockGun(int gunID) {
     if (gun.isUnlocked()) return;  // a second press pays nothing
     MoneyManager* money = MoneyManager::instance;
     if (!money || !money->ApproveStarsPurchase(gun.unlockPrice)) return;
-    if (AnalyticsManager* am = AnalyticsManager::instance) am->WeaponUnlockEvent(gun.gunName, gun.unlockPrice);
+    if (AnalyticsManager* am = AnalyticsManager::instance)
+        am->WeaponUnlockEvent(gun.gunName, gun.unlockPrice);
     if (GameObject* lock = Child(gun.upgradeUIObject.get(), {3})) lock->SetActive(false);
     gun.gunUnlocked = true;
     PreferenceStore::SetString(UnlockKey(gun), "");

@@ -14,7 +14,8 @@ TEST(RoundFloat, ShowsTenthsAndHundredthsOnlyWhenTheyCount) {
     const struct {
         float v;
         const char* text;
-    } cases[] = {{1.05f, "1"}, {2.5f, "2.5"}, {0.25f, "0.25"}, {3.f, "3"}, {12.75f, "12.75"}, {0.3f, "0.3"}, {250.f, "250"}};
+    } cases[] = {{1.05f, "1"},      {2.5f, "2.5"}, {0.25f, "0.25"}, {3.f, "3"},
+                 {12.75f, "12.75"}, {0.3f, "0.3"}, {250.f, "250"}};
     for (const auto& c : cases) EXPECT_EQ(Weaponry::RoundFloat(c.v), c.text) << c.v;
 }
 

@@ -207,7 +207,8 @@ TEST_F(TornadoTest, ABodyListedTwiceIsPushedTwice) {
     Frames(1);
     tc->_rbs = {once, twice, twice};  // as two colliders of one body entering would list it
     Frames(6);
-    EXPECT_NEAR(glm::length(twice->velocity()), 2.f * glm::length(once->velocity()), 0.02f * glm::length(twice->velocity()));
+    EXPECT_NEAR(glm::length(twice->velocity()), 2.f * glm::length(once->velocity()),
+                0.02f * glm::length(twice->velocity()));
     EXPECT_GT(glm::length(once->velocity()), 0.f);
 }
 
