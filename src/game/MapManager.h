@@ -49,6 +49,8 @@ class MapManager : public Component {
     void OnDestroy() override;
 
     void SwitchToPack(int packID);
+    // Selects a level of any pack, as browsing there would (pack title and level grid follow).
+    void SelectLevel(int packID, int lvlID);
     void NextPackID(bool next);
     void NextMapID(bool next);
     void OpenLevelsView();

@@ -57,6 +57,7 @@ void DesktopControls::Update() {
         TogglePause();
     }
     const bool menu = MenuOpen();
+    p->menuOpen = menu;
     const bool playing = p->enableControls && !menu;
     if (kb.WasPressedThisFrame(kCaptureKey) && playing) SetCaptured(!captured_);
     if (captured_ && !playing) SetCaptured(false);

@@ -162,7 +162,7 @@ void PlayerController::ApplySmoothedState(float dt) {
 }
 
 void PlayerController::MoveBody() {
-    if (!inputs) return;
+    if (!inputs || menuOpen) return;
     auto p = inputs->Player();
     Vector2 move = p.Move() ? p.Move()->ReadValue<Vector2>() : Vector2(0.f);
     float elevate = p.Elevate() ? p.Elevate()->ReadValue<float>() : 0.f;

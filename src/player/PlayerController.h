@@ -60,6 +60,8 @@ class PlayerController : public Component {
     // this is set (right button held or cursor captured); the pad's right stick always does.
     bool mouseLook = true;
     float padLookDegreesPerSecond = 120.f;  // right stick fully over, at sensitivity 1
+    // A menu is open over the game: keys, mouse and pad leave the view alone.
+    bool menuOpen = false;
 
     // Shot origin: the active camera (physCam in body form, else freeCam).
     Vector3 getFirePoint() const;

@@ -88,6 +88,8 @@ constexpr size_t kMaxScenarioBytes = 16u << 20;
 constexpr int kMaxScenarioDepth = 16;
 // Texts from the file quoted in a message are cut to this many characters.
 constexpr size_t kMaxQuotedChars = 60;
+// The parser's own message is kept to a few lines' worth.
+constexpr size_t kMaxParserMessage = 240;
 
 struct TooDeep {};
 
@@ -119,6 +121,8 @@ std::string ParserMessage(const nlohmann::json::exception& e) {
     std::string m = e.what();
     if (m.rfind("[json.exception.", 0) == 0)
         if (size_t close = m.find("] "); close != std::string::npos) m = m.substr(close + 2);
+    // "last read" quotes the whole token, which may be a string of megabytes.
+    if (m.size() > kMaxParserMessage) m = m.substr(0, kMaxParserMessage) + "...";
     return Printable(m);
 }
 

@@ -82,6 +82,7 @@ TEST_F(MapEndBoxTest, AnIntactBlockThrownOutCountsAsDestroyed) {
     Ref<GameObject> go(block->gameObject());
     for (Joint* j : scene.FindObjectsOfType<Joint>()) scene.Destroy(j);
     Frames(1);
+    block->Release();  // intact blocks stand anchored; whatever throws one releases it first
     block->GetComponent<Rigidbody>()->set_velocity(Vector3(0, kMaxLinearSpeed, 0));
     Frames(60);
     EXPECT_FALSE(go);

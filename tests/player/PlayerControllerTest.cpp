@@ -146,6 +146,21 @@ TEST_F(ControllerTest, TheMouseLooksOnlyWhileLookingIsOn) {
     EXPECT_NEAR(pc->m_TargetCameraState.yaw - yaw0, kFrame * 40.f * 4.5f * 3.f, 1e-3f);
 }
 
+TEST_F(ControllerTest, ThePadsSticksMoveAndLook) {
+    BuildPlayer();
+    Enter(false);
+    pc->m_TargetCameraState.yaw = pc->m_InterpolatingCameraState.yaw = 0.f;
+    pc->m_TargetCameraState.pitch = pc->m_InterpolatingCameraState.pitch = 0.f;
+    const float x0 = pc->m_TargetCameraState.x;
+    InputSystem::QueueGamepadConnected(true);
+    InputSystem::QueueGamepadStick(GamepadStick::Left, {0.5f, 0.f});  // analogue: half speed
+    InputSystem::QueueGamepadStick(GamepadStick::Right, {0.f, 1.f});  // up looks up
+    Frames(30);
+    EXPECT_NEAR(pc->m_TargetCameraState.x - x0, 0.5f * 9.f * 0.5f, 1e-3f);
+    EXPECT_NEAR(pc->m_TargetCameraState.pitch, -pc->padLookDegreesPerSecond * 0.5f, 1e-2f);
+    EXPECT_NEAR(pc->m_TargetCameraState.yaw, 0.f, 1e-4f);
+}
+
 TEST_F(ControllerTest, ALookDragOfFiftyPixelsTurnsTheTargetBySensitivityTimesThree) {
     BuildPlayer();
     Enter(false);

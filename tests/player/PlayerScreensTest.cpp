@@ -284,7 +284,16 @@ TEST_F(ScreensTest, CCapturesTheMouseAndEscapeReleasesItAndPauses) {
     EXPECT_FALSE(desktop->captured());
     EXPECT_FALSE(InputSystem::cursorLocked());
     EXPECT_TRUE(GameManager::instance->pauseMenu->activeSelf());
-    // Paused: C does not capture; Escape again resumes.
+    // Paused: the keys leave the view alone (a time freeze alone would not).
+    const float z0 = pc->m_TargetCameraState.z;
+    const float yaw0 = pc->m_TargetCameraState.yaw;
+    InputSystem::QueueKey(Key::W, true);
+    Frames(10);
+    InputSystem::QueueKey(Key::W, false);
+    Frames(1);
+    EXPECT_FLOAT_EQ(pc->m_TargetCameraState.z, z0);
+    EXPECT_FLOAT_EQ(pc->m_TargetCameraState.yaw, yaw0);
+    // C does not capture; Escape again resumes.
     InputSystem::QueueKey(Key::C, true);
     InputSystem::QueueKey(Key::C, false);
     Frames(1);
