@@ -288,8 +288,8 @@ GameObject* MakeLightningEffect(Transform* parent) {
     GameObject* root = Holder(parent, "LightningStrike");
     auto* vis = root->AddComponent<ExplosionVisualization>();
     vis->duration = 0.6f;
-    vis->lightIntensity = 14.f;
-    vis->lightRange = 9.f;
+    vis->lightIntensity = 7.f;
+    vis->lightRange = 5.f;
 
     auto bolt = Glow("LightningBolt", {0.85f, 0.9f, 1.f, 1.f}, {3.5f, 3.8f, 5.f, 1.f});
     MeshPtr cube = MakeCubeMesh();
@@ -397,10 +397,22 @@ GameObject* MakeBarrelObject(Transform* parent, GameObject* explosionTemplate) {
     auto* rb = go->AddComponent<Rigidbody>();
     rb->set_mass(18.f);  // a full drum is heavy: fragments rock it before they break it
     rb->set_angularDrag(0.5f);
-    auto* col = go->AddComponent<CapsuleCollider>();
-    col->set_radius(BlastContent::kBarrelRadius);
-    col->set_height(BlastContent::kBarrelHeight);
+    // A flat-ended hull: the drum stands on its end and rolls on its side.
+    static const auto hull = [] {
+        auto pts = std::make_shared<std::vector<Vector3>>();
+        constexpr int kHullSides = 12;
+        for (int i = 0; i < kHullSides; ++i) {
+            const float th = 2.f * std::numbers::pi_v<float> * static_cast<float>(i) / kHullSides;
+            for (float y : {-0.5f, 0.5f})
+                pts->push_back({BlastContent::kBarrelRadius * std::cos(th), y * BlastContent::kBarrelHeight,
+                                BlastContent::kBarrelRadius * std::sin(th)});
+        }
+        return std::shared_ptr<const std::vector<Vector3>>(pts);
+    }();
     go->AddComponent<MeshFilter>()->mesh = drum;
+    auto* col = go->AddComponent<MeshCollider>();
+    col->set_convex(true);
+    col->set_hullPoints(hull);
     go->AddComponent<MeshRenderer>()->sharedMaterials = {red};
     auto* b = go->AddComponent<Barrel>();
     b->explosionTemplate = explosionTemplate;
