@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "platform/core/Assert.h"
+
 namespace demolab {
 namespace {
 struct Slot {
@@ -25,6 +27,7 @@ uint32_t Acquire(Object* o) {
     if (!freeList.empty()) {
         uint32_t s = freeList.back();
         freeList.pop_back();
+        DEMOLAB_ASSERT(!slots[s].obj, "a free object slot still holds an object");
         slots[s].obj = o;
         return s;
     }
@@ -38,6 +41,7 @@ Object::Object(const Object&) : Object() {}
 
 Object::~Object() {
     auto& s = Slots()[slot_];
+    DEMOLAB_ASSERT(s.obj == this && s.gen == gen_, "an object's slot holds another object");
     s.obj = nullptr;
     ++s.gen;  // every Ref to this object now resolves to null
     FreeSlots().push_back(slot_);

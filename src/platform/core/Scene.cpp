@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Time.h"
@@ -192,6 +193,7 @@ void Scene::DestroyNow(GameObject* go) {
             std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), (Component*)nullptr);
     // Swap-remove from the object list.
     const size_t idx = go->sceneIndex_;
+    DEMOLAB_ASSERT(idx < objects_.size() && objects_[idx] == go, "an object missing from its scene's list");
     if (idx < objects_.size() && objects_[idx] == go) {
         objects_[idx] = objects_.back();
         objects_[idx]->sceneIndex_ = idx;
@@ -435,9 +437,11 @@ void Scene::ForEachLiveComponent(void (Component::*hook)()) {
     const size_t n = objects_.size();
     for (size_t i = 0; i < n && i < objects_.size(); ++i) {
         GameObject* go = objects_[i];
+        DEMOLAB_ASSERT(go && go->scene_ == this && go->sceneIndex_ == i, "the scene's object list out of step");
         if (!go->activeInHierarchy_) continue;
         for (size_t k = 0; k < go->components_.size(); ++k) {
             Component* c = go->components_[k].get();
+            DEMOLAB_ASSERT(c && c->gameObject() == go, "a null or foreign component in an object's list");
             if (c->enabled_ && c->started_ && !c->destroyed_ && go->activeInHierarchy_) (c->*hook)();
         }
     }

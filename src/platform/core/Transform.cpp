@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/matrix.hpp>
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 
 namespace demolab {
@@ -100,7 +101,10 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         wr = rotation();
         ws = lossyScale();
     }
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) {
+        [[maybe_unused]] const size_t had = std::erase(parent_->children_, this);
+        DEMOLAB_ASSERT(had == 1, "a child missing from its parent's list");
+    }
     parent_ = p;
     if (p) p->children_.push_back(this);
     if (worldPositionStays) {

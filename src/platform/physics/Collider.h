@@ -3,6 +3,7 @@
 // without one it is static. Triggers report overlaps (OnTriggerEnter/Exit) and push nothing.
 // The layer is the owning object's. Shapes are shared: copies with the same mesh and scale use one.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -44,12 +45,17 @@ class Collider : public Component {
     void OnDisable() override;
     void OnDestroy() override;
 
+    // For the physics layer only: the world's record of this collider while it is in a world, and
+    // whether a problem with it is reported yet (true the first time: it is logged once).
+    detail::ColliderActor* actorInternal() const { return actor_; }
+    void SetActorInternal(detail::ColliderActor* a) { actor_ = a; }
+    bool WarnOnceInternal() { return !std::exchange(warned_, true); }
+
   protected:
     explicit Collider(Kind k) : kind_(k) {}
     void ShapeChanged();  // setters call it: the shape is rebuilt before the next step or query
 
   private:
-    friend class PhysicsWorld;
     Kind kind_;
     bool isTrigger_ = false;
     PhysicsMaterial material_{};

@@ -4,6 +4,8 @@
 // compared with them (the solver's impulse divided by the step, so the limit means the same at every
 // fixed step); a joint over its limit tells the components on its object (IJointBreakHandler) and is
 // destroyed. Joints are components: GetComponents<Joint>() lists an object's joints.
+#include <utility>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -60,15 +62,30 @@ class Joint : public Component {
     Vector3 currentForce() const { return currentForce_; }
     Vector3 currentTorque() const { return currentTorque_; }
 
+    // Broken joints are never made again; the component is destroyed after the step that broke it.
+    bool broken() const { return broken_; }
+
     void OnEnable() override;
     void OnDisable() override;
+
+    // For the physics layer only: the world's record of this joint while it is in a world, the load
+    // of the last step, the connected anchor it computed, breaking, and whether a problem with it is
+    // reported yet (true the first time: it is logged once).
+    detail::JointActor* actorInternal() const { return actor_; }
+    void SetActorInternal(detail::JointActor* a) { actor_ = a; }
+    void SetLoadInternal(const Vector3& force, const Vector3& torque) {
+        currentForce_ = force;
+        currentTorque_ = torque;
+    }
+    void SetConnectedAnchorInternal(const Vector3& a) { connectedAnchor_ = a; }
+    void MarkBrokenInternal() { broken_ = true; }
+    bool WarnOnceInternal() { return !std::exchange(warned_, true); }
 
   protected:
     explicit Joint(Kind k) : kind_(k) {}
     void Changed();  // the native joint is rebuilt before the next step
 
   private:
-    friend class PhysicsWorld;
     Kind kind_;
     Ref<Rigidbody> connectedBody_;
     Vector3 anchor_{0.f};

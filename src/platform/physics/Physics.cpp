@@ -52,10 +52,6 @@ bool HitTriggers(QueryTriggerInteraction q) {
            (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
 }
 
-Actor* ActorOf(const btCollisionObject* co) {
-    return co ? static_cast<Actor*>(co->getUserPointer()) : nullptr;
-}
-
 // Whether an object can hold anything the query accepts (body children are checked per hit).
 bool MayAccept(const PhysicsWorld* w, const btBroadphaseProxy* proxy, int mask, bool triggers) {
     const Actor* a = ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));

@@ -239,8 +239,7 @@ Bounds Rigidbody::bounds() const {
         }
     };
     if (actor_) {
-        for (const ColliderActor* s : actor_->solids)
-            add(s->col);
+        for (const ColliderActor* s : actor_->solids) add(s->col);
     } else {
         for (const Collider* c : GetComponentsInChildren<Collider>())
             if (!c->isTrigger()) add(c);

@@ -99,8 +99,11 @@ class Rigidbody final : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
+    // For the physics layer only: the world's record of this body while it is in a world.
+    detail::BodyActor* actorInternal() const { return actor_; }
+    void SetActorInternal(detail::BodyActor* a) { actor_ = a; }
+
   private:
-    friend class PhysicsWorld;
     float mass_ = 1.f;
     float drag_ = 0.f;
     float angularDrag_ = 0.05f;
