@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "destruction/DebriManager.h"
+#include "explosives/ExplosivesSystems.h"
 #include "game/GameManager.h"
 #include "game/LevelContent.h"
 #include "game/MapManager.h"
@@ -274,6 +275,7 @@ T* SceneSingleton() {
 
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
+    RegisterExplosivesRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
@@ -332,6 +334,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     auto* clock = out.gameManager->AddComponent<TimerClock>();
     clock->timerT = ui.timerT;
 
+    // The blast content comes before the levels: their barrels use its effect.
+    out.explosives = AddExplosivesSystems();
     // The level systems: the map manager must exist before the campaign manager, which reads it.
     out.level = AddLevelSystems();
     if (auto* mm = out.level.mapManager ? out.level.mapManager->GetComponent<MapManager>() : nullptr) {
@@ -369,6 +373,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     // Start-up order: the game manager first, then the level systems, the other managers, the
     // player, the interface.
     out.gameManager->SetActive(true);
+    out.explosives->SetActive(true);
     for (GameObject* root : out.level.roots) root->SetActive(true);
     for (GameObject* root : {out.multiplayer, out.services, out.player, out.interface}) root->SetActive(true);
     return out;
