@@ -435,7 +435,7 @@ void BlastContent::Build(VFXManager* vfx) {
     auto rodMat = Glow("LightningRod", {0.3f, 0.45f, 0.9f, 1.f}, {0.1f, 0.2f, 0.6f, 1.f});
     auto clusterMat = Surface("ClusterCase", "LightMetal", {0.55f, 0.57f, 0.6f, 1.f});
 
-    bomblet = MakeGun("Bomblet", WeaponType::Bomb, 1.6f, 200.f, 0.3f, 2000.f);
+    bomblet = MakeGun("Bomblet", WeaponType::Bomb, 1.5f, 150.f, 0.3f, 1500.f);
     bomblet->explosionTemplate = smallEffect;
     GameObject* bombletT = Holder(t, "Bomblet");
     bombletT->AddComponent<Rigidbody>()->set_mass(0.6f);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "destruction/Connector.h"
 #include "explosives/Awaker.h"
 #include "explosives/Barrel.h"
@@ -28,6 +30,7 @@ void Explosion::Awake() {
     collider = s;
     startTime = BlastClock();
     ++BlastStats::Get().explosions;
+    BlastStats::Get().lastPoint = transform()->position();
 }
 
 void Explosion::InitializeExplosion(const Gun& gun) {
@@ -74,6 +77,7 @@ void Explosion::FixedUpdate() {
         BlastStats& s = BlastStats::Get();
         s.lastLifetime_s = t;
         s.lastForceLeft = potentialForce;
+        MeasureShape();
         Destroy(gameObject());
         return;
     }
@@ -115,6 +119,28 @@ Routine Explosion::ReactivateCollider() {
     if (SphereCollider* s = collider.get()) s->set_enabled(true);
 }
 
+void Explosion::MeasureShape() {
+    BlastStats& s = BlastStats::Get();
+    float inner = 0.f, outer = 0.f;
+    int nInner = 0, nOuter = 0, up = 0, n = 0;
+    for (const FirstPush& p : firstPushes_) {
+        Rigidbody* rb = p.body.get();
+        if (!rb) continue;
+        const Vector3 v = rb->velocity();
+        const float speed = glm::length(v);
+        (p.distance < 0.5f ? inner : outer) += speed;
+        ++(p.distance < 0.5f ? nInner : nOuter);
+        if (v.y > 0.f) ++up;
+        ++n;
+        if (s.tracked.size() < BlastStats::kMaxTracked) s.tracked.emplace_back(rb);
+    }
+    if (n == 0) return;
+    s.shape.bodies = n;
+    s.shape.innerSpeed = nInner ? inner / static_cast<float>(nInner) : 0.f;
+    s.shape.outerSpeed = nOuter ? outer / static_cast<float>(nOuter) : 0.f;
+    s.shape.upwardShare = static_cast<float>(up) / static_cast<float>(n);
+}
+
 void Explosion::PushObjects() {
     const float u = maxForce < 0.f ? 0.f : std::pow(Time::timeScale + 0.2f, 0.66f) * 0.55f;
     const Vector3 centre = transform()->position();
@@ -128,6 +154,10 @@ void Explosion::PushObjects() {
         const float f = std::clamp(force, 0.f, kMaxPushPerStep);
         potentialForce -= f;
         if (Rigidbody* rb = go->GetComponent<Rigidbody>()) {
+            if (std::none_of(firstPushes_.begin(), firstPushes_.end(),
+                             [rb](const FirstPush& p) { return p.body.get() == rb; }))
+                firstPushes_.push_back(
+                    {rb, glm::length(rb->position() - centre) / std::max(maxRadius, 0.1f)});
             rb->AddExplosionForce(f, centre, radius, u, ForceMode::VelocityChange);
             ++stats.pushes;
         }

@@ -13,6 +13,7 @@ namespace demolab {
 class GameObject;
 class SphereCollider;
 class Awaker;
+class Rigidbody;
 
 class Explosion : public Component {
     DEMOLAB_COMPONENT(Explosion)
@@ -46,7 +47,13 @@ class Explosion : public Component {
 
   private:
     void MakeAwaker();
+    void MeasureShape();
     bool ended_ = false;
+    struct FirstPush {
+        Ref<Rigidbody> body;
+        float distance;  // from the centre, in radii
+    };
+    std::vector<FirstPush> firstPushes_;
 };
 
 }  // namespace demolab

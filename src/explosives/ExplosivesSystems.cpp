@@ -8,6 +8,7 @@
 #include "explosives/Barrel.h"
 #include "explosives/BlastContent.h"
 #include "explosives/BlastStats.h"
+#include "explosives/BlastWatch.h"
 #include "explosives/Breaker.h"
 #include "explosives/Cascade.h"
 #include "explosives/Charge.h"
@@ -156,6 +157,16 @@ nlohmann::json ExplosionsSection() {
     j["charges_detonated"] = Charge::detonatedCount;
     j["bomblets"] = Cascade::bombletsReleased;
     j["barrels_broken"] = Barrel::brokenCount;
+    j["last_point"] = nlohmann::json::array({b.lastPoint.x, b.lastPoint.y, b.lastPoint.z});
+    j["shape"] = {{"bodies", b.shape.bodies},
+                  {"inner_speed", b.shape.innerSpeed},
+                  {"outer_speed", b.shape.outerSpeed},
+                  {"upward_share", b.shape.upwardShare}};
+    const bool flown = b.farthest > 0.f || b.highestY > -1e8f;
+    j["flight"] = {{"tracked", b.tracked.size()},
+                   {"lowest_y", flown ? b.lowestY : 0.f},
+                   {"highest_y", flown ? b.highestY : 0.f},
+                   {"farthest", b.farthest}};
     return j;
 }
 
@@ -171,6 +182,7 @@ GameObject* AddExplosivesSystems() {
     go->AddComponent<SoundManager>();
     auto* vfx = go->AddComponent<VFXManager>();
     go->AddComponent<BlastContent>()->Build(vfx);
+    go->AddComponent<BlastWatch>();
     return go;
 }
 

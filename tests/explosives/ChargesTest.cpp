@@ -137,7 +137,8 @@ TEST_F(ChargesTest, AClusterSplitsIntoSixBombletsThatPassThroughEachOther) {
         if (go->name() == "Bomblet" && go->activeInHierarchy()) cols.push_back(go->GetComponent<Collider>());
     ASSERT_EQ(cols.size(), 6u);
     for (size_t i = 0; i < cols.size(); ++i)
-        for (size_t j = i + 1; j < cols.size(); ++j) EXPECT_TRUE(Physics::GetIgnoreCollision(cols[i], cols[j]));
+        for (size_t j = i + 1; j < cols.size(); ++j)
+            EXPECT_TRUE(Physics::GetIgnoreCollision(cols[i], cols[j]));
     EXPECT_EQ(Count("ClusterShell"), 1u);
     Frames(60);
     EXPECT_EQ(Count("Bomblet"), 0u) << "each bomblet went off about 0.85 s after the split";

@@ -107,7 +107,8 @@ TEST_F(LimitersTest, EffectWeightFallsWithCameraDistance) {
     struct Case {
         float beyondTwiceRadius;
         float expected;
-    } cases[] = {{0.f, 1.f}, {10.f, 1.f - std::pow(10.f, 0.68f) / 60.f}, {100.f, 1.f - std::pow(100.f, 0.68f) / 60.f}};
+    } cases[] = {
+        {0.f, 1.f}, {10.f, 1.f - std::pow(10.f, 0.68f) / 60.f}, {100.f, 1.f - std::pow(100.f, 0.68f) / 60.f}};
     for (const Case& c : cases) {
         ExplosionVisualization* v = Effect({0, 0, c.beyondTwiceRadius + 2.f * 1.5f}, 1.5f);
         EXPECT_NEAR(v->multiplier, c.expected, 1e-4f) << c.beyondTwiceRadius;
