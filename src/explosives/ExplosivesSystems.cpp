@@ -28,6 +28,7 @@ constexpr float kDefaultRadius = 2.f;
 constexpr float kDefaultForce = 250.f;
 constexpr float kDefaultDuration = 0.25f;
 constexpr float kDefaultPotentialForce = 2500.f;
+constexpr double kMaxPointComponent = 1e6;  // metres: far beyond any level, well inside a float
 constexpr double kMaxRadius = 60.0;  // units: more than any level is wide
 constexpr double kMaxForce = 1e5;
 constexpr double kMaxDuration = 60.0;
@@ -41,8 +42,8 @@ std::string ReadPoint(const nlohmann::json& step, Vector3& out) {
     if (!it->is_array() || it->size() != 3) return "\"point\" must be [x, y, z]";
     for (size_t i = 0; i < 3; ++i) {
         const auto& e = (*it)[i];
-        if (!e.is_number() || !std::isfinite(e.get<double>()))
-            return "\"point\" must be [x, y, z] of numbers";
+        if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxPointComponent))
+            return "\"point\" must be [x, y, z] of numbers from -1000000 to 1000000";
         out[static_cast<int>(i)] = e.get<float>();
     }
     return "";
