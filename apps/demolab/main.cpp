@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "scene/HeadlessRunner.h"
 
 #ifdef DEMOLAB_HAVE_WINDOW
+#include "WindowPrefs.h"
 #include "platform/app/WindowedApp.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
@@ -25,7 +27,8 @@ bool HaveDisplay() {
 }
 
 #ifdef DEMOLAB_HAVE_WINDOW
-// The game in a window: the same session as a headless run, on the window's clock.
+// The game in a window: the same session as a headless run. A scripted run (a scenario, a length,
+// a screenshot) runs on the headless clock, so its results match a headless run's.
 int RunInWindow(const demolab::RunnerOptions& options) {
     std::string error;
     std::unique_ptr<demolab::GameSession> session = demolab::GameSession::Prepare(options, error);
@@ -33,15 +36,33 @@ int RunInWindow(const demolab::RunnerOptions& options) {
         std::cerr << "demolab: " << error << "\n";
         return 2;
     }
+    const bool shot = !options.screenshotPath.empty();
+    const bool lengthGiven = options.frames >= 0 || options.seconds >= 0;
+    const bool scripted = shot || lengthGiven || !options.scenarioPath.empty();
     demolab::WindowedOptions w;
     w.title = "Demolab";
     w.screenshotPath = options.screenshotPath;
-    if (options.frames > 0) w.frames = static_cast<int>(std::min<long long>(options.frames, 1'000'000'000));
-    if (options.seconds > 0) w.frames = static_cast<int>(std::llround(options.seconds * 60));
-    if (!options.screenshotPath.empty()) {
-        w.hidden = true;
-        w.fixedFrameTime = demolab::kHeadlessFrameSeconds;  // repeatable pictures
+    w.hidden = shot;
+    if (lengthGiven || !options.scenarioPath.empty())
+        w.frames = static_cast<int>(std::clamp<long long>(session->plannedFrames(), 1, 1'000'000'000));
+    if (scripted) w.fixedFrameTime = demolab::kHeadlessFrameSeconds;
+    if (options.windowWidth > 0) {
+        w.width = options.windowWidth;
+        w.height = options.windowHeight;
+    } else if (!scripted) {
+        // Play: the window as the player left it, fitted to today's desktop.
+        const demolab::WindowPrefs stored = demolab::LoadWindowPrefs();
+        w.width = stored.width;
+        w.height = stored.height;
+        w.fullscreen = stored.fullscreen;
+        w.fitToDesktop = true;
+        w.onWindowState = [](int width, int height, bool fullscreen) {
+            demolab::SaveWindowPrefs({width, height, fullscreen});
+        };
+    } else {
+        w.fitToDesktop = !shot;  // pictures of a hidden window keep their size
     }
+    session->SetDrawsFrames(true);
     w.buildScene = [&](demolab::Scene& scene) {
         if (!session->BuildInto(scene, error)) demolab::Application::Quit();
     };
@@ -50,14 +71,25 @@ int RunInWindow(const demolab::RunnerOptions& options) {
     };
     w.onSdlEvent = [](const void* e) { demolab::FeedSdlEvent(e); };
     w.onBeforeTick = [] { demolab::InputSystem::Update(); };
-    w.onAfterTick = [] { demolab::ApplySdlCursorState(); };
+    w.onAfterTick = [&] {
+        demolab::ApplySdlCursorState();
+        session->FrameTicked();
+    };
+    w.onFrameDrawn = [&](const std::function<bool(const std::string&)>& capture) {
+        session->WriteScreenshots(capture);
+    };
+    int reportStatus = 0;
+    w.onEnd = [&](demolab::Scene&) {
+        if (options.reportGiven && error.empty() && session->error().empty())
+            reportStatus = demolab::WriteReport(*session, options, std::cout, std::cerr);
+    };
     const int status = demolab::RunWindowed(w);
     demolab::ShutdownSdlInput();
     if (!error.empty() || !session->error().empty()) {
         std::cerr << "demolab: " << (error.empty() ? session->error() : error) << "\n";
         return 2;
     }
-    return status;
+    return status != 0 ? status : reportStatus;
 }
 #endif
 
@@ -86,6 +118,16 @@ int main(int argc, char** argv) {
         }
 #ifndef DEMOLAB_HAVE_WINDOW
         std::cerr << "demolab: --screenshot needs the windowed build, which this one is not\n";
+        return 2;
+#endif
+    }
+    if (options.windowWidth > 0) {
+        if (options.headless) {
+            std::cerr << "demolab: --window sets the size of a window and cannot be used with --headless\n";
+            return 2;
+        }
+#ifndef DEMOLAB_HAVE_WINDOW
+        std::cerr << "demolab: --window needs the windowed build, which this one is not\n";
         return 2;
 #endif
     }

@@ -14,6 +14,9 @@
 #include "game/GameManager.h"
 #include "platform/analytics/AnalyticsSdk.h"
 #include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Graphics.h"
+#include "platform/core/Transform.h"
 #include "platform/input/InputSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -27,12 +30,31 @@ namespace demolab {
 namespace {
 
 constexpr long long kMaxFrames = 100'000'000;
+// Camera places, in metres: far beyond any level, well inside a float.
+constexpr double kMaxPosition = 1e6;
+// A view needs a direction: from and at closer than this have none.
+constexpr float kMinCameraDistance = 1e-3f;
 constexpr double kMaxSeconds = 1'000'000.0;
 
 bool ParseWhole(const std::string& s, unsigned long long max, unsigned long long& out) {
     if (s.empty() || s[0] == '-' || s[0] == '+') return false;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size() && out <= max;
+}
+
+// "WxH", e.g. "1280x720".
+bool ParseWindowSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find_first_of("xX");
+    unsigned long long a = 0, b = 0;
+    if (x == std::string::npos || !ParseWhole(s.substr(0, x), kMaxWindowSide, a) ||
+        !ParseWhole(s.substr(x + 1), kMaxWindowSide, b))
+        return false;
+    if (a < static_cast<unsigned long long>(kMinWindowWidth) ||
+        b < static_cast<unsigned long long>(kMinWindowHeight))
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
 }
 
 bool ParseSeconds(const std::string& s, double& out) {
@@ -247,7 +269,11 @@ std::string RunnerUsage() {
            "                        in time order; \"at\" is real time on the run's clock.\n"
            "                        Errors name the step by its index in the array, from 0.\n"
            "  --set Name.field=V    override an authored value of a scene object (repeatable)\n"
-           "  --screenshot FILE     save a PNG of a drawn frame (windowed build)\n"
+           "  --screenshot FILE     save a PNG of the last frame and exit (windowed build)\n"
+           "  --window WxH          window size, e.g. 800x480 (640x400 to 8192x8192)\n"
+           "\n"
+           "With a display, --scenario runs in the window on the same clock as --headless\n"
+           "(1/60 s per frame) and ends as a headless run does; --report works there too.\n"
            "  --help, --version\n"
            "\n"
            "Exit status: 0 done, 1 the report could not be written, 2 bad option, value or scenario.\n";
@@ -312,6 +338,7 @@ std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions&
             if (!(e = needValue(v)).empty()) return e;
             if (v.empty()) return "--report needs a file name or -";
             o.reportPath = v;
+            o.reportGiven = true;
         } else if (flag == "--scenario") {
             if (!(e = needValue(v)).empty()) return e;
             if (v.empty()) return "--scenario needs a file name";
@@ -320,6 +347,12 @@ std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions&
             if (!(e = needValue(v)).empty()) return e;
             if (v.empty()) return "--screenshot needs a file name";
             o.screenshotPath = v;
+        } else if (flag == "--window") {
+            if (!(e = needValue(v)).empty()) return e;
+            if (!ParseWindowSize(v, o.windowWidth, o.windowHeight))
+                return "--window: \"" + v + "\" is not a size WxH from " + std::to_string(kMinWindowWidth) +
+                       "x" + std::to_string(kMinWindowHeight) + " to " + std::to_string(kMaxWindowSide) +
+                       "x" + std::to_string(kMaxWindowSide);
         } else if (flag == "--set") {
             if (!(e = needValue(v)).empty()) return e;
             const size_t eq = v.find('=');
@@ -349,11 +382,79 @@ struct GameSession::Impl {
     long long frames = 0;
     bool quit = false;
     std::string error;
+    bool drawsFrames = false;
+    size_t runningStep = 0;  // index of the step being run, for messages of deferred work
+    struct Shot {
+        size_t step;
+        std::string path;
+    };
+    std::vector<Shot> pendingShots;
 };
+
+namespace {
+
+// The session whose steps run: the runner's own actions reach it here.
+GameSession::Impl* g_active = nullptr;
+
+bool ReadPoint(const nlohmann::json& step, const char* field, Vector3& out) {
+    if (!CheckVector(step, field, kMaxPosition).empty()) return false;
+    for (int i = 0; i < 3; ++i) out[i] = (*step.find(field))[static_cast<size_t>(i)].get<float>();
+    return true;
+}
+
+std::string CheckCamera(const nlohmann::json& step) {
+    if (std::string e = CheckVector(step, "from", kMaxPosition); !e.empty()) return e;
+    if (std::string e = CheckVector(step, "look_at", kMaxPosition); !e.empty()) return e;
+    Vector3 from(0.f), at(0.f);
+    ReadPoint(step, "from", from);
+    ReadPoint(step, "look_at", at);
+    if (glm::length(at - from) < kMinCameraDistance) return "\"from\" and \"look_at\" must be apart";
+    return "";
+}
+
+// Places the view until the player's camera takes over. The target is "look_at": "at" is the
+// step's time.
+std::string RunCamera(const nlohmann::json& step) {
+    Camera* cam = Camera::main();
+    if (!cam) return "there is no camera";
+    Vector3 from(0.f), at(0.f);
+    ReadPoint(step, "from", from);
+    ReadPoint(step, "look_at", at);
+    cam->transform()->SetPosition(from);
+    cam->transform()->LookAt(at);
+    return "";
+}
+
+std::string CheckScreenshot(const nlohmann::json& step) {
+    if (std::string e = CheckString(step, "file"); !e.empty()) return e;
+    if (step["file"].get<std::string>().empty()) return "\"file\" needs a file name";
+    return "";
+}
+
+std::string RunScreenshot(const nlohmann::json& step) {
+    const std::string file = step["file"].get<std::string>();
+    if (!g_active) return "there is no run";
+    if (!g_active->drawsFrames) {
+        // Headless runs draw nothing; the rest of the scenario still runs.
+        Log::Info("Screenshot step " + std::to_string(g_active->runningStep) +
+                  ": a headless run draws no frame; " + file + " is not written");
+        return "";
+    }
+    g_active->pendingShots.push_back({g_active->runningStep, file});
+    return "";
+}
+
+void RegisterRunnerActions() {
+    RegisterScenarioAction("camera", {"from", "look_at"}, RunCamera, CheckCamera);
+    RegisterScenarioAction("screenshot", {"file"}, RunScreenshot, CheckScreenshot);
+}
+
+}  // namespace
 
 GameSession::GameSession() : impl_(std::make_unique<Impl>()) {}
 
 GameSession::~GameSession() {
+    if (g_active == impl_.get()) g_active = nullptr;
     // Joins a running dependency check before the scene it reports to goes away.
     AnalyticsSdk::WaitForPendingChecks();
     impl_->ownScene.reset();
@@ -361,9 +462,11 @@ GameSession::~GameSession() {
 
 std::unique_ptr<GameSession> GameSession::Prepare(const RunnerOptions& options, std::string& error) {
     RegisterGameSceneRunnerHooks();
+    RegisterRunnerActions();
     std::unique_ptr<GameSession> s(new GameSession());
     Impl& m = *s->impl_;
     m.options = options;
+    g_active = &m;
 
     if (!options.scenarioPath.empty()) {
         error = LoadScenario(options.scenarioPath, m.steps);
@@ -437,6 +540,7 @@ bool GameSession::RunDueSteps() {
     while (m.nextStep < m.steps.size() && m.steps[m.nextStep].at <= Time::unscaledTime + 1e-9) {
         const Step& step = m.steps[m.nextStep++];
         const ScenarioAction* a = FindScenarioAction(step.action);
+        m.runningStep = step.index;
         std::string e;
         try {
             e = a ? a->run(step.data) : "the action is no longer known";
@@ -450,6 +554,28 @@ bool GameSession::RunDueSteps() {
         }
     }
     return true;
+}
+
+void GameSession::FrameTicked() {
+    Impl& m = *impl_;
+    ++m.frames;
+    if (Application::quitRequested()) m.quit = true;
+}
+
+void GameSession::SetDrawsFrames(bool draws) {
+    impl_->drawsFrames = draws;
+}
+
+void GameSession::WriteScreenshots(const std::function<bool(const std::string& path)>& capture) {
+    Impl& m = *impl_;
+    std::vector<Impl::Shot> shots = std::move(m.pendingShots);
+    m.pendingShots.clear();
+    for (const Impl::Shot& shot : shots) {
+        if (capture(shot.path)) continue;
+        if (m.error.empty())
+            m.error = "scenario " + m.options.scenarioPath + ", step " + std::to_string(shot.step) +
+                      " (\"screenshot\"): cannot write " + shot.path;
+    }
 }
 
 bool GameSession::Tick(float realDelta) {
@@ -502,7 +628,9 @@ std::string GameSession::ReportText() const {
     r["fixed_delta_time"] = Rounded(Time::fixedDeltaTime);
     r["fixed_steps"] = m.scene ? m.scene->fixedStepCount() : 0;
     r["seed"] = m.options.seed;
-    r["ended_by"] = m.quit ? "quit" : (m.error.empty() ? "frames" : "error");
+    r["ended_by"] = (m.quit || Application::quitRequested()) && m.error.empty()
+                        ? "quit"
+                        : (m.error.empty() ? "frames" : "error");
     if (!m.options.scenarioPath.empty())
         r["scenario"] = {{"file", m.options.scenarioPath}, {"steps", m.steps.size()}, {"done", m.nextStep}};
     for (const ReportSection& section : ReportSections()) {
@@ -524,6 +652,25 @@ std::string GameSession::ReportText() const {
 
 // ---------------------------------------------------------------- headless run
 
+int WriteReport(const GameSession& session, const RunnerOptions& options, std::ostream& out,
+                std::ostream& err) {
+    const std::string report = session.ReportText();
+    if (options.reportPath == "-") {
+        out << report;
+        out.flush();
+        return 0;
+    }
+    std::ofstream file(options.reportPath, std::ios::binary | std::ios::trunc);
+    if (file) file << report;
+    file.close();
+    if (!file) {
+        err << "demolab: cannot write the report to " << options.reportPath << ": " << std::strerror(errno)
+            << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
     Application::isHeadless = true;
     std::string error;
@@ -539,21 +686,7 @@ int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& e
         err << "demolab: " << session->error() << "\n";
         return 2;
     }
-    const std::string report = session->ReportText();
-    if (options.reportPath == "-") {
-        out << report;
-        out.flush();
-        return 0;
-    }
-    std::ofstream file(options.reportPath, std::ios::binary | std::ios::trunc);
-    if (file) file << report;
-    file.close();
-    if (!file) {
-        err << "demolab: cannot write the report to " << options.reportPath << ": " << std::strerror(errno)
-            << "\n";
-        return 1;
-    }
-    return 0;
+    return WriteReport(*session, options, out, err);
 }
 
 }  // namespace demolab

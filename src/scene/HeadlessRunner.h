@@ -2,6 +2,7 @@
 // The game runner: command-line options, a run of the game scene on a given clock (scenario steps,
 // settings overrides, the JSON report), and the headless run that ties them together.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -22,9 +23,12 @@ struct RunnerOptions {
     long long frames = -1;         // -1: not given
     double seconds = -1;           // -1: not given
     std::string reportPath = "-";  // "-": standard output
+    bool reportGiven = false;      // --report was given (a windowed run reports only then)
     std::string scenarioPath;
     std::vector<std::pair<std::string, std::string>> settings;  // --set Name.field=value, in order
     std::string screenshotPath;
+    int windowWidth = 0;  // --window WxH; 0: not given
+    int windowHeight = 0;
 };
 
 // Parses the arguments after the program name. Returns "" or a message saying what is wrong.
@@ -32,6 +36,10 @@ std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions&
 std::string RunnerUsage();
 
 inline constexpr float kHeadlessFrameSeconds = 1.f / 60.f;
+// --window: the window's own minimum, and a size no display or frame buffer goes beyond.
+inline constexpr int kMinWindowWidth = 640;
+inline constexpr int kMinWindowHeight = 400;
+inline constexpr int kMaxWindowSide = 8192;
 inline constexpr double kDemoSeconds = 10.0;
 
 // One run of the game scene. The windowed game drives it with real frame times, the headless run
@@ -48,6 +56,14 @@ class GameSession {
     // Runs the scenario steps due by the real clock (Time::unscaledTime). False once a step failed
     // (error() says why) or the run is over.
     bool RunDueSteps();
+    // The windowed game's frame was ticked: counts it and notes a quit the game asked for.
+    void FrameTicked();
+    // A window draws the frames: `screenshot` steps wait for the frame to be drawn and are written
+    // by WriteScreenshots. Without a window they log that nothing is drawn.
+    void SetDrawsFrames(bool draws);
+    // Writes the frames that `screenshot` steps asked for, with `capture(path)` (false: failed,
+    // which ends the run with the step named).
+    void WriteScreenshots(const std::function<bool(const std::string& path)>& capture);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -67,11 +83,16 @@ class GameSession {
     // The run's report as one JSON object, pretty-printed.
     std::string ReportText() const;
 
+    struct Impl;  // opaque; public so the runner's own actions can reach the running session
+
   private:
-    struct Impl;
     GameSession();
     std::unique_ptr<Impl> impl_;
 };
+
+// Writes the report where the options say; returns 0, or 1 when it could not be written.
+int WriteReport(const GameSession& session, const RunnerOptions& options, std::ostream& out,
+                std::ostream& err);
 
 // The whole headless run; returns the process exit status (0 ok, 1 the report could not be
 // written, 2 bad input). Messages go to `err`, a "-" report to `out`.

@@ -14,6 +14,7 @@
 #include "game/Catalogue.h"
 #include "game/LevelContent.h"
 #include "game/MapEnd.h"
+#include "game/MapEndBox.h"
 #include "game/MapManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -291,6 +292,7 @@ LevelSystemsObjects AddLevelSystems(const CatalogueData& data) {
     out.mapManager = Asleep("MapManager");
     auto* mm = out.mapManager->AddComponent<MapManager>();
     mm->mappacks = c.packs;
+    out.mapManager->AddComponent<MapEndBox>()->levelBox = c.levelBox;
 
     out.debrisManager = Asleep("DebriManager");
     auto* dm = out.debrisManager->AddComponent<DebriManager>();

@@ -90,6 +90,17 @@ std::string CheckString(const nlohmann::json& step, const char* field) {
     return "";
 }
 
+std::string CheckVector(const nlohmann::json& step, const char* field, double maxAbs) {
+    auto it = step.find(field);
+    if (it == step.end()) return std::string("missing field \"") + field + "\"";
+    if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
+    for (const nlohmann::json& e : *it)
+        if (!e.is_number() || !(std::abs(e.get<double>()) <= maxAbs))
+            return std::string("\"") + field + "\" must be [x, y, z] of numbers from " + Num(-maxAbs) +
+                   " to " + Num(maxAbs);
+    return "";
+}
+
 void RegisterSetting(const std::string& name, SettingFn set) {
     R().settings[name] = std::move(set);
 }

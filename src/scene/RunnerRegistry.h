@@ -31,6 +31,8 @@ std::string CheckInt(const nlohmann::json& step, const char* field, long long mi
 std::string CheckNumber(const nlohmann::json& step, const char* field, double min, double max);
 std::string CheckBool(const nlohmann::json& step, const char* field);
 std::string CheckString(const nlohmann::json& step, const char* field);
+// [x, y, z] of numbers within +-maxAbs.
+std::string CheckVector(const nlohmann::json& step, const char* field, double maxAbs);
 
 // ---- settings: `--set Component.field=value` overrides an authored value of a scene singleton.
 // Setters run after the scene's objects exist and before any of them wakes, as authored values do.

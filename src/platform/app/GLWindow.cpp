@@ -3,16 +3,46 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/core/Log.h"
 
 namespace demolab {
+namespace {
+
+// Room the window manager's frame takes around the window: a title bar and thin borders.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+// The smallest window the game's layouts are made for.
+constexpr int kMinWidth = 640;
+constexpr int kMinHeight = 400;
+
+// Shrinks w x h, keeping its shape, into the usable area of the display the window opens on.
+void FitToDesktop(int& w, int& h) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const double availW = std::max(1, usable.w - kFrameAllowanceWidth);
+    const double availH = std::max(1, usable.h - kFrameAllowanceHeight);
+    const double scale = std::min({1.0, availW / w, availH / h});
+    if (scale >= 1.0) return;
+    const int fw = std::max(1, static_cast<int>(w * scale));
+    const int fh = std::max(1, static_cast<int>(h * scale));
+    Log::Info("The desktop's usable area is " + std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+              ": the window opens at " + std::to_string(fw) + "x" + std::to_string(fh) + " instead of " +
+              std::to_string(w) + "x" + std::to_string(h));
+    w = fw;
+    h = fh;
+}
+
+}  // namespace
 
 GLWindow::~GLWindow() {
     Close();
 }
 
-bool GLWindow::Open(const std::string& title, int width, int height, bool hidden, bool fullscreen,
-                    bool vsync) {
+bool GLWindow::Open(const std::string& title, int width, int height, bool hidden, bool fullscreen, bool vsync,
+                    bool fitToDesktop) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("No display for a window: ") + SDL_GetError());
         return false;
@@ -27,6 +57,7 @@ bool GLWindow::Open(const std::string& title, int width, int height, bool hidden
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    if (fitToDesktop) FitToDesktop(width, height);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (hidden) flags |= SDL_WINDOW_HIDDEN;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -37,7 +68,8 @@ bool GLWindow::Open(const std::string& title, int width, int height, bool hidden
         Close();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, 640, 400);
+    // On a desktop smaller than the layouts' minimum the window may be smaller still.
+    SDL_SetWindowMinimumSize(window_, std::min(kMinWidth, width), std::min(kMinHeight, height));
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         Log::Error(std::string("No OpenGL 3.3 context: ") + SDL_GetError());
@@ -74,6 +106,15 @@ void GLWindow::ToggleFullscreen() {
     if (!window_) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void GLWindow::WindowSize(int& w, int& h) const {
+    w = h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+}
+
+bool GLWindow::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void GLWindow::DrawableSize(int& w, int& h) const {

@@ -9,11 +9,15 @@ namespace demolab {
 class GLWindow {
   public:
     ~GLWindow();
-    bool Open(const std::string& title, int width, int height, bool hidden, bool fullscreen, bool vsync);
+    // `fitToDesktop`: a size larger than the desktop's usable area is shrunk to fit, keeping its shape.
+    bool Open(const std::string& title, int width, int height, bool hidden, bool fullscreen, bool vsync,
+              bool fitToDesktop = false);
     void Close();
     void Swap();
     void ToggleFullscreen();
     void DrawableSize(int& w, int& h) const;
+    void WindowSize(int& w, int& h) const;  // screen units
+    bool fullscreen() const;
     SDL_Window* window() const { return window_; }
     void* context() const { return context_; }
 

@@ -102,6 +102,50 @@ class PointerFeed {
     Vector2 mouse_{0.f};
 };
 
+// Tells the player's window changes (size, fullscreen) once they settle: a drag of the window's
+// edge sends dozens of sizes, and only the last one matters.
+class WindowStateWatch {
+  public:
+    using Fn = std::function<void(int, int, bool)>;
+    WindowStateWatch(const GLWindow& win, Fn fn) : win_(win), fn_(std::move(fn)) {
+        win_.WindowSize(width_, height_);
+        toldFullscreen_ = win_.fullscreen();
+        toldWidth_ = width_;
+        toldHeight_ = height_;
+    }
+    // `now`: tell at once (a fullscreen switch); otherwise once the size has settled.
+    void Changed(bool now) {
+        dirty_ = true;
+        since_ = std::chrono::steady_clock::now();
+        if (now) Flush();
+    }
+    void Poll() {
+        if (dirty_ && std::chrono::steady_clock::now() - since_ > kSettle) Flush();
+    }
+    void Flush() {
+        if (!dirty_ || !fn_) return;
+        dirty_ = false;
+        const bool full = win_.fullscreen();
+        // The windowed size is kept while fullscreen, so leaving it restores the window.
+        if (!full) win_.WindowSize(width_, height_);
+        if (full == toldFullscreen_ && width_ == toldWidth_ && height_ == toldHeight_) return;
+        toldFullscreen_ = full;
+        toldWidth_ = width_;
+        toldHeight_ = height_;
+        fn_(width_, height_, full);
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kSettle{500};
+    const GLWindow& win_;
+    Fn fn_;
+    int width_ = 0, height_ = 0;
+    int toldWidth_ = 0, toldHeight_ = 0;
+    bool toldFullscreen_ = false;
+    bool dirty_ = false;
+    std::chrono::steady_clock::time_point since_{};
+};
+
 }  // namespace
 
 std::function<void(const void*)> WindowedApp::onSdlEvent;
@@ -132,9 +176,18 @@ int RunWindowed(const WindowedOptions& o) {
     const bool shot = !o.screenshotPath.empty();
     const int frames = o.frames > 0 ? o.frames : (shot ? 120 : 0);
     GLWindow win;
-    if (!win.Open(o.title, o.width, o.height, o.hidden, o.fullscreen, o.vsync && !shot)) return 1;
+    if (!win.Open(o.title, o.width, o.height, o.hidden, o.fullscreen, o.vsync && !shot, o.fitToDesktop))
+        return 1;
     Renderer renderer;
     if (!renderer.Init()) return 1;
+    WindowStateWatch watch(win, o.onWindowState);
+    auto capture = [&](const std::string& path) {
+        std::vector<unsigned char> px;
+        int pw = 0, ph = 0;
+        if (!renderer.ReadPixels(px, pw, ph) || !WritePng(path, pw, ph, px)) return false;
+        Log::Info("Screenshot written: " + path);
+        return true;
+    };
     UIRenderer ui;
     ui.Init(win.window(), win.context());
     UIEventSystem events;
@@ -154,8 +207,12 @@ int RunWindowed(const WindowedOptions& o) {
                 if (o.onSdlEvent) o.onSdlEvent(&e);
                 if (WindowedApp::onSdlEvent) WindowedApp::onSdlEvent(&e);
                 if (e.type == SDL_QUIT) Application::Quit();
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                     win.ToggleFullscreen();
+                    watch.Changed(true);
+                }
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    watch.Changed(false);
                 feed.Handle(e, win.window(), events);
             }
             if (Application::quitRequested()) break;
@@ -185,15 +242,12 @@ int RunWindowed(const WindowedOptions& o) {
             renderer.Render(scene, w, h);
             ui.Draw({static_cast<float>(w), static_cast<float>(h)}, &events);
             g_stats = renderer.stats();
+            if (o.onFrameDrawn) o.onFrameDrawn(capture);
             if (shot && frame >= frames) {
-                std::vector<unsigned char> px;
-                int pw = 0, ph = 0;
-                if (!renderer.ReadPixels(px, pw, ph) || !WritePng(o.screenshotPath, pw, ph, px))
-                    status = 1;
-                else
-                    Log::Info("Screenshot written: " + o.screenshotPath);
+                if (!capture(o.screenshotPath)) status = 1;
                 break;
             }
+            watch.Poll();
             renderer.Present();
             win.Swap();
             if (!shot && frames > 0 && frame >= frames) break;
@@ -203,6 +257,8 @@ int RunWindowed(const WindowedOptions& o) {
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }
+        watch.Flush();
+        if (o.onEnd) o.onEnd(scene);
         scene.NotifyApplicationQuit();
     }
     g_events = nullptr;

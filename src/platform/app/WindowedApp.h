@@ -20,6 +20,8 @@ struct WindowedOptions {
     bool vsync = true;
     bool fullscreen = false;
     bool hidden = false;  // no visible window (tests, screenshots on a server)
+    // Shrinks width x height (keeping its shape) to fit the desktop's usable area when it is larger.
+    bool fitToDesktop = false;
     // Screenshot: render `frames` frames, write the last one (with the UI) as PNG, then exit.
     std::string screenshotPath;
     int frames = 0;  // 0: run until quit (with a screenshot path: 120)
@@ -35,6 +37,14 @@ struct WindowedOptions {
     std::function<void()> onAfterTick;
     // Fixed real time per frame instead of the measured one (repeatable screenshots); 0: measured.
     float fixedFrameTime = 0.f;
+    // After each frame is drawn (3D and UI), before it is shown: `capture(path)` writes that frame
+    // as PNG and says whether it worked.
+    std::function<void(const std::function<bool(const std::string& path)>& capture)> onFrameDrawn;
+    // After the last frame, while the scene still exists (reports).
+    std::function<void(Scene&)> onEnd;
+    // The player changed the window: its windowed size (screen units; kept while fullscreen) and
+    // whether it is fullscreen. Resizes are told once they settle, and when the window closes.
+    std::function<void(int width, int height, bool fullscreen)> onWindowState;
 };
 
 // Runs until the window closes or Application::Quit(). Returns the process exit status:

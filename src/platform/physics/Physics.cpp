@@ -371,6 +371,12 @@ void Physics::SyncTransforms() {
     if (PhysicsWorld* w = PhysicsWorld::Get(Scene::Current(), false)) w->SyncTransforms();
 }
 
+std::vector<Rigidbody*> Physics::BodiesOutside(const Bounds& box) {
+    std::vector<Rigidbody*> out;
+    if (PhysicsWorld* w = PhysicsWorld::Get(Scene::Current(), false)) w->BodiesOutside(box, out);
+    return out;
+}
+
 PhysicsStats Physics::stats() {
     return stats(Scene::Current());
 }

@@ -54,7 +54,9 @@ struct PhysicsStats {
     int contacts = 0;        // touching contact pairs after the last step
     int contactPoints = 0;
     int joints = 0;
-    int sharedShapes = 0;  // collision shapes in the shape cache
+    int sharedShapes = 0;     // collision shapes in the shape cache
+    int broadphasePairs = 0;  // pairs of overlapping broadphase boxes
+    int manifolds = 0;        // contact manifolds Bullet keeps (one per close pair)
     float lastStepMs = 0.f;
     uint64_t steps = 0;
 };
@@ -118,6 +120,10 @@ class Physics {
     static float sleepLinearVelocity;
     static float sleepAngularVelocity;
     static float bounceThreshold;  // relative speeds below this do not bounce
+
+    // Awake dynamic bodies whose origin lies outside the box (or is no number at all): only moving
+    // bodies can leave it. Sleeping and kinematic bodies are not looked at.
+    static std::vector<Rigidbody*> BodiesOutside(const Bounds& box);
 
     static PhysicsStats stats();
     static PhysicsStats stats(Scene* scene);

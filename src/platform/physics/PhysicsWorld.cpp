@@ -88,8 +88,8 @@ PhysicsWorld::PhysicsWorld(Scene* scene) : scene_(scene) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ = std::make_unique<BoundedDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                    config_.get());
     world_->setGravity(ToBt(g_gravity));
     // Static colliders never move by themselves: only active objects need new bounds each step.
     world_->setForceUpdateAllAabbs(false);
@@ -198,14 +198,14 @@ bool PhysicsWorld::ShouldCollide(const Actor* a, const Actor* b) const {
             if (b->type == Actor::Type::Collider)
                 return IsIgnored(ca, static_cast<const ColliderActor*>(b)->col);
             for (ColliderActor* s : static_cast<const BodyActor*>(b)->solids)
-                if (s && IsIgnored(ca, s->col)) return true;
+                if (IsIgnored(ca, s->col)) return true;
             return false;
         };
         if (a->type == Actor::Type::Collider) {
             if (check(static_cast<const ColliderActor*>(a)->col)) return false;
         } else {
             for (ColliderActor* s : static_cast<const BodyActor*>(a)->solids)
-                if (s && check(s->col)) return false;
+                if (check(s->col)) return false;
         }
     }
     return true;
@@ -535,15 +535,15 @@ void PhysicsWorld::CreateBody(Rigidbody* rb) {
 void PhysicsWorld::RemoveBody(BodyActor* b) {
     // Joints first: Bullet must not keep a constraint on a body that left the world.
     while (!b->joints.empty()) RemoveJoint(b->joints.back(), true);
-    for (ColliderActor* s : b->solids)
-        if (s) {
-            s->body = nullptr;
-            s->col->actor_ = nullptr;
-            pendingColliders_.push_back(s->col);
-            alive_.erase(s->id);
-            delete s;
-        }
+    for (ColliderActor* s : b->solids) {
+        s->body = nullptr;
+        s->col->actor_ = nullptr;
+        pendingColliders_.push_back(s->col);
+        alive_.erase(s->id);
+        delete s;
+    }
     b->solids.clear();
+    b->shapeChildren.clear();
     while (!b->triggers.empty()) {
         ColliderActor* t = b->triggers.back();
         pendingColliders_.push_back(t->col);
@@ -569,7 +569,6 @@ void PhysicsWorld::RemoveBody(BodyActor* b) {
 
 void PhysicsWorld::RebuildBody(BodyActor* b) {
     b->shapeDirty = false;
-    std::erase(b->solids, nullptr);
     Rigidbody* rb = b->rb;
     const bool moving = !rb->isKinematic();
     const btTransform bodyPose = PoseOf(rb->transform());
@@ -604,6 +603,7 @@ void PhysicsWorld::RebuildBody(BodyActor* b) {
         shape = compound.get();
     }
     b->solid = !b->solids.empty();
+    b->shapeChildren = b->solids;
     b->rigid->setCollisionShape(shape);
     b->compound = std::move(compound);
     b->shapeRefs = std::move(refs);
@@ -644,7 +644,7 @@ void PhysicsWorld::BodyKinematicChanged(Rigidbody* rb) {
     ApplyBodySettings(b);
     b->target = r->getWorldTransform();
     for (ColliderActor* s : b->solids)
-        if (s->shape && s->shape->concave) MarkDirty(b);
+        if (s->shape->concave) MarkDirty(b);
     Refresh(r);
     if (rb->isKinematic()) {
         r->setActivationState(ISLAND_SLEEPING);
@@ -764,8 +764,9 @@ void PhysicsWorld::RemoveColliderActor(ColliderActor* a) {
         standalone_.pop_back();
         if (a->body) std::erase(a->body->triggers, a);
     } else if (a->body) {
-        auto& s = a->body->solids;
-        std::replace(s.begin(), s.end(), a, static_cast<ColliderActor*>(nullptr));
+        std::erase(a->body->solids, a);
+        auto& built = a->body->shapeChildren;
+        std::replace(built.begin(), built.end(), a, static_cast<ColliderActor*>(nullptr));
         MarkDirty(a->body);
     }
     alive_.erase(a->id);
@@ -1107,11 +1108,12 @@ void PhysicsWorld::WriteBack() {
 Collider* PhysicsWorld::ColliderOf(const Actor* a, int child) const {
     if (!a) return nullptr;
     if (a->type == Actor::Type::Collider) return static_cast<const ColliderActor*>(a)->col;
-    const auto* b = static_cast<const BodyActor*>(a);
-    if (b->solids.empty()) return nullptr;
-    if (!b->compound) return b->solids[0] ? b->solids[0]->col : nullptr;
-    if (child < 0 || child >= static_cast<int>(b->solids.size())) child = 0;
-    return b->solids[static_cast<size_t>(child)] ? b->solids[static_cast<size_t>(child)]->col : nullptr;
+    const auto& built = static_cast<const BodyActor*>(a)->shapeChildren;
+    if (built.empty()) return nullptr;
+    if (!static_cast<const BodyActor*>(a)->compound || child < 0 || child >= static_cast<int>(built.size()))
+        child = 0;
+    const ColliderActor* s = built[static_cast<size_t>(child)];
+    return s ? s->col : nullptr;
 }
 
 bool PhysicsWorld::Accept(const Collider* c, int mask, bool triggers) const {
@@ -1341,6 +1343,15 @@ void PhysicsWorld::DispatchCallbacks() {
 
 // ---------------------------------------------------------------- stats
 
+void PhysicsWorld::BodiesOutside(const Bounds& box, std::vector<Rigidbody*>& out) const {
+    for (const BodyActor* b : bodies_) {
+        // Bodies Bullet gave up on (DISABLE_SIMULATION after flying off) count as moving.
+        if (!b->inWorld || b->rb->isKinematic() || b->rigid->getActivationState() == ISLAND_SLEEPING) continue;
+        // A position that is no number is outside every box: Contains is false for it.
+        if (!box.Contains(FromBt(b->rigid->getWorldTransform().getOrigin()))) out.push_back(b->rb);
+    }
+}
+
 PhysicsStats PhysicsWorld::Stats() const {
     PhysicsStats s = stats_;
     s.dynamicBodies = s.kinematicBodies = s.sleepingBodies = 0;
@@ -1358,6 +1369,8 @@ PhysicsStats PhysicsWorld::Stats() const {
         if (!a->body) ++s.staticColliders;
     }
     s.joints = static_cast<int>(joints_.size());
+    s.broadphasePairs = world_->getPairCache()->getNumOverlappingPairs();
+    s.manifolds = dispatcher_->getNumManifolds();
     s.sharedShapes = 0;
     for (const auto& kv : shapes_)
         if (!kv.second.expired()) ++s.sharedShapes;

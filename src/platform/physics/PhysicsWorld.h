@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/physics/BoundedDynamicsWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Joint.h"
@@ -82,7 +83,12 @@ struct BodyActor final : Actor {
     std::unique_ptr<btRigidBody> rigid;
     BodyMotionState motion;
     btTransform target;                    // initial pose, then the kinematic goal
-    std::vector<ColliderActor*> solids;    // compound child order
+    // The solid colliders riding this body: never holds a null, so every walk is safe. A collider
+    // that leaves is erased at once and the body is rebuilt before the next step or query.
+    std::vector<ColliderActor*> solids;
+    // What the built shape is made of, by compound child index, for contact reports: a collider
+    // that left since the last rebuild is null here (its shape stays in use until then).
+    std::vector<ColliderActor*> shapeChildren;
     std::vector<ColliderActor*> triggers;  // trigger colliders riding along
     std::vector<JointActor*> joints;       // joints on either end
     std::unique_ptr<btCompoundShape> compound;
@@ -160,6 +166,7 @@ class PhysicsWorld final : public PhysicsBackend {
     btDiscreteDynamicsWorld* world() const { return world_.get(); }
 
     PhysicsStats Stats() const;
+    void BodiesOutside(const Bounds& box, std::vector<Rigidbody*>& out) const;
     float DampingFor(float drag) const;
     void ApplyBodySettings(detail::BodyActor* b);
     void MarkMoved(detail::BodyActor* b);
@@ -234,7 +241,7 @@ class PhysicsWorld final : public PhysicsBackend {
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<detail::BoundedDynamicsWorld> world_;
     std::unique_ptr<btSphereShape> placeholder_;  // shape of bodies without colliders
     Filter filter_;
 

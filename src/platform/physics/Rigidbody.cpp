@@ -240,7 +240,7 @@ Bounds Rigidbody::bounds() const {
     };
     if (actor_) {
         for (const ColliderActor* s : actor_->solids)
-            if (s) add(s->col);
+            add(s->col);
     } else {
         for (const Collider* c : GetComponentsInChildren<Collider>())
             if (!c->isTrigger()) add(c);

@@ -1,0 +1,37 @@
+#include "game/MapEndBox.h"
+
+#include "destruction/Debri.h"
+#include "destruction/DebriManager.h"
+#include "destruction/Destructable.h"
+#include "game/MapManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace demolab {
+
+void MapEndBox::FixedUpdate() {
+    for (Rigidbody* rb : Physics::BodiesOutside(levelBox)) RemoveFromLevel(rb);
+}
+
+void MapEndBox::RemoveFromLevel(Rigidbody* rb) {
+    GameObject* go = rb->gameObject();
+    if (go->destroyPending()) return;
+    if (Debri* d = go->GetComponent<Debri>()) {
+        go->SetActive(false);  // out of the world now, not at the end of the frame
+        d->Vanish();
+        return;
+    }
+    Transform* level = MapManager::instance && MapManager::instance->currentMap
+                           ? MapManager::instance->currentMap->transform()
+                           : nullptr;
+    if (!level || !go->transform()->IsChildOf(level)) return;
+    if (Destructable* block = go->GetComponent<Destructable>())
+        if (DebriManager::instance) DebriManager::instance->RemoveDestructable(block);
+    go->SetActive(false);
+    Destroy(go);
+}
+
+}  // namespace demolab

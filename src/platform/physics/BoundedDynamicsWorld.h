@@ -1,0 +1,31 @@
+#pragma once
+// Private to the physics folder (Bullet inside): Bullet's discrete world with two bounds added.
+#include <btBulletDynamicsCommon.h>
+
+namespace demolab::detail {
+
+// Speeds are held under kMaxLinearSpeed and kMaxAngularSpeed (PhysicsLimits.h) twice a step:
+// before the step (velocities set by game code) and after the solver, before poses move.
+//
+// Broadphase boxes: Bullet stretches every moving body's box over the whole step's motion. Only a
+// body with swept (continuous) collision can use that; the discrete narrowphase looks at the
+// current poses alone. For a fast discrete body the stretched box pairs it with everything along
+// its path, and every such pair costs a contact manifold and a narrowphase run each step: a cloud
+// of fragments thrown at 2,000 m/s made millions of them. Discrete bodies therefore get the box of
+// their current pose.
+class BoundedDynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void updateAabbs() override;
+
+  protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+
+  private:
+    void CapSpeeds();
+    void UpdateUnsweptAabb(btCollisionObject* co);
+};
+
+}  // namespace demolab::detail
