@@ -94,7 +94,8 @@ void ExplosionRigid::SetupFlamable() {
     const int res = DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
     float b = 8.f / static_cast<float>(res + 5);
     if (debri || GetComponent<Debri>()) b *= 0.25f;
-    f->enableMaterialAnimation = FlameEngine::instance ? FlameEngine::instance->shaderAnimation : true;
+    FlameEngine* fe = FlameEngine::Lookup();
+    f->enableMaterialAnimation = fe ? fe->shaderAnimation : true;
     f->fireCrawlSpeed = kFireCrawlSpeed;
     f->ignitionTime = kIgnitionTime;
     f->burnOutStart_s = b * 5.f * Random::Range(0.8f, 1.1f);
@@ -117,9 +118,9 @@ void ExplosionRigid::SetupFlamable() {
     f->flammableColliders.push_back(flameCollider);
 
     auto* callbacks = gameObject()->AddComponent<FlameTriggerCallbacks>();
-    callbacks->delay = 0.f;
+    callbacks->delaySeconds = 0.f;
     Ref<ExplosionRigid> self(this);
-    callbacks->callbacks.AddListener([self] {
+    callbacks->CallbackFunctions.AddListener([self] {
         if (ExplosionRigid* er = self.get()) er->BurnStart();
     });
     setupFlammable = true;
@@ -179,8 +180,7 @@ Routine ExplosionRigid::Burn() {
     if (!f || !f->burntOut) co_return;  // put out early: it may burn again
     burnable = false;
     if (Destructable* d = destructable.get())
-        if (FlameEngine::instance && FlameEngine::instance->burntWoodMat)
-            d->ResetDebrisMaterial(FlameEngine::instance->burntWoodMat);
+        if (FlameEngine* fe = FlameEngine::Lookup(); fe && fe->burntWoodMat) d->ResetDebrisMaterial(fe->burntWoodMat);
     Destroy(f);
 }
 

@@ -241,6 +241,8 @@ void ParticleSystem::EmitOne(const Matrix4& toWorld, const Quaternion& worldRot)
 
     Particle part;
     Vector3 worldP = Vector3(toWorld * Vector4(p, 1.f)) + shapeOffset;
+    if (emitIncludeRadius >= 0.f && glm::length(worldP - emitIncludeCenter) > emitIncludeRadius) return;
+    if (emitExcludeRadius > 0.f && glm::length(worldP - emitExcludeCenter) < emitExcludeRadius) return;
     Vector3 worldDir = worldRot * dir;
     part.velocity = worldDir * (Range(startSpeed) * speedMultiplier);
     if (simulationSpace == ParticleSimulationSpace::World) {
