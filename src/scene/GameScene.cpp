@@ -4,6 +4,7 @@
 
 #include "destruction/DebriManager.h"
 #include "explosives/ExplosivesSystems.h"
+#include "fire/FireSystems.h"
 #include "game/GameManager.h"
 #include "game/LevelContent.h"
 #include "game/MapManager.h"
@@ -276,6 +277,7 @@ T* SceneSingleton() {
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
     RegisterExplosivesRunnerHooks();
+    RegisterFireRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
@@ -336,6 +338,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
 
     // The blast content comes before the levels: their barrels use its effect.
     out.explosives = AddExplosivesSystems();
+    out.fire = AddFireSystems();
     // The level systems: the map manager must exist before the campaign manager, which reads it.
     out.level = AddLevelSystems();
     if (auto* mm = out.level.mapManager ? out.level.mapManager->GetComponent<MapManager>() : nullptr) {
@@ -374,6 +377,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     // player, the interface.
     out.gameManager->SetActive(true);
     out.explosives->SetActive(true);
+    out.fire->SetActive(true);
     for (GameObject* root : out.level.roots) root->SetActive(true);
     for (GameObject* root : {out.multiplayer, out.services, out.player, out.interface}) root->SetActive(true);
     return out;

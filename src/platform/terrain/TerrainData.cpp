@@ -142,13 +142,13 @@ TerrainDataPtr MakeDemolabTerrainData(uint32_t seed) {
         for (int x = 0; x < n; ++x) data->SetHeight(x, z, hs[static_cast<size_t>(z * n + x)]);
 
     // Prototypes: two conifers and a broadleaf tree.
-    auto bark = std::make_shared<Material>("Bark");
+    auto bark = std::make_shared<Material>("Bark", "Demolab/Bark");
     bark->texture = "Bark";
     bark->color = {0.55f, 0.45f, 0.38f, 1};
-    auto needles = std::make_shared<Material>("Needles");
+    auto needles = std::make_shared<Material>("Needles", "Demolab/Foliage");
     needles->texture = "Leaves";
     needles->color = {0.45f, 0.62f, 0.4f, 1};
-    auto leaves = std::make_shared<Material>("Leaves");
+    auto leaves = std::make_shared<Material>("Leaves", "Demolab/Foliage");
     leaves->texture = "Leaves";
     leaves->color = {0.62f, 0.78f, 0.42f, 1};
     data->treePrototypes.push_back(
