@@ -78,6 +78,7 @@ bool FireTrigger::Reached(const Vector3& p) const {
 
 void FireTrigger::TriggerUpdate() {
     if (!enabled()) return;
+    ++checkCount;
     flamsAndPositions.clear();
     collisionCallbackObjs.clear();
     onTouchObjs.clear();

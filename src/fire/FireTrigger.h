@@ -48,6 +48,7 @@ class FireTrigger : public Component {
     std::vector<CurCBs> collisionCallbackObjs;
     std::vector<Ref<Component>> interactWithFires;  // components implementing IInteractWithFire
     std::vector<CurOnTouchMaterials> onTouchObjs;
+    uint32_t checkCount = 0;  // overlap checks made, for reports and benchmarks
 
     // Schedules the checks: the first after a random share of the period, then every period.
     void StartTrigger();

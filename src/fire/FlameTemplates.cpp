@@ -40,7 +40,7 @@ constexpr FlameStyle kStyles[] = {
     {"FlameLively", 65.f, 0.75f, 0.85f, 1.6f, "Flame", ParticleBlendMode::Additive, 300, 8.f, 1.f, 9.f, true, 2.6f,
      {1.f, 0.95f, 0.7f, 1.f}, {1.f, 0.5f, 0.12f, 0.9f}, {0.5f, 0.1f, 0.03f, 0.f}},
     // Wild: the game's own, a roaring fire with plenty of sparks.
-    {"FlameWild", 80.f, 0.9f, 0.95f, 1.9f, "Flame", ParticleBlendMode::Additive, 340, 10.f, 1.15f, 13.f, true, 2.8f,
+    {"FlameWild", 110.f, 1.05f, 0.95f, 1.9f, "Flame", ParticleBlendMode::Additive, 340, 10.f, 1.15f, 13.f, true, 1.7f,
      {1.f, 0.93f, 0.66f, 1.f}, {1.f, 0.42f, 0.08f, 0.9f}, {0.5f, 0.07f, 0.02f, 0.f}},
     // Gentle: a calm, low fire.
     {"FlameGentle", 40.f, 0.7f, 0.7f, 0.5f, "Flame", ParticleBlendMode::Additive, 200, 6.f, 0.9f, 4.f, true, 1.8f,
@@ -152,6 +152,7 @@ GameObject* BuildFlameTemplate(FireVFXVariant variant, Transform* parent) {
         flames->blendMode = st.flameBlend;
         flames->texture = st.flameTexture;
         flames->maxParticles = st.flameMax;
+        flames->shapeBoxShell = true;
         fire.push_back(flames);
     }
 
@@ -168,7 +169,7 @@ GameObject* BuildFlameTemplate(FireVFXVariant variant, Transform* parent) {
     smoke->drag = 0.2f;
     smoke->sizeOverLifetime = Curve::Linear(0.7f, 3.4f);
     smoke->colorOverLifetime.keys = {{0.f, {0.24f, 0.22f, 0.21f, 0.f}},
-                                     {0.15f, {0.22f, 0.2f, 0.19f, 0.6f}},
+                                     {0.15f, {0.22f, 0.2f, 0.19f, 0.95f}},
                                      {1.f, {0.42f, 0.41f, 0.4f, 0.f}}};
     smoke->blendMode = ParticleBlendMode::Alpha;
     smoke->texture = "Smoke";
@@ -188,6 +189,7 @@ GameObject* BuildFlameTemplate(FireVFXVariant variant, Transform* parent) {
     embers->colorOverLifetime.keys = {{0.f, {1.f, 0.85f, 0.4f, 1.f}}, {1.f, {1.f, 0.3f, 0.05f, 0.f}}};
     embers->texture = "Spark";
     embers->maxParticles = 80;
+    embers->shapeBoxShell = true;
     fire.push_back(embers);
 
     ParticleSystem* steam = AddSystem(root, "Steam");
@@ -244,7 +246,7 @@ GameObject* BuildFlameTemplate(FireVFXVariant variant, Transform* parent) {
         light->type = LightType::Point;
         light->color = {1.f, 0.55f, 0.2f, 1.f};
         light->intensity = 0.f;
-        light->range = 8.f;
+        light->range = 6.5f;
         driver->light = light;
         driver->lightRange = light->range;
         driver->lightIntensity = st.lightIntensity;

@@ -83,6 +83,7 @@ void FlammableObject::RemovalCheck() {
     if (IsReignitable()) {
         ResetObj();
         reIgnited = true;
+        ++FireStats::Get().resets;
         return;
     }
     if (fires.empty() && fireTriggers.empty()) return;
@@ -91,7 +92,6 @@ void FlammableObject::RemovalCheck() {
 }
 
 void FlammableObject::ResetObj() {
-    if (onFire || burntOut) ++FireStats::Get().resets;
     onFire = false;
     extinguished = false;
     burntOut = false;

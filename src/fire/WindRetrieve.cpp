@@ -1,6 +1,5 @@
 #include "fire/WindRetrieve.h"
 
-#include <limits>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
@@ -12,6 +11,8 @@ namespace demolab {
 
 namespace {
 constexpr float kVegetationWindScale = 10.f;  // the vegetation globals are in tenths
+// The sampler's particle never dies (a finite value: the system draws lifetimes between ends).
+constexpr float kForever_s = 1e9f;
 }
 
 void WindRetrieve::Start() {
@@ -21,7 +22,7 @@ void WindRetrieve::Start() {
     if (zone && ps) {
         particlesSystem = ps;
         particles.assign(1, Particle{});
-        ps->startLifetime = MinMax(std::numeric_limits<float>::infinity());
+        ps->startLifetime = MinMax(kForever_s);
         ps->startSpeed = MinMax(0.f);
         ps->simulationSpace = ParticleSimulationSpace::World;
         ps->maxParticles = 1;

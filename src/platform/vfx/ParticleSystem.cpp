@@ -231,6 +231,14 @@ void ParticleSystem::EmitOne(const Matrix4& toWorld, const Quaternion& worldRot)
         }
         case ParticleShape::Box:
             p = (Vector3(Rand(), Rand(), Rand()) - 0.5f) * shapeBoxSize;
+            if (shapeBoxShell) {
+                // A face picked by its area (after the driven scale), the point pushed onto it.
+                const Vector3 s = glm::abs(shapeBoxSize * shapeScale);
+                const float ax = s.y * s.z, ay = s.x * s.z, az = s.x * s.y;
+                const float pick = Rand() * (ax + ay + az);
+                const int axis = pick < ax ? 0 : pick < ax + ay ? 1 : 2;
+                p[axis] = (Rand() < 0.5f ? -0.5f : 0.5f) * shapeBoxSize[axis];
+            }
             dir = Vector3(0, 0, 1);
             break;
     }

@@ -109,6 +109,7 @@ class ParticleSystem final : public Component {
     float shapeRadius = 1.f;
     float shapeAngle = 25.f;  // cone half angle, degrees
     Vector3 shapeBoxSize{1.f};
+    bool shapeBoxShell = false;  // box: start on the surface (a burning plank's faces), not inside
     Vector3 shapePosition{0.f};  // offset in the system's local space
     Vector3 shapeRotation{0.f};  // euler degrees
 
