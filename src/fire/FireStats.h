@@ -14,7 +14,8 @@ struct FireStats {
     uint64_t treesReplaced = 0;
     uint64_t treesReturned = 0;
     uint64_t treesRemoved = 0;
-    int lightsUsed = 0;         // point lights the light budget lets shine this frame
+    int lightsUsed = 0;         // point lights the fire budget lets shine this frame
+    int particles = 0;          // live flame, smoke and ember particles last frame
 
     static FireStats& Get() {
         static FireStats s;

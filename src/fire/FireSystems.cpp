@@ -6,7 +6,7 @@
 
 #include "explosives/MapRoot.h"
 #include "fire/FireContent.h"
-#include "fire/FireLightBudget.h"
+#include "fire/FireBudget.h"
 #include "fire/FireStats.h"
 #include "fire/FireTrigger.h"
 #include "fire/FlameEngine.h"
@@ -186,7 +186,7 @@ GameObject* AddFireSystems() {
     root->SetActive(false);
     auto* fe = root->AddComponent<FlameEngine>();
     root->AddComponent<ConfigBehaviour>();
-    root->AddComponent<FireLightBudget>();
+    root->AddComponent<FireBudget>();
     auto* content = root->AddComponent<FireContent>();
     content->Build(*fe);
     root->AddComponent<FireWorldHookup>();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "fire/FireLightBudget.h"
+#include "fire/FireBudget.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Random.h"
@@ -25,7 +25,7 @@ constexpr int kFlameBurst = 10;
 }  // namespace
 
 void FlameEffectDriver::Start() {
-    if (Light* l = light.get()) FireLightBudget::Register(l, lightRange);
+    if (Light* l = light.get()) FireBudget::Register(l, lightRange);
 }
 
 void FlameEffectDriver::Update() {
@@ -64,7 +64,12 @@ void FlameEffectDriver::Update() {
         else if (d > near)
             fade = 1.f - (1.f - kFarFade) * (d - near) / (far - near);
     }
-    fx->SetFloat("_LodFade", fade);
+    // The shared particle budget, and nothing at all beyond the culling distance.
+    fx->SetFloat("_LodFade", fade * FireBudget::EmissionScale());
+    int liveParticles = 0;
+    for (const Ref<ParticleSystem>& r : masked)
+        if (ParticleSystem* ps = r.get()) liveParticles += ps->particleCount();
+    FireBudget::CountParticles(liveParticles);
 
     // The box breathes within its size range, at the flames' liveliness.
     const Vector2 range = fx->GetVector2("SizeChangeRange");

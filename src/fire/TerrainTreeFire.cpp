@@ -93,7 +93,8 @@ void TerrainTreeFire::UpdateTrees() {
             auto rec = closeEnoughObjs.find(key);
             if (near) {
                 if (rec != closeEnoughObjs.end()) continue;
-                const Quaternion rot = glm::angleAxis(tree.rotation, Vector3(0.f, 1.f, 0.f));
+                // The same turn the terrain draws the tree with.
+                const Quaternion rot = glm::angleAxis(-tree.rotation, Vector3(0.f, 1.f, 0.f));
                 GameObject* copy = Instantiate(proto.prefab.get(), w, rot, fe ? fe->runTimeTreeParent.get() : nullptr);
                 if (!copy) continue;
                 copy->transform()->SetLocalScale({tree.widthScale, tree.heightScale, tree.widthScale});

@@ -16,7 +16,7 @@ struct GameSceneObjects {
     GameObject* gameManager = nullptr;  // GameManager, TimerClock
     GameObject* multiplayer = nullptr;  // MultiplayerManager
     GameObject* explosives = nullptr;   // SoundManager, VFXManager, BlastContent
-    GameObject* fire = nullptr;         // FlameEngine, FireContent, FireLightBudget, flame and trigger parents
+    GameObject* fire = nullptr;         // FlameEngine, FireContent, FireBudget, flame and trigger parents
     GameObject* services = nullptr;     // AnalyticsManager
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
     GameObject* interface = nullptr;    // Canvas, UserLogger and every widget

@@ -1,4 +1,4 @@
-#include "fire/FireLightBudget.h"
+#include "fire/FireBudget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,21 +12,21 @@
 
 namespace demolab {
 
-FireLightBudget* FireLightBudget::instance = nullptr;
+FireBudget* FireBudget::instance = nullptr;
 
 namespace {
 constexpr float kDarkIntensity = 0.02f;  // lights this dim (burnt out, culled) never count
 }
 
-void FireLightBudget::Awake() {
+void FireBudget::Awake() {
     instance = this;
 }
 
-void FireLightBudget::OnDestroy() {
+void FireBudget::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void FireLightBudget::Register(Light* l, float baseRange) {
+void FireBudget::Register(Light* l, float baseRange) {
     if (!l) return;
     if (instance) {
         instance->lights_.push_back({l, baseRange});
@@ -34,7 +34,17 @@ void FireLightBudget::Register(Light* l, float baseRange) {
     }
 }
 
-void FireLightBudget::LateUpdate() {
+void FireBudget::LateUpdate() {
+    // Particles: steer the shared emission share so the live count settles at the budget. Live
+    // particles follow emission with their lifetime's lag, so the share moves gently.
+    const int particleBudget =
+        QualitySettings::GetQualityLevel() == QualitySettings::kLowered ? maxParticlesLowered : maxParticles;
+    const float load = counted_ > 0 ? static_cast<float>(counted_) / static_cast<float>(std::max(1, particleBudget)) : 0.f;
+    const float target = load > 0.f ? std::clamp(emissionScale_ / load, 0.05f, 1.f) : 1.f;
+    emissionScale_ += (target - emissionScale_) * 0.2f;
+    FireStats::Get().particles = static_cast<int>(counted_);
+    counted_ = 0;
+
     std::erase_if(lights_, [](const Entry& e) { return !e.light; });
     const Camera* cam = Camera::main();
     const Vector3 eye = cam ? cam->transform()->position() : Vector3(0.f);
