@@ -101,6 +101,9 @@ void ExplosionRigid::SetupFlamable() {
     f->burnOutStart_s = b * 5.f * Random::Range(0.8f, 1.1f);
     f->burnOutLength_s = b * 4.f * Random::Range(0.8f, 1.1f);
     f->smokeAlpha = kSmokeAlpha;
+    // A block put out before it burnt through can catch again from its burning neighbours;
+    // fragments burn once.
+    if (!debri && !GetComponent<Debri>()) f->isReignitable = ReIgnitable::Only_After_Extinguish;
 
     if (!flameCollider) {
         BoxCollider* box = GetComponent<BoxCollider>();
