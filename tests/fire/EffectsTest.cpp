@@ -2,6 +2,7 @@
 #include <glm/geometric.hpp>
 
 #include "FireTestSupport.h"
+#include "fire/DebugFlammableVFXBox.h"
 #include "fire/FlameLightFlicker.h"
 #include "fire/WindRetrieve.h"
 #include "platform/audio/AudioSource.h"
@@ -125,6 +126,32 @@ TEST_F(EffectsTest, TheWindSamplerReadsTheZoneOrFallsBackToTheVegetationGlobals)
     Frames(3);
     EXPECT_FALSE(live->useXQJWind);
     EXPECT_NEAR(glm::length(live->GetCurrentWindVelocity()), 2.f, 0.2f) << "the zone's push, per second";
+}
+
+}  // namespace
+}  // namespace demolab::test
+
+namespace demolab::test {
+namespace {
+
+TEST_F(EffectsTest, ThePreviewSwitchesItselfOffInTheGameAndShowsTheFlamesInPreviewMode) {
+    FlammableObject* f = Plank({0, 1, 0});
+    auto* inGame = f->gameObject()->AddComponent<DebugFlammableVFXBox>();
+    Frames(1);
+    EXPECT_FALSE(inGame->enabled());
+    EXPECT_TRUE(inGame->fires.empty());
+
+    DebugFlammableVFXBox::previewMode = true;
+    FlammableObject* g = Plank({4, 1, 0});
+    auto* preview = g->gameObject()->AddComponent<DebugFlammableVFXBox>();
+    Frames(1);
+    DebugFlammableVFXBox::previewMode = false;
+    ASSERT_EQ(preview->fires.size(), 1u);
+    EXPECT_FALSE(g->onFire) << "a preview lights nothing";
+    Ref<GameObject> fx(preview->fires[0]->gameObject());
+    preview->set_enabled(false);
+    Frames(1);
+    EXPECT_FALSE(fx);
 }
 
 }  // namespace
