@@ -40,7 +40,7 @@ constexpr FlameStyle kStyles[] = {
     {"FlameLively", 65.f, 0.75f, 0.85f, 1.6f, "Flame", ParticleBlendMode::Additive, 300, 8.f, 1.f, 9.f, true, 2.6f,
      {1.f, 0.95f, 0.7f, 1.f}, {1.f, 0.5f, 0.12f, 0.9f}, {0.5f, 0.1f, 0.03f, 0.f}},
     // Wild: the game's own, a roaring fire with plenty of sparks.
-    {"FlameWild", 110.f, 1.05f, 0.95f, 1.9f, "Flame", ParticleBlendMode::Additive, 340, 10.f, 1.15f, 13.f, true, 1.7f,
+    {"FlameWild", 95.f, 1.35f, 1.0f, 1.7f, "Flame", ParticleBlendMode::Additive, 340, 10.f, 1.15f, 13.f, true, 1.7f,
      {1.f, 0.93f, 0.66f, 1.f}, {1.f, 0.42f, 0.08f, 0.9f}, {0.5f, 0.07f, 0.02f, 0.f}},
     // Gentle: a calm, low fire.
     {"FlameGentle", 40.f, 0.7f, 0.7f, 0.5f, "Flame", ParticleBlendMode::Additive, 200, 6.f, 0.9f, 4.f, true, 1.8f,
@@ -137,14 +137,15 @@ GameObject* BuildFlameTemplate(FireVFXVariant variant, Transform* parent) {
         flames->rateOverTime = st.flameRate;
         flames->startLifetime = {st.flameLife * 0.6f, st.flameLife};
         flames->startSpeed = {0.05f, 0.3f};
-        flames->velocityOverLifetime = {0.f, 1.1f, 0.f};
+        flames->velocityOverLifetime = {0.f, 1.5f, 0.f};
         flames->startSize = {st.flameSize * 0.6f, st.flameSize * 1.2f};
         flames->startRotation = {0.f, 360.f};
         flames->angularVelocity = {-90.f, 90.f};
         flames->gravityModifier = -0.25f;
         flames->noiseStrength = st.flameNoise;
         flames->noiseFrequency = 1.6f;
-        flames->sizeOverLifetime = Curve{{{0.f, 0.55f}, {0.25f, 1.f}, {1.f, 0.12f}}};
+        // Tongues: born small on the surface, swelling as they rise, licked thin at the top.
+        flames->sizeOverLifetime = Curve{{{0.f, 0.45f}, {0.3f, 1.f}, {0.7f, 0.7f}, {1.f, 0.1f}}};
         flames->colorOverLifetime.keys = {{0.f, {st.hot.r, st.hot.g, st.hot.b, 0.f}},
                                           {0.12f, st.hot},
                                           {0.5f, st.mid},
