@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
@@ -72,12 +73,16 @@ void Connector::FindNeighborsRaycast() {
     const Vector3 up = t->up(), right = t->right(), forward = t->forward();
     const Vector3 dirs[6] = {up, -up, right, -right, forward, -forward};
     GameObject* self = gameObject();
-    for (const Vector3& d : dirs) {
+    for (int i = 0; i < 6; ++i) {
         // The block's own collider does not count: take the nearest hit that is not on this object.
-        for (const RaycastHit& hit : Physics::RaycastAll(origin, d, 1.f, LayerMask::Only(kBlockLayer))) {
+        for (const RaycastHit& hit :
+             Physics::RaycastAll(origin, dirs[i], 1.f, LayerMask::Only(kBlockLayer))) {
             if (hit.collider->gameObject() == self) continue;
             GameObject* go = hit.rigidbody ? hit.rigidbody->gameObject() : hit.collider->gameObject();
-            if (go != self && go->GetComponent<Connector>()) AddNeighbor(neighbors, go);
+            if (go != self && go->GetComponent<Connector>()) {
+                AddNeighbor(neighbors, go);
+                if (i == 1 && !below) below = go;
+            }
             break;
         }
     }
@@ -119,6 +124,8 @@ void Connector::ConnectWithObj(GameObject* connectObj) {
     joint->LockAllMotions();
     SetStrength(joint, s);
     connectedWith.emplace_back(connectObj);
+    outgoing.emplace_back(joint);
+    if (Connector* other = connectObj->GetComponent<Connector>()) other->incoming.emplace_back(joint);
 }
 
 bool Connector::ConnectedTo(const GameObject* body) const {
@@ -131,6 +138,7 @@ void Connector::ConnectToGround() {
     Transform* t = transform();
     RaycastHit hit;
     if (!Physics::Raycast(t->position(), -t->up(), hit, 1.f, LayerMask::Only(kGroundLayer))) return;
+    onGround = true;
     auto* joint = gameObject()->AddComponent<ConfigurableJoint>();
     // Held by the world at the hit point; the anchor sits there too, so the block is held where it stands.
     joint->set_autoConfigureConnectedAnchor(false);
@@ -152,6 +160,16 @@ void Connector::EaseJoints() {
         j->set_breakForce(j->breakForce() * 0.2f);
         j->set_breakTorque(j->breakTorque() * 0.2f);
     }
+}
+
+void Connector::ReleaseIncomingJoints() {
+    for (const auto& ref : incoming)
+        if (Joint* j = ref.get()) {
+            // Out of the simulation now; the component itself goes at the end of the frame.
+            j->set_enabled(false);
+            Destroy(j);
+        }
+    incoming.clear();
 }
 
 }  // namespace demolab

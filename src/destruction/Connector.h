@@ -10,6 +10,7 @@
 namespace demolab {
 
 class GameObject;
+class Joint;
 
 class Connector : public Component {
     DEMOLAB_COMPONENT(Connector)
@@ -20,6 +21,13 @@ class Connector : public Component {
     bool isDebri = false;
     float connectMult = 1.f;
     float physRadius = 0.8f;  // neighbour search radius of fragments
+    // What a block rests on, found by its first ray search: the block right below, or the ground.
+    Ref<GameObject> below;
+    bool onGround = false;
+    // Joints this object made to its neighbours, and those other objects made to it (they go
+    // when this object breaks).
+    std::vector<Ref<Joint>> outgoing;
+    std::vector<Ref<Joint>> incoming;
 
     // Blocks: ray search, joints, ground joint, relaxing. Fragments: overlap search and joints.
     void ConnectToNeighbors(bool _isDebri, float connectionMult);
@@ -32,6 +40,9 @@ class Connector : public Component {
     Routine EaseConnections();
     // Every joint on the object to a fifth of its strength (once, at the first blast).
     void EaseJoints();
+    // Removes the joints others made to this object (it is breaking): nothing stays held by a
+    // block that is gone.
+    void ReleaseIncomingJoints();
 
     // Blocks are found by rays on layer 0; the ground is on layer 4.
     static constexpr int kGroundLayer = 4;

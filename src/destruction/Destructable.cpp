@@ -1,10 +1,14 @@
 #include "destruction/Destructable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "destruction/Connector.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
+#include "destruction/DestructableSupport.h"
 #include "explosives/ExplosionRigid.h"
 #include "fire/FlameEngine.h"
 #include "fire/FlammableObject.h"
@@ -15,6 +19,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace demolab {
@@ -25,6 +30,7 @@ void Destructable::Start() {
         materialType = std::make_shared<MaterialType>();
     }
     health = materialType->health;
+    builtPosition_ = transform()->position();
     Connector* c = gameObject()->AddComponent<Connector>();
     connector = c;
     c->ConnectToNeighbors(false, materialType->connectionMultiplier);
@@ -34,16 +40,70 @@ void Destructable::Start() {
     if (DebriManager::instance) DebriManager::instance->DestructableApprove(this);
     health *= GameManager::instance ? GameManager::instance->objectHealth : 1.f;
     if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->set_mass(rb->mass() * materialType->massMultiplier);
-    StartRoutine(SettleAsleep());
+    StartRoutine(Anchor());
 }
 
-Routine Destructable::SettleAsleep() {
-    // The joints made above enter the simulation with the next step; sleeping before that would be undone.
+Routine Destructable::Anchor() {
+    // The joints made above enter the simulation with the next step.
     co_await WaitForFixedUpdate();
-    if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->Sleep();
+    if (standing_ != Standing::Building) co_return;
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) {
+        rb->set_isKinematic(true);
+        standing_ = Standing::Anchored;
+    }
+}
+
+void Destructable::Release() {
+    const Standing was = standing_;
+    if (was == Standing::Released) return;
+    standing_ = Standing::Released;
+    // A block not yet anchored is a moving body already.
+    if (was != Standing::Building)
+        if (Rigidbody* rb = GetComponent<Rigidbody>()) {
+            rb->set_isKinematic(false);
+            rb->WakeUp();
+        }
+    StartRoutine(SettleWhenStill());
+}
+
+Routine Destructable::SettleWhenStill() {
+    Transform* t = transform();
+    Vector3 lastPos = t->position();
+    Quaternion lastRot = t->rotation();
+    for (;;) {
+        co_await WaitForSeconds(kSettleCheckSeconds);
+        if (standing_ != Standing::Released) co_return;
+        const Vector3 pos = t->position();
+        const Quaternion rot = t->rotation();
+        const float turned = 2.f * std::acos(std::min(1.f, std::abs(glm::dot(lastRot, rot))));
+        if (glm::length(pos - lastPos) < kSettleDistance && turned < kSettleAngle) {
+            if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->set_isKinematic(true);
+            standing_ = Standing::Settled;
+            co_return;
+        }
+        lastPos = pos;
+        lastRot = rot;
+    }
+}
+
+void Destructable::WakeSettledAround() {
+    const Collider* own = GetComponent<Collider>();
+    if (!own) return;
+    // A little beyond the block's faces: what lies on it touches it within the contact margin.
+    constexpr float kReach = 0.1f;
+    const Bounds b = own->bounds();
+    for (Collider* c : Physics::OverlapBox(b.center, b.extents + Vector3(kReach), kIdentityRotation,
+                                           LayerMask::Only(Connector::kBlockLayer))) {
+        Rigidbody* rb = c->attachedRigidbody();
+        Destructable* d = rb ? rb->GetComponent<Destructable>() : nullptr;
+        if (d && d != this && d->settled()) d->Release();
+    }
 }
 
 void Destructable::OnCollisionEnter(const Collision& collision) {
+    // Blocks of a settling heap first touching their neighbours report the load they rest with;
+    // only surfaces that met at speed hit each other.
+    if (collision.approachSpeed < kMinImpactSpeed) return;
     TakeImpact(glm::length(collision.impulse));
 }
 
@@ -64,6 +124,7 @@ void Destructable::BreakApart() {
         w = rb->angularVelocity();
     }
     if (DebriManager::instance) DebriManager::instance->RemoveDestructable(this);
+    WakeSettledAround();
     if (Collider* col = GetComponent<Collider>()) col->set_enabled(false);
     model->SetActive(true);
 
@@ -107,7 +168,10 @@ void Destructable::BreakApart() {
     }
     model->transform()->SetParent(transform()->parent(), true);
     demolishedModel = nullptr;
+    if (Connector* c = connector.get()) c->ReleaseIncomingJoints();
     Destroy(gameObject());
+    // What stood on this block or hung from it may now hang on nothing.
+    DestructableSupport::Request();
 }
 
 void Destructable::SetDemolishedModel(GameObject* go) {

@@ -25,6 +25,10 @@ class Destructable : public Component {
     bool destroyable = false;  // armed: a demolished model is attached and the block has not broken
 
     static constexpr float kMinImpact = 0.5f;  // smaller impacts do no damage
+    // m/s: a contact whose surfaces closed slower than this is a block resting or sliding on
+    // something, not a hit, whatever impulse holds it up. Twice the speed below which a body
+    // counts as at rest; a block dropped from 5 cm arrives at it.
+    static constexpr float kMinImpactSpeed = 1.f;
 
     void Start() override;
     void OnCollisionEnter(const Collision& collision) override;
@@ -33,10 +37,35 @@ class Destructable : public Component {
     void BreakApart();
     void SetDemolishedModel(GameObject* go);
     void ResetDebrisMaterial(const MaterialPtr& newMAt);
+    // Where the block stood on its first frame: reports measure how far a structure has moved.
+    const Vector3& builtPosition() const { return builtPosition_; }
 
-private:
-    // A structure is built at rest: once its joints exist the block sleeps until something touches it.
-    Routine SettleAsleep();
+    // An intact block stands anchored (a kinematic body) from its first step until its structure no
+    // longer holds it (see DestructableSupport). Released, it moves with the physics until it has
+    // lain still for a while; then it settles (kinematic again, where it lies, no longer part of the
+    // structure) until something it lies on breaks.
+    bool anchored() const { return standing_ == Standing::Anchored; }
+    bool settled() const { return standing_ == Standing::Settled; }
+    void Release();
+
+    // Seconds (scaled) between the looks a released block gets to see whether it lies still.
+    static constexpr float kSettleCheckSeconds = 1.f;
+    // Metres and radians a released block may move between two looks and still count as lying
+    // still: a heap of jointed blocks trembles in place at a few centimetres.
+    static constexpr float kSettleDistance = 0.05f;
+    static constexpr float kSettleAngle = 0.05f;
+
+  private:
+    enum class Standing : uint8_t { Building, Anchored, Released, Settled };
+
+    // A structure is built at rest: once its joints exist the block is anchored where it stands.
+    Routine Anchor();
+    Routine SettleWhenStill();
+    // Released blocks that came to rest against this one move again: what they lie on is going.
+    void WakeSettledAround();
+
+    Vector3 builtPosition_{0.f};
+    Standing standing_ = Standing::Building;
 };
 
 }  // namespace demolab

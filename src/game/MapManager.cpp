@@ -96,6 +96,16 @@ void MapManager::SwitchToPack(int packID) {
     RecreateMap();
 }
 
+void MapManager::SelectLevel(int packID, int lvlID) {
+    if (packID != cpackid) {
+        cpackid = packID;
+        WritePackTitle();
+        if (campaign.RegenerateLevels) campaign.RegenerateLevels(cpackid);
+    }
+    cmapid = lvlID;
+    RecreateMap();
+}
+
 void MapManager::NextPackID(bool next) {
     const int n = static_cast<int>(mappacks.size());
     if (n == 0) return;
@@ -127,6 +137,7 @@ void MapManager::StartSelectedLevel() {
     }
     BeginRecreation();
     startRoutine_ = StartRoutine(StartStandalone());
+    onStandaloneStart.Invoke();
 }
 
 void MapManager::BeginRecreation() {

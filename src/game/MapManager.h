@@ -9,6 +9,7 @@
 
 #include "game/MapPackSO.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 
@@ -41,11 +42,15 @@ class MapManager : public Component {
         std::function<void(int level)> StartLevel;
     };
     static CampaignLink campaign;
+    // A level started without the campaign (the sandbox): the player's controls go live here.
+    Event<> onStandaloneStart;
 
     void Awake() override;
     void OnDestroy() override;
 
     void SwitchToPack(int packID);
+    // Selects a level of any pack, as browsing there would (pack title and level grid follow).
+    void SelectLevel(int packID, int lvlID);
     void NextPackID(bool next);
     void NextMapID(bool next);
     void OpenLevelsView();

@@ -16,6 +16,7 @@
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
+#include "scene/PlayerScene.h"
 #include "scene/RunnerRegistry.h"
 #include "services/AnalyticsManager.h"
 #include "services/UserLogger.h"
@@ -278,6 +279,7 @@ void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
     RegisterExplosivesRunnerHooks();
     RegisterFireRunnerHooks();
+    RegisterPlayerRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
@@ -369,7 +371,20 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     out.player->set_tag("MainCamera");
     out.player->AddComponent<PlayerController>();
     out.player->AddComponent<PlayerShooting>();
+    BuildPlayerRig(out.player);
     out.world = BuildGameWorld(out.player, out.level.content ? out.level.content->groundY : 0.5f);
+    {
+        PlayerSceneLinks links;
+        links.player = out.player;
+        links.interface = out.interface;
+        auto controls = out.interface->GetComponentsInChildren<MobileControls>(true);
+        links.controls = controls.empty() ? nullptr : controls.front();
+        links.levelView = ui.levelView.get();
+        links.pauseMenu = ui.pauseMenu.get();
+        links.sun = out.world.sun;
+        if (links.controls) BuildPlayerInterface(links);
+        ConnectSandboxStart(out.level.mapManager, ui.levelView.get());
+    }
 
     if (beforeWake) beforeWake(out);
 

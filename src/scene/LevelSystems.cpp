@@ -11,6 +11,7 @@
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
+#include "destruction/DestructableSupport.h"
 #include "game/Catalogue.h"
 #include "game/LevelContent.h"
 #include "game/MapEnd.h"
@@ -19,6 +20,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
@@ -33,6 +35,8 @@ namespace {
 
 constexpr int kGroundLayer = 4;
 constexpr float kGroundThickness = 10.f;
+// Metres an intact block may sit from where it was built and still count as in place: half a block.
+constexpr float kDisplacedDistance = 0.5f;
 
 // Stands in for the settings' debris-amount control until it exists: loading the stored amount
 // starts the first build of the demolished templates.
@@ -50,12 +54,20 @@ std::vector<float>& StepTimes() {
     static std::vector<float> times;
     return times;
 }
+// The run's real clock at each of those steps, for the late-window figure.
+std::vector<double>& StepClock() {
+    static std::vector<double> clock;
+    return clock;
+}
+// Seconds of real time at the end of a run over which the settled cost is measured.
+constexpr double kLateWindowSeconds = 10.0;
 
 class PhysicsStepRecorder : public Component {
     DEMOLAB_COMPONENT(PhysicsStepRecorder)
   public:
     void Awake() override {
         StepTimes().clear();
+        StepClock().clear();
         seen_ = Physics::stats().steps;
     }
     void FixedUpdate() override { Sample(); }
@@ -64,6 +76,7 @@ class PhysicsStepRecorder : public Component {
         if (s.steps != seen_) {
             seen_ = s.steps;
             StepTimes().push_back(s.lastStepMs);
+            StepClock().push_back(Time::unscaledTime);
         }
     }
 
@@ -139,12 +152,7 @@ std::string RunSelectLevel(const nlohmann::json& step) {
         return "there is no pack " + std::to_string(pack);
     if (level < 0 || level >= mm->LevelCount(pack))
         return "pack " + std::to_string(pack) + " has no level " + std::to_string(level);
-    if (pack != mm->cpackid) {
-        mm->cpackid = pack;
-        if (MapManager::campaign.RegenerateLevels) MapManager::campaign.RegenerateLevels(pack);
-    }
-    mm->cmapid = level;
-    mm->RecreateMap();
+    mm->SelectLevel(pack, level);
     return "";
 }
 
@@ -182,11 +190,20 @@ std::string RunImpulse(const nlohmann::json& step) {
     if (std::string e = ReadVector(step, "velocity", v); !e.empty()) return e;
     const float radius = step["radius"].get<float>();
     std::unordered_set<Rigidbody*> seen;
+    bool releasedBlocks = false;
     for (Collider* c : Physics::OverlapSphere(p, radius, kAllLayers)) {
         Rigidbody* rb = c->attachedRigidbody();
-        if (!rb || rb->isKinematic() || !seen.insert(rb).second) continue;
+        if (!rb || !seen.insert(rb).second) continue;
+        // Intact blocks stand anchored: a push this size moves them, so they go over to the physics.
+        if (Destructable* d = rb->GetComponent<Destructable>(); d && (d->anchored() || d->settled())) {
+            d->Release();
+            releasedBlocks = true;
+        }
+        if (rb->isKinematic()) continue;
         rb->AddForce(v, ForceMode::VelocityChange);
     }
+    // Blocks pushed out of a structure no longer hold up what stood on them.
+    if (releasedBlocks) DestructableSupport::Request();
     return "";
 }
 
@@ -212,6 +229,14 @@ nlohmann::json LevelSection() {
     j["name"] = tmpl ? tmpl->name() : std::string();
     j["blocks_assigned"] = dm ? dm->totalDestructables : 0;
     j["blocks_intact"] = dm ? static_cast<int>(dm->destructableList.size()) : 0;
+    // Intact blocks away from where they were built: a structure that came down without breaking.
+    int displaced = 0;
+    if (dm)
+        for (const auto& ref : dm->destructableList)
+            if (const Destructable* d = ref.get())
+                if (glm::length(d->transform()->position() - d->builtPosition()) > kDisplacedDistance)
+                    ++displaced;
+    j["blocks_displaced"] = displaced;
     return j;
 }
 
@@ -260,21 +285,33 @@ nlohmann::json JointsSection() {
 nlohmann::json PhysicsSection() {
     if (auto* rec = SceneSingleton<PhysicsStepRecorder>()) rec->Sample();
     std::vector<float> t = StepTimes();
+    const std::vector<double>& clock = StepClock();
     nlohmann::json j = nlohmann::json::object();
     j["steps"] = t.size();
     if (t.empty()) {
         j["step_ms_median"] = 0.0;
         j["step_ms_p95"] = 0.0;
         j["step_ms_max"] = 0.0;
+        j["late_step_ms_median"] = 0.0;
+        j["late_step_ms_p95"] = 0.0;
         return j;
     }
-    std::sort(t.begin(), t.end());
-    auto at = [&](double q) {
-        return t[std::min(t.size() - 1, static_cast<size_t>(q * (t.size() - 1) + 0.5))];
+    auto at = [](const std::vector<float>& v, double q) {
+        return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
     };
-    j["step_ms_median"] = at(0.5);
-    j["step_ms_p95"] = at(0.95);
+    // The last seconds of the run: what a structure costs once it has come to rest.
+    std::vector<float> late;
+    const double from = clock.empty() ? 0.0 : clock.back() - kLateWindowSeconds;
+    for (size_t i = 0; i < t.size() && i < clock.size(); ++i)
+        if (clock[i] >= from) late.push_back(t[i]);
+    std::sort(t.begin(), t.end());
+    std::sort(late.begin(), late.end());
+    j["step_ms_median"] = at(t, 0.5);
+    j["step_ms_p95"] = at(t, 0.95);
     j["step_ms_max"] = t.back();
+    j["late_window_seconds"] = kLateWindowSeconds;
+    j["late_step_ms_median"] = late.empty() ? 0.0 : at(late, 0.5);
+    j["late_step_ms_p95"] = late.empty() ? 0.0 : at(late, 0.95);
     return j;
 }
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "game/GameManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Graphics.h"
+#include "platform/core/Transform.h"
 #include "platform/core/Time.h"
 #include "prefs/TempPrefs.h"
 #include "scene/HeadlessRunner.h"
@@ -106,6 +109,11 @@ TEST_F(HeadlessRunnerTest, BadOptionsAreRefusedWithAMessage) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--prefs", ""}, "--prefs needs a file name"},
         {{"--set", "speed=3"}, "--set: \"speed=3\" is not of the form Component.field=value"},
+        {{"--window", "800"}, "--window: \"800\" is not a size WxH from 640x400 to 8192x8192"},
+        {{"--window", "320x200"}, "--window: \"320x200\" is not a size WxH from 640x400 to 8192x8192"},
+        {{"--window=1280x-720"}, "--window: \"1280x-720\" is not a size WxH from 640x400 to 8192x8192"},
+        {{"--window", "99999x720"}, "--window: \"99999x720\" is not a size WxH from 640x400 to 8192x8192"},
+        {{"--window", "x"}, "--window: \"x\" is not a size WxH from 640x400 to 8192x8192"},
         {{"--set", "GameManager.curSpeedState"},
          "--set: \"GameManager.curSpeedState\" is not of the form Component.field=value"},
     };
@@ -169,7 +177,7 @@ TEST_F(HeadlessRunnerTest, WithoutALengthTheRunLastsUntilAfterTheLastStep) {
 
 TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;  // after "demolab: scenario FILE"
     } cases[] = {
         {R"([{"at": 1, "do": "speed", "level": 2},)", " is not valid JSON: "},
@@ -201,6 +209,15 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
         {R"([{"at": 1, "do": "break_block", "point": [0, "1", 0]}])",
          ", step 0: \"point\" must be [x, y, z] of numbers from -1000000 to 1000000\n"},
         {R"([{"at": 1, "do": "break_block", "point": {"x": 0}}])", ", step 0: \"point\" must be [x, y, z]\n"},
+        // The runner's own actions.
+        {R"([{"at": 1, "do": "aim", "from": [0, 5, -10]}])",
+         ", step 0: \"aim\" needs the field \"look_at\"\n"},
+        {R"([{"at": 1, "do": "aim", "from": [0, 5, -10], "look_at": [0, 5, -10]}])",
+         ", step 0: \"from\" and \"look_at\" must be apart\n"},
+        {R"([{"at": 1, "do": "aim", "from": [0, 5], "look_at": [0, 0, 0]}])",
+         ", step 0: \"from\" must be [x, y, z]\n"},
+        {R"([{"at": 1, "do": "screenshot", "file": 5}])", ", step 0: \"file\" must be a text\n"},
+        {R"([{"at": 1, "do": "screenshot", "file": ""}])", ", step 0: \"file\" needs a file name\n"},
         // Ranges that only the built scene knows.
         {R"([{"at": 1, "do": "select_level", "pack": 1, "level": 99}])",
          ", step 0: \"level\" must be from 0 to 7, not 99\n"},
@@ -217,6 +234,7 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
          ", step 0 is not valid JSON: parse error at line 1, column 21: syntax error while parsing value - "
          "invalid string: ill-formed UTF-8 byte; last read: '\"qu\\xFF'\n"},
         {"[{\"at\": 1, \"do\": \"quit\"}, \xc3\x28]", " is not valid JSON: "},
+        {"[{\"at\": 1, \"do\": \"" + std::string(100000, 'q') + "\xff\"}]", ", step 0 is not valid JSON: "},
         {R"([{"at": 1, "do": "quit", "x": [[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]}])",
          ", step 0: nested deeper than 16 levels; a step is a flat object\n"},
         {R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)",
@@ -232,6 +250,7 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
         // Whatever the file holds, the message is plain printable text on one line.
         for (size_t i = 0; i + 1 < r.err.size(); ++i)
             EXPECT_TRUE(r.err[i] >= 0x20 && r.err[i] < 0x7f) << "byte " << i << " of " << r.err;
+        EXPECT_LT(r.err.size(), 600u);
     }
 }
 
@@ -268,6 +287,33 @@ TEST_F(HeadlessRunnerTest, AScenarioThatIsNoReadableFileIsRefused) {
         EXPECT_EQ(denied.status, 2);
         EXPECT_EQ(denied.err, "demolab: cannot read the scenario file " + locked + ": Permission denied\n");
     }
+}
+
+TEST_F(HeadlessRunnerTest, AimStepsPlaceTheViewAndHeadlessScreenshotsGoOn) {
+    const std::string shot = prefs.dir() + "/never.png";
+    const std::string file = Write("view.json", R"([
+        {"at": 0.2, "do": "aim", "from": [-10, 8, -20], "look_at": [0, 3, 0]},
+        {"at": 0.5, "do": "screenshot", "file": ")" +
+                                                    shot + R"("},
+        {"at": 0.6, "do": "speed", "level": 4}])");
+    RunnerOptions o;
+    ASSERT_EQ(ParseRunnerArgs({"--frames", "60", "--scenario", file, "--prefs", prefs.path()}, o), "");
+    std::string error;
+    std::unique_ptr<GameSession> session = GameSession::Create(o, error);
+    ASSERT_TRUE(session) << error;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(session->Tick(kHeadlessFrameSeconds)) << session->error();
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const Vector3 at = cam->transform()->position();
+    EXPECT_NEAR(at.x, -10.f, 1e-4f);
+    EXPECT_NEAR(at.y, 8.f, 1e-4f);
+    EXPECT_NEAR(at.z, -20.f, 1e-4f);
+    const Vector3 towards = glm::normalize(Vector3(0.f, 3.f, 0.f) - at);
+    EXPECT_GT(glm::dot(cam->transform()->forward(), towards), 0.9999f);
+    // Nothing is drawn, nothing written, and the steps after it still ran.
+    EXPECT_FALSE(std::ifstream(shot).good());
+    EXPECT_EQ(json::parse(session->ReportText())["scenario"]["done"], 3);
+    EXPECT_EQ(json::parse(session->ReportText())["speed_level"], 4);
 }
 
 TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
@@ -364,6 +410,9 @@ TEST_F(HeadlessRunnerTest, TheExecutableRunsReportsAndRefuses) {
     RunResult shot = Exec({"--headless", "--screenshot", prefs.dir() + "/a.png"}, prefs.path());
     EXPECT_EQ(shot.status, 2);
     EXPECT_FALSE(shot.err.empty());
+    RunResult window = Exec({"--headless", "--window", "800x480"}, prefs.path());
+    EXPECT_EQ(window.status, 2);
+    EXPECT_EQ(window.err, "demolab: --window sets the size of a window and cannot be used with --headless\n");
 
     // No display: the demo runs headless and prints its report.
     RunResult demo = Exec({"--frames", "5"}, prefs.path());

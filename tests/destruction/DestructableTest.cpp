@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/geometric.hpp>
 
 #include "DestructionTestSupport.h"
@@ -26,6 +27,42 @@ TEST_F(DestructableTest, SmallImpactsDoNoDamageAndLargeOnesTheirFullLength) {
     EXPECT_FLOAT_EQ(d->health, 99.5f);
     d->TakeImpact(30.f);
     EXPECT_FLOAT_EQ(d->health, 69.5f);
+}
+
+TEST_F(DestructableTest, AFallIsAHitAndRestingContactIsNot) {
+    struct Case {
+        const char* name;
+        float drop;  // m of free fall onto the ground
+        bool hit;
+    };
+    const Case cases[] = {{"dropped from 2 m", 2.f, true},
+                          {"set down from 2 cm", 0.02f, false},
+                          {"already resting", 0.f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Manager();
+        // Not the ground layer: no ground joint holds the block where it starts.
+        GameObject* ground = Ground(3);
+        const float mass = 10.f;
+        Destructable* d =
+            Block(Vector3(0, 1.f + c.drop, 0), Material(100.f), mass)->GetComponent<Destructable>();
+        BuildTemplates();
+        ASSERT_TRUE(d->anchored());
+        d->Release();
+        Frames(150);
+        const float v = std::sqrt(2.f * 9.81f * c.drop);
+        if (c.hit) {
+            // Part of the fall's momentum is taken in the step before the block arrives.
+            EXPECT_GT(100.f - d->health, 0.8f * mass * v);
+            EXPECT_LT(100.f - d->health, 1.3f * mass * v);
+        } else {
+            EXPECT_FLOAT_EQ(d->health, 100.f);
+        }
+        EXPECT_NEAR(d->transform()->position().y, 1.f, 0.05f);
+        Destroy(d->gameObject());
+        Destroy(ground);
+        Frames(1);
+    }
 }
 
 TEST_F(DestructableTest, HealthIsTheMaterialsTimesTheLevelMultiplier) {

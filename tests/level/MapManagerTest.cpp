@@ -46,6 +46,13 @@ TEST_F(MapManagerTest, NavigationWrapsAround) {
     EXPECT_EQ(LiveName(), "Level 0-0");
 }
 
+TEST_F(MapManagerTest, SelectingALevelOfAnotherPackRetitlesThePack) {
+    mm->SelectLevel(2, 5);
+    EXPECT_EQ(packT->text, "PACK 2");
+    Frames(3);
+    EXPECT_EQ(LiveName(), "Level 2-5");
+}
+
 TEST_F(MapManagerTest, RecreationRemovesTheOldCopyAFrameBeforeTheNewOne) {
     Ref<GameObject> old = mm->currentMap;
     ASSERT_TRUE(old);

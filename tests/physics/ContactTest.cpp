@@ -90,6 +90,7 @@ TEST_F(ContactTest, DroppedBodyReportsImpulseOfItsMomentum) {
         EXPECT_NEAR(glm::length(hit.impulse), c.mass * v, 0.1f * c.mass * v);
         EXPECT_GT(hit.impulse.y, 0.f);  // pushes the box up
         EXPECT_NEAR(hit.relativeVelocity.y, v, 0.1f * v);
+        EXPECT_NEAR(hit.approachSpeed, v, 0.1f * v);
         EXPECT_EQ(hit.gameObject->name(), "Ground");
         EXPECT_EQ(hit.rigidbody, nullptr);
         ASSERT_FALSE(hit.contacts.empty());
@@ -103,6 +104,43 @@ TEST_F(ContactTest, DroppedBodyReportsImpulseOfItsMomentum) {
         scene->DestroyImmediate(box);
     }
     EXPECT_EQ(groundLog->collisions.size(), 3u);
+}
+
+TEST_F(ContactTest, ApproachSpeedTellsAHitFromRestingAndSliding) {
+    Ground();
+    struct Case {
+        const char* name;
+        float gap;  // m between the box and the ground at start
+        Vector3 velocity, spin;
+        float minSpeed, maxSpeed;  // expected approach speed, m/s
+    };
+    // Set down or sliding, the box closes in only by the one step of gravity it fell (g dt, 0.2).
+    // Standing on an edge (turned 45 degrees) and spun, a face swings down onto the ground faster
+    // than the box's centre falls: the spin counts (its centre alone closes at about 1.4).
+    const Case cases[] = {
+        {"set down", 0.001f, Vector3(0.f), Vector3(0.f), 0.f, 0.3f},
+        {"sliding", 0.001f, Vector3(3, 0, 0), Vector3(0.f), 0.f, 0.3f},
+        {"thrown down", 0.05f, Vector3(0, -4, 0), Vector3(0.f), 3.5f, 4.8f},
+        {"spinning onto a face", 0.01f, Vector3(0.f), Vector3(0, 0, 8), 2.f, 3.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool tipped = c.spin != Vector3(0.f);
+        // On a corner the lowest point is 0.25 * sqrt(2) below the centre.
+        const float low = tipped ? 0.25f * std::sqrt(2.f) : 0.25f;
+        GameObject* box = Box("Box", Vector3(0, low + c.gap, 0), Vector3(0.5f), 2.f);
+        if (tipped) box->transform()->SetRotation(glm::angleAxis(glm::radians(45.f), Vector3(0, 0, 1)));
+        auto* rb = box->GetComponent<Rigidbody>();
+        rb->set_velocity(c.velocity);
+        rb->set_angularVelocity(c.spin);
+        auto* log = box->AddComponent<ContactLog>();
+        for (int i = 0; i < 60 && log->collisions.empty(); ++i) Step();
+        ASSERT_FALSE(log->collisions.empty());
+        const Collision& hit = log->collisions[0];
+        EXPECT_GE(hit.approachSpeed, c.minSpeed);
+        EXPECT_LE(hit.approachSpeed, c.maxSpeed);
+        scene->DestroyImmediate(box);
+    }
 }
 
 TEST_F(ContactTest, IgnoredPairsPassThroughEachOther) {

@@ -2,6 +2,8 @@
 // Private to the physics folder (Bullet inside): Bullet's discrete world with two bounds added.
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/TouchingIslands.h"
+
 namespace demolab::detail {
 
 // Speeds are held under kMaxLinearSpeed and kMaxAngularSpeed (PhysicsLimits.h) twice a step:
@@ -13,9 +15,9 @@ namespace demolab::detail {
 // its path, and every such pair costs a contact manifold and a narrowphase run each step: a cloud
 // of fragments thrown at 2,000 m/s made millions of them. Discrete bodies therefore get the box of
 // their current pose.
-class BoundedDynamicsWorld final : public btDiscreteDynamicsWorld {
+class BoundedDynamicsWorld final : public TouchingIslandsWorld {
   public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    using TouchingIslandsWorld::TouchingIslandsWorld;
 
     void updateAabbs() override;
 

@@ -27,6 +27,10 @@ struct Collision {
     Transform* transform = nullptr;
     Vector3 relativeVelocity{0.f};  // other's velocity minus this one's, just before the step
     Vector3 impulse{0.f};           // total impulse of the pair in the step, on this object
+    // Speed (m/s, >= 0) at which the two surfaces closed along the contact normal just before the
+    // step, the fastest over the contact points, spin included: a hit has one, a resting or sliding
+    // contact has about none, however large the impulse that holds it.
+    float approachSpeed = 0.f;
     std::vector<ContactPoint> contacts;
 };
 

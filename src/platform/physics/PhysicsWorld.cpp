@@ -1058,8 +1058,11 @@ void PhysicsWorld::Step(float dt) {
         for (BodyActor* b : bodies_)
             b->rigid->setDamping(DampingFor(b->rb->drag()), DampingFor(b->rb->angularDrag()));
     }
-    for (BodyActor* b : bodies_)
-        b->preVelocity = b->rigid->isActive() ? b->rigid->getLinearVelocity() : btVector3(0, 0, 0);
+    for (BodyActor* b : bodies_) {
+        const bool active = b->rigid->isActive();
+        b->preVelocity = active ? b->rigid->getLinearVelocity() : btVector3(0, 0, 0);
+        b->preAngularVelocity = active ? b->rigid->getAngularVelocity() : btVector3(0, 0, 0);
+    }
     moved_.clear();
     const auto t0 = std::chrono::steady_clock::now();
     world_->stepSimulation(dt, 0, dt);
@@ -1210,7 +1213,14 @@ void PhysicsWorld::AddNewPair(const PairEntry* first, const PairEntry* last) {
     const btVector3 va = ba ? ba->preVelocity : btVector3(0, 0, 0);
     const btVector3 vb = bb ? bb->preVelocity : btVector3(0, 0, 0);
     ev.relativeVelocity = FromBt(vb - va);
+    // Velocity of a body's material at a point, from its motion before the step.
+    auto pointVelocity = [](const BodyActor* body, const btVector3& at) {
+        if (!body) return btVector3(0, 0, 0);
+        const btVector3 arm = at - body->rigid->getCenterOfMassPosition();
+        return body->preVelocity + body->preAngularVelocity.cross(arm);
+    };
     btVector3 impulse(0, 0, 0);
+    float approach = 0.f;
     for (const PairEntry* e = first; e != last; ++e) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(e->manifold);
         // Bullet's normal points from body1 towards body0; we want it towards A.
@@ -1225,9 +1235,13 @@ void PhysicsWorld::AddNewPair(const PairEntry* first, const PairEntry* last) {
             cp.separation = p.getDistance();
             cp.impulse = p.getAppliedImpulse();
             ev.contacts.push_back(cp);
+            // The normal points at A: B closing in on A moves along it.
+            const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+            approach = std::max(approach, (pointVelocity(bb, at) - pointVelocity(ba, at)).dot(nrm));
         }
     }
     ev.impulse = FromBt(impulse);
+    ev.approachSpeed = approach;
     events_.push_back(std::move(ev));
 }
 
@@ -1293,6 +1307,7 @@ void PhysicsWorld::Deliver(Event& e) {
         c.transform = otherBody ? otherBody->transform() : other->transform();
         c.relativeVelocity = e.relativeVelocity * sign;
         c.impulse = e.impulse * sign;
+        c.approachSpeed = e.approachSpeed;
         c.contacts = e.contacts;
         for (ContactPoint& p : c.contacts) {
             p.normal *= sign;

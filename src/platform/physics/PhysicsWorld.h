@@ -94,7 +94,8 @@ struct BodyActor final : Actor {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ShapePtr> shapeRefs;  // keeps the shapes in use alive until the next rebuild
     Vector3 scale{1.f};
-    btVector3 preVelocity{0, 0, 0};  // before the step, for collision reports
+    btVector3 preVelocity{0, 0, 0};         // before the step, for collision reports
+    btVector3 preAngularVelocity{0, 0, 0};  // likewise
     size_t index = 0;
     bool inWorld = false;
     bool shapeDirty = false;
@@ -189,6 +190,7 @@ class PhysicsWorld final : public PhysicsBackend {
         Ref<Rigidbody> ra, rb;
         Vector3 relativeVelocity{0.f};       // b minus a
         Vector3 impulse{0.f};                // on a
+        float approachSpeed = 0.f;           // closing speed along the normals, the same for both
         std::vector<ContactPoint> contacts;  // seen from a
     };
     struct BreakEvent {

@@ -7,6 +7,7 @@
 
 #include "platform/physics/Physics.h"
 #include "platform/physics/TightHullShape.h"
+#include "platform/physics/TouchingIslands.h"
 
 namespace demolab {
 
@@ -21,7 +22,7 @@ struct RawBulletPile::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    detail::TouchingIslandsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::unique_ptr<detail::TightHullShape> hull;
     btBoxShape groundShape{btVector3(200, 0.5f, 200)};
     std::unique_ptr<btRigidBody> ground;

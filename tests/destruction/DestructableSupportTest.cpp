@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DestructionTestSupport.h"
+#include "destruction/Connector.h"
+#include "destruction/DestructableSupport.h"
+#include "platform/physics/Joint.h"
+
+namespace demolab::test {
+namespace {
+
+struct DestructableSupportTest : DestructionFixture {
+    // Unit blocks standing on the ground (top at y = 0.5), made in the order given.
+    std::vector<Destructable*> Blocks(const std::vector<Vector3>& at) {
+        std::vector<Destructable*> out;
+        for (const Vector3& p : at) out.push_back(Block(p)->GetComponent<Destructable>());
+        return out;
+    }
+    // Arms the blocks and waits until their joints have relaxed (1 to 1.25 s of real time).
+    void Arm() {
+        BuildTemplates();
+        Frames(80);
+    }
+    static std::vector<std::string> Released(const std::vector<Ref<Destructable>>& blocks) {
+        std::vector<std::string> out;
+        for (const auto& r : blocks)
+            if (r && !r->anchored()) out.push_back(r->gameObject()->name());
+        return out;
+    }
+    static void Name(Destructable* d, const std::string& name) { d->gameObject()->set_name(name); }
+    // Breaks the block and takes its fragments away, so that what it held has room to fall.
+    static void ClearAway(Destructable* d) {
+        const std::vector<Ref<GameObject>> fragments = d->debri_list;
+        d->BreakApart();
+        for (const auto& f : fragments) Destroy(f.get());
+    }
+};
+
+struct SupportCase {
+    const char* name;
+    float connectionForce;
+    int maxJoints;
+    std::vector<Vector3> blocks;  // the first is broken
+    std::vector<std::string> released;
+};
+
+struct WhatComesDown : DestructableSupportTest, ::testing::WithParamInterface<SupportCase> {};
+
+TEST_P(WhatComesDown, WhatHangsOnNothingOrOnTooLittleComesDown) {
+    const SupportCase& c = GetParam();
+    Manager()->connectionForce = c.connectionForce;
+    manager->maxJointsPerBody = c.maxJoints;
+    Ground();
+    std::vector<Destructable*> blocks = Blocks(c.blocks);
+    std::vector<Ref<Destructable>> refs;
+    std::vector<Vector3> at;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Name(blocks[i], "b" + std::to_string(i));
+        refs.emplace_back(blocks[i]);
+        at.push_back(blocks[i]->transform()->position());
+    }
+    Arm();
+    for (const auto& r : refs) ASSERT_TRUE(r->anchored());
+    ClearAway(blocks[0]);
+    Frames(1);
+    EXPECT_EQ(Released(refs), c.released);
+    Frames(120);
+    for (size_t i = 1; i < refs.size(); ++i) {
+        if (!refs[i]) continue;  // broke where it landed: it came down too
+        const std::string name = "b" + std::to_string(i);
+        const bool fell = refs[i]->transform()->position().y < at[i].y - 0.3f;
+        const bool released = std::find(c.released.begin(), c.released.end(), name) != c.released.end();
+        EXPECT_EQ(fell, released) << name;
+    }
+}
+
+// A 3 x 3 wall: the middle column hangs on four side joints when its base breaks.
+const std::vector<Vector3> kWall = {{0, 1, 0}, {-1, 1, 0}, {1, 1, 0}, {-1, 2, 0}, {0, 2, 0},
+                                    {1, 2, 0}, {-1, 3, 0}, {0, 3, 0}, {1, 3, 0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, WhatComesDown,
+    ::testing::Values(
+        SupportCase{"HeldByItsNeighboursJoints", 2000.f, 2, kWall, {}},
+        SupportCase{"JointsWeakerThanTheWeight", 1.f, 2, kWall, {"b4", "b7"}},
+        // Made top down, so the upper blocks hold the joints to the ones below them.
+        SupportCase{"LoneStack", 2000.f, 2, {{0, 1, 0}, {0, 3, 0}, {0, 2, 0}}, {"b1", "b2"}},
+        SupportCase{"StandingWithoutJoints", 2000.f, 0, {{-1, 1, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}}, {}}),
+    [](const ::testing::TestParamInfo<SupportCase>& i) { return std::string(i.param.name); });
+
+TEST_F(DestructableSupportTest, BlockOnABlockThatBreaksIsReleasedAgain) {
+    Manager();
+    Ground();
+    // Without joints the upper block stands on the lower one alone.
+    manager->maxJointsPerBody = 0;
+    std::vector<Destructable*> stack = Blocks({{0, 1, 0}, {0, 2, 0}, {0, 3, 0}});
+    Ref<Destructable> middle(stack[1]), top(stack[2]);
+    Arm();
+    ClearAway(stack[0]);
+    Frames(1);
+    ASSERT_FALSE(middle->anchored());
+    ASSERT_FALSE(top->anchored());
+    // Down on the fragments and lying still: kinematic again, out of the physics' work.
+    for (int i = 0; i < 600 && !(middle && top && middle->settled() && top->settled()); ++i) Frames(1);
+    ASSERT_TRUE(middle && top);
+    ASSERT_TRUE(middle->settled());
+    ASSERT_TRUE(top->settled());
+    EXPECT_TRUE(top->GetComponent<Rigidbody>()->isKinematic());
+    const float lay = top->transform()->position().y;
+    ASSERT_GT(lay, middle->transform()->position().y + 0.5f);
+    ClearAway(middle.get());
+    EXPECT_FALSE(top->settled());
+    EXPECT_FALSE(top->GetComponent<Rigidbody>()->isKinematic());
+    Frames(120);
+    if (top) {
+        EXPECT_LT(top->transform()->position().y, lay - 0.3f);
+    }
+}
+
+TEST_F(DestructableSupportTest, JointsToABrokenBlockGoWithIt) {
+    Manager();
+    Ground();
+    // The upper block comes a frame later, so the joint between the two is its own.
+    Destructable* below = Block(Vector3(0, 1, 0))->GetComponent<Destructable>();
+    Frames(1);
+    Destructable* above = Block(Vector3(0, 2, 0))->GetComponent<Destructable>();
+    Arm();
+    ASSERT_EQ(above->gameObject()->GetComponents<Joint>().size(), 1u);
+    ASSERT_EQ(above->gameObject()->GetComponent<Joint>()->connectedBody(), below->GetComponent<Rigidbody>());
+    const std::vector<Ref<GameObject>> fragments = below->debri_list;
+    below->BreakApart();
+    for (Joint* j : above->gameObject()->GetComponents<Joint>()) EXPECT_FALSE(j->enabled());
+    for (const auto& f : fragments) Destroy(f.get());
+    Frames(1);
+    EXPECT_TRUE(above->gameObject()->GetComponents<Joint>().empty());
+    // Not held by the world where the broken block was: it hangs on nothing and comes down.
+    EXPECT_FALSE(above->anchored());
+    Frames(60);
+    EXPECT_LT(above->transform()->position().y, 1.2f);
+}
+
+TEST_F(DestructableSupportTest, AnchoredBlocksCostTheWorldNothing) {
+    Manager();
+    Ground();
+    std::vector<Vector3> at;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 1; y <= 6; ++y) at.emplace_back(static_cast<float>(x), static_cast<float>(y), 0.f);
+    Blocks(at);
+    Arm();
+    const PhysicsStats s = Physics::stats();
+    EXPECT_EQ(s.kinematicBodies, 24);
+    EXPECT_EQ(s.dynamicBodies - s.sleepingBodies, 0);
+    EXPECT_EQ(s.contacts, 0);
+}
+
+}  // namespace
+}  // namespace demolab::test
