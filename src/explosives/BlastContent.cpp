@@ -178,12 +178,33 @@ GameObject* MakeExplosionEffect(Transform* parent, const EffectLook& look) {
     ball->drag = 3.5f;
     ball->gravityModifier = -0.15f;
     ball->sizeOverLifetime = Curve{{{0.f, 0.45f}, {0.25f, 1.1f}, {1.f, 1.4f}}};
-    ball->colorOverLifetime.keys = {{0.f, {1.f, 0.97f, 0.85f, 1.f}},
-                                    {0.2f, {1.f, 0.72f, 0.25f, 0.95f}},
-                                    {0.55f, {0.95f, 0.35f, 0.08f, 0.7f}},
-                                    {1.f, {0.3f, 0.06f, 0.02f, 0.f}}};
+    // Additive: kept below white so that overlapping billboards read as fire, not a glare.
+    ball->colorOverLifetime.keys = {{0.f, {1.f, 0.86f, 0.55f, 0.55f}},
+                                    {0.15f, {1.f, 0.6f, 0.2f, 0.7f}},
+                                    {0.5f, {0.85f, 0.28f, 0.06f, 0.5f}},
+                                    {1.f, {0.25f, 0.06f, 0.02f, 0.f}}};
     ball->texture = "Flame";
     ball->maxParticles = 200;
+    // The body of the fireball: an opaque, rolling cloud of flame turning to soot.
+    ParticleSystem* billow = OneShot(fire->gameObject(), "Billow");
+    billow->bursts = {{0.f, look.fireballCount / 2, 1, 0.f}};
+    billow->shapeRadius = 0.5f;
+    billow->startLifetime = {0.7f, 1.3f};
+    billow->startSpeed = {1.5f, 4.f};
+    billow->startSize = {1.2f, 2.2f};
+    billow->startRotation = {0.f, 360.f};
+    billow->angularVelocity = {-40.f, 40.f};
+    billow->drag = 3.f;
+    billow->gravityModifier = -0.2f;
+    billow->sizeOverLifetime = Curve{{{0.f, 0.5f}, {0.3f, 1.1f}, {1.f, 1.6f}}};
+    billow->colorOverLifetime.keys = {{0.f, {1.f, 0.78f, 0.35f, 0.95f}},
+                                      {0.35f, {1.f, 0.46f, 0.1f, 0.9f}},
+                                      {0.7f, {0.42f, 0.2f, 0.12f, 0.7f}},
+                                      {1.f, {0.2f, 0.18f, 0.17f, 0.f}}};
+    billow->blendMode = ParticleBlendMode::Alpha;
+    billow->texture = "Smoke";
+    billow->sortingFudge = 0.5f;
+    billow->maxParticles = 100;
     ParticleSystem* sparks = OneShot(fire->gameObject(), "DebrisSparks");
     sparks->bursts = {{0.f, look.sparkCount, 1, 0.f}};
     sparks->shape = ParticleShape::Hemisphere;
@@ -198,7 +219,7 @@ GameObject* MakeExplosionEffect(Transform* parent, const EffectLook& look) {
         {0.f, {1.f, 0.95f, 0.7f, 1.f}}, {0.6f, {1.f, 0.6f, 0.2f, 1.f}}, {1.f, {0.9f, 0.25f, 0.05f, 0.f}}};
     sparks->texture = "Spark";
     sparks->maxParticles = 300;
-    for (ParticleSystem* ps : {ball}) {
+    for (ParticleSystem* ps : {ball, billow}) {
         Bind(fire, "radius", ps, VfxTarget::SizeMultiplier, 0.55f);
         Bind(fire, "radius", ps, VfxTarget::ShapeScale, 0.45f);
         Bind(fire, "radius", ps, VfxTarget::SpeedMultiplier, 0.5f);
@@ -231,17 +252,18 @@ GameObject* MakeExplosionEffect(Transform* parent, const EffectLook& look) {
     smoke->bursts = {{0.06f, look.smokeCount, 1, 0.f}};
     smoke->shapeRadius = 0.9f;
     smoke->startLifetime = {2.2f, 3.8f};
-    smoke->startSpeed = {0.8f, 2.6f};
-    smoke->startSize = {1.4f, 2.4f};
+    smoke->startSpeed = {1.f, 3.f};
+    smoke->startSize = {1.8f, 3.f};
     smoke->startRotation = {0.f, 360.f};
     smoke->angularVelocity = {-20.f, 20.f};
-    smoke->gravityModifier = -0.06f;
+    smoke->gravityModifier = -0.1f;  // rises
     smoke->drag = 1.2f;
     smoke->windMultiplier = 0.5f;
-    smoke->sizeOverLifetime = Curve::Linear(0.7f, 2.4f);
-    smoke->colorOverLifetime.keys = {{0.f, {0.28f, 0.25f, 0.23f, 0.f}},
-                                     {0.08f, {0.22f, 0.2f, 0.19f, 0.75f}},
-                                     {1.f, {0.5f, 0.49f, 0.48f, 0.f}}};
+    smoke->sizeOverLifetime = Curve::Linear(0.7f, 2.6f);
+    smoke->colorOverLifetime.keys = {{0.f, {0.3f, 0.27f, 0.25f, 0.f}},
+                                     {0.06f, {0.26f, 0.24f, 0.22f, 0.7f}},
+                                     {0.5f, {0.38f, 0.36f, 0.35f, 0.45f}},
+                                     {1.f, {0.55f, 0.54f, 0.53f, 0.f}}};
     smoke->blendMode = ParticleBlendMode::Alpha;
     smoke->texture = "Smoke";
     smoke->sortingFudge = 2.f;
@@ -266,8 +288,8 @@ GameObject* MakeLightningEffect(Transform* parent) {
     GameObject* root = Holder(parent, "LightningStrike");
     auto* vis = root->AddComponent<ExplosionVisualization>();
     vis->duration = 0.6f;
-    vis->lightIntensity = 14.f;
-    vis->lightRange = 9.f;
+    vis->lightIntensity = 7.f;
+    vis->lightRange = 5.f;
 
     auto bolt = Glow("LightningBolt", {0.85f, 0.9f, 1.f, 1.f}, {3.5f, 3.8f, 5.f, 1.f});
     MeshPtr cube = MakeCubeMesh();
@@ -375,10 +397,22 @@ GameObject* MakeBarrelObject(Transform* parent, GameObject* explosionTemplate) {
     auto* rb = go->AddComponent<Rigidbody>();
     rb->set_mass(18.f);  // a full drum is heavy: fragments rock it before they break it
     rb->set_angularDrag(0.5f);
-    auto* col = go->AddComponent<CapsuleCollider>();
-    col->set_radius(BlastContent::kBarrelRadius);
-    col->set_height(BlastContent::kBarrelHeight);
+    // A flat-ended hull: the drum stands on its end and rolls on its side.
+    static const auto hull = [] {
+        auto pts = std::make_shared<std::vector<Vector3>>();
+        constexpr int kHullSides = 12;
+        for (int i = 0; i < kHullSides; ++i) {
+            const float th = 2.f * std::numbers::pi_v<float> * static_cast<float>(i) / kHullSides;
+            for (float y : {-0.5f, 0.5f})
+                pts->push_back({BlastContent::kBarrelRadius * std::cos(th), y * BlastContent::kBarrelHeight,
+                                BlastContent::kBarrelRadius * std::sin(th)});
+        }
+        return std::shared_ptr<const std::vector<Vector3>>(pts);
+    }();
     go->AddComponent<MeshFilter>()->mesh = drum;
+    auto* col = go->AddComponent<MeshCollider>();
+    col->set_convex(true);
+    col->set_hullPoints(hull);
     go->AddComponent<MeshRenderer>()->sharedMaterials = {red};
     auto* b = go->AddComponent<Barrel>();
     b->explosionTemplate = explosionTemplate;
@@ -419,13 +453,13 @@ void BlastContent::Build(VFXManager* vfx) {
     holder->SetTemplate(true);
     Transform* t = holder->transform();
     smallEffect = MakeExplosionEffect(
-        t, {"SmallExplosion", 0.8f, "explosion_small", BlastSound::Small, 5.f, 22, 30, 10});
+        t, {"SmallExplosion", 0.8f, "explosion_small", BlastSound::Small, 3.5f, 16, 30, 10});
     mediumEffect =
-        MakeExplosionEffect(t, {"Explosion", 1.f, "explosion", BlastSound::Medium, 8.f, 36, 55, 18});
+        MakeExplosionEffect(t, {"Explosion", 1.f, "explosion", BlastSound::Medium, 5.f, 26, 55, 18});
     largeEffect = MakeExplosionEffect(
-        t, {"LargeExplosion", 1.3f, "explosion_large", BlastSound::Large, 12.f, 55, 90, 28});
+        t, {"LargeExplosion", 1.3f, "explosion_large", BlastSound::Large, 7.f, 38, 90, 28});
     barrelEffect = MakeExplosionEffect(
-        t, {"BarrelExplosion", 1.f, "explosion_barrel", BlastSound::Barrel, 10.f, 45, 70, 24});
+        t, {"BarrelExplosion", 1.f, "explosion_barrel", BlastSound::Barrel, 6.f, 32, 70, 24});
     lightningEffect = MakeLightningEffect(t);
     barrelTemplate = MakeBarrelObject(t, barrelEffect.get());
 

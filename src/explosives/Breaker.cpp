@@ -8,6 +8,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
+#include "player/PhysicsPlayerController.h"
+#include "player/PlayerController.h"
 
 namespace demolab {
 
@@ -42,8 +44,16 @@ void Breaker::SetStats(float rad, float _force, float _duration, float _potForce
 void Breaker::OnTriggerEnter(Collider* other) {
     // Fire volumes are triggers on the same object as the body: the body's own collider counts.
     if (!other || other->isTrigger()) return;
-    if (ExplosionRigid* er = other->gameObject()->GetComponent<ExplosionRigid>()) er->Proceed();
-    // Throwing the player's physics body belongs to the player controller, which takes it from here.
+    if (ExplosionRigid* er = other->gameObject()->GetComponent<ExplosionRigid>()) {
+        er->Proceed();
+        return;
+    }
+    // Only a weapon's blast throws the player; a charge's or a barrel's leaves the body to the
+    // explosion, which pushes nothing without an ExplosionRigid.
+    if (!gun) return;
+    if (other->gameObject()->GetComponentInParent<PhysicsPlayerController>() && PlayerController::instance)
+        PlayerController::instance->StartExploding(transform()->position(), gun->getForce(),
+                                                   gun->getRadius());
 }
 
 Routine Breaker::BreakRoutine() {

@@ -94,8 +94,7 @@ void ExplosionRigid::SetupFlamable() {
     const int res = DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
     float b = 8.f / static_cast<float>(res + 5);
     if (debri || GetComponent<Debri>()) b *= 0.25f;
-    FlameEngine* fe = FlameEngine::Lookup();
-    f->enableMaterialAnimation = fe ? fe->shaderAnimation : true;
+    f->enableMaterialAnimation = FlameEngine::Lookup() ? FlameEngine::Lookup()->shaderAnimation : true;
     f->fireCrawlSpeed = kFireCrawlSpeed;
     f->ignitionTime = kIgnitionTime;
     f->burnOutStart_s = b * 5.f * Random::Range(0.8f, 1.1f);

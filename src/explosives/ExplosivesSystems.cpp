@@ -29,7 +29,7 @@ constexpr float kDefaultForce = 250.f;
 constexpr float kDefaultDuration = 0.25f;
 constexpr float kDefaultPotentialForce = 2500.f;
 constexpr double kMaxPointComponent = 1e6;  // metres: far beyond any level, well inside a float
-constexpr double kMaxRadius = 60.0;  // units: more than any level is wide
+constexpr double kMaxRadius = 60.0;         // units: more than any level is wide
 constexpr double kMaxForce = 1e5;
 constexpr double kMaxDuration = 60.0;
 constexpr double kMaxPotentialForce = 1e7;
@@ -37,15 +37,9 @@ constexpr double kMaxPotentialForce = 1e7;
 const char* const kChargeTypes[] = {"Bomb", "Sticky", "Lightning", "Cluster"};
 
 std::string ReadPoint(const nlohmann::json& step, Vector3& out) {
-    auto it = step.find("point");
-    if (it == step.end()) return "missing field \"point\"";
-    if (!it->is_array() || it->size() != 3) return "\"point\" must be [x, y, z]";
-    for (size_t i = 0; i < 3; ++i) {
-        const auto& e = (*it)[i];
-        if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxPointComponent))
-            return "\"point\" must be [x, y, z] of numbers from -1000000 to 1000000";
-        out[static_cast<int>(i)] = e.get<float>();
-    }
+    if (std::string e = CheckVector(step, "point", kMaxPointComponent); !e.empty()) return e;
+    const nlohmann::json& p = step["point"];
+    out = Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
     return "";
 }
 

@@ -38,9 +38,10 @@ TEST_F(BlastResponseTest, BreakerBreaksBlocksFirstAndItsFragmentsArePushedOnlyFr
     std::vector<Ref<GameObject>> frags = d->debri_list;
     ASSERT_EQ(frags.size(), 4u);
 
+    Ref<GameObject> blockRef(block);
     MakeBreaker({0.9f, 0.8f, 0.f}, 3.f);
     Steps(1);  // the breaker's first physics step
-    EXPECT_TRUE(block->destroyPending() || !block);
+    EXPECT_FALSE(blockRef);
     EXPECT_EQ(FindExplosion(), nullptr) << "the block broke before the explosion exists";
 
     Steps(1);  // second step: the fragments' first contact eases their joints and pushes nothing

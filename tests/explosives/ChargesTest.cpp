@@ -14,6 +14,8 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "player/PhysicsPlayerController.h"
+#include "player/PlayerController.h"
 
 namespace demolab::test {
 namespace {
@@ -125,9 +127,10 @@ TEST_F(ChargesTest, ABoltClimbsFromTheStrikePointToTheClouds) {
 
 TEST_F(ChargesTest, AClusterSplitsIntoSixBombletsThatPassThroughEachOther) {
     Ground();
-    Charge* c = Place("Cluster", {0, 3.f, 0});
+    GameObject* cluster = Place("Cluster", {0, 3.f, 0})->gameObject();
     Frames(1);
-    EXPECT_EQ(c->gameObject()->GetComponent<Charge>(), nullptr) << "the charge became a splitter";
+    EXPECT_EQ(cluster->GetComponent<Charge>(), nullptr) << "the charge became a splitter";
+    EXPECT_TRUE(cluster->GetComponent<Cascade>()->running());
     EXPECT_EQ(Count("Bomblet"), 0u);
     Frames(56);  // 0.95 s
     EXPECT_EQ(Count("Bomblet"), 0u);
@@ -143,6 +146,29 @@ TEST_F(ChargesTest, AClusterSplitsIntoSixBombletsThatPassThroughEachOther) {
     Frames(60);
     EXPECT_EQ(Count("Bomblet"), 0u) << "each bomblet went off about 0.85 s after the split";
     EXPECT_GE(BlastStats::Get().breakers, 6);
+}
+
+TEST_F(ChargesTest, OnlyAWeaponsBreakerThrowsThePlayersBody) {
+    GameObject* player = GameObject::Create("Player");
+    auto* pc = player->AddComponent<PlayerController>();
+    ASSERT_EQ(PlayerController::instance, pc);
+    GameObject* body = GameObject::Create("PlayerBody");
+    body->transform()->SetPosition({0.5f, 1.f, 0.f});
+    body->AddComponent<Rigidbody>()->set_useGravity(false);
+    body->AddComponent<CapsuleCollider>();
+    body->AddComponent<PhysicsPlayerController>();
+
+    GameObject* charge = GameObject::Create("Breaker");
+    charge->AddComponent<Breaker>()->SetStats(2.f, 250.f, 0.25f, 2500.f);
+    Steps(1);
+    EXPECT_FALSE(pc->exploding) << "a charge's breaker has no weapon";
+
+    GameObject* bomblet = GameObject::Create("Breaker");
+    bomblet->transform()->SetPosition({20.f, 1.f, 0.f});
+    bomblet->AddComponent<Breaker>()->SetGun(content->bomblet);
+    body->GetComponent<Rigidbody>()->set_position({20.5f, 1.f, 0.f});
+    Steps(1);
+    EXPECT_TRUE(pc->exploding);
 }
 
 TEST_F(ChargesTest, BarrelHealthAndItsRadiusOnlyBlast) {
