@@ -768,7 +768,7 @@ PACKS = [
     {
         "packName": "Old Town",
         "starsRequiredForPack": 14,
-        "starsRequired": [0, 2, 4, 6, 9, 12, 15, 18],
+        "starsRequired": [0, 2, 4, 6, 9, 12, 15, 18, 21, 24],
         "levels": [
             (steel_bunker, instance(conn=1.2, health=1.5, earnings=40), campaign(25, 45, 70, 95, 120)),
             (office_block, instance(conn=1.2, earnings=45), campaign(30, 55, 75, 95, 120)),
@@ -778,12 +778,14 @@ PACKS = [
             (row_houses, instance(earnings=65), campaign(30, 55, 75, 96, 160)),
             (grain_silos, instance(earnings=70), campaign(30, 55, 75, 95, 180)),
             (castle_keep, instance(conn=1.2, earnings=80), campaign(25, 45, 65, 90, 200)),
+            (log_hamlet, instance(conn=0.9, earnings=70), campaign(30, 55, 75, 95, 160)),
+            (forest_edge, instance(conn=0.9, earnings=75), campaign(30, 50, 70, 90, 180)),
         ],
     },
     {
         "packName": "Grand Demolitions",
         "starsRequiredForPack": 36,
-        "starsRequired": [0, 2, 4, 7, 10, 13, 16, 20, 23, 26],
+        "starsRequired": [0, 2, 4, 7, 10, 13, 16, 20],
         "levels": [
             (ice_palace, instance(earnings=90), campaign(30, 55, 75, 95, 200)),
             (steel_mill, instance(conn=1.3, health=1.2, earnings=95), campaign(25, 45, 65, 90, 220)),
@@ -793,8 +795,6 @@ PACKS = [
             (high_rise_district, instance(conn=1.2, earnings=130), campaign(25, 45, 65, 88, 280)),
             (great_pyramid, instance(conn=1.3, health=1.3, earnings=140), campaign(20, 40, 60, 85, 300)),
             (citadel, instance(conn=1.5, health=1.5, earnings=160), campaign(20, 40, 60, 85, 350)),
-            (log_hamlet, instance(conn=0.9, earnings=120), campaign(30, 55, 75, 95, 160)),
-            (forest_edge, instance(conn=0.9, earnings=130), campaign(30, 50, 70, 90, 180)),
         ],
     },
 ]
