@@ -10,6 +10,7 @@
 #include "destruction/DebriManager.h"
 #include "destruction/DestructableSupport.h"
 #include "explosives/ExplosionRigid.h"
+#include "fire/FlameEngine.h"
 #include "fire/FlammableObject.h"
 #include "game/GameManager.h"
 #include "platform/core/GameObject.h"
@@ -129,6 +130,11 @@ void Destructable::BreakApart() {
 
     float s = 0.f;
     bool light = false;
+    // A block whose wood burnt out whole dropped its fire state: its fragments are charred and
+    // must not be made to burn again.
+    if (const ExplosionRigid* er = GetComponent<ExplosionRigid>(); er && er->setupFlammable && !er->burnable &&
+                                                                    !GetComponent<FlammableObject>())
+        s = 1.f;
     if (FlammableObject* f = GetComponent<FlammableObject>()) {
         s = f->burnOutStart_s > 0.f ? f->onFireTimer / f->burnOutStart_s : 0.f;
         if (f->onFire && !f->extinguished) {
@@ -150,8 +156,11 @@ void Destructable::BreakApart() {
         if (s == 0.f) {
             if (er) er->SetBurnable();
         } else if (s >= 0.99f) {
-            // Burnt through: these fragments no longer burn (the fire settings give them charred wood).
+            // Burnt through: these fragments are charred wood and no longer burn.
             s = 1.f;
+            if (FlameEngine* fe = FlameEngine::Lookup(); fe && fe->burntWoodMat)
+                if (auto* r = frag->GetComponent<MeshRenderer>())
+                    for (MaterialPtr& m : r->sharedMaterials) m = fe->burntWoodMat;
         } else if (er) {
             er->SetBurnable();
             er->SetOnFire(s, light);

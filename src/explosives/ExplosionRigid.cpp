@@ -94,12 +94,15 @@ void ExplosionRigid::SetupFlamable() {
     const int res = DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
     float b = 8.f / static_cast<float>(res + 5);
     if (debri || GetComponent<Debri>()) b *= 0.25f;
-    f->enableMaterialAnimation = FlameEngine::instance ? FlameEngine::instance->shaderAnimation : true;
+    f->enableMaterialAnimation = FlameEngine::Lookup() ? FlameEngine::Lookup()->shaderAnimation : true;
     f->fireCrawlSpeed = kFireCrawlSpeed;
     f->ignitionTime = kIgnitionTime;
     f->burnOutStart_s = b * 5.f * Random::Range(0.8f, 1.1f);
     f->burnOutLength_s = b * 4.f * Random::Range(0.8f, 1.1f);
     f->smokeAlpha = kSmokeAlpha;
+    // A block put out before it burnt through can catch again from its burning neighbours;
+    // fragments burn once.
+    if (!debri && !GetComponent<Debri>()) f->isReignitable = ReIgnitable::Only_After_Extinguish;
 
     if (!flameCollider) {
         BoxCollider* box = GetComponent<BoxCollider>();
@@ -117,9 +120,9 @@ void ExplosionRigid::SetupFlamable() {
     f->flammableColliders.push_back(flameCollider);
 
     auto* callbacks = gameObject()->AddComponent<FlameTriggerCallbacks>();
-    callbacks->delay = 0.f;
+    callbacks->delaySeconds = 0.f;
     Ref<ExplosionRigid> self(this);
-    callbacks->callbacks.AddListener([self] {
+    callbacks->CallbackFunctions.AddListener([self] {
         if (ExplosionRigid* er = self.get()) er->BurnStart();
     });
     setupFlammable = true;
@@ -179,8 +182,7 @@ Routine ExplosionRigid::Burn() {
     if (!f || !f->burntOut) co_return;  // put out early: it may burn again
     burnable = false;
     if (Destructable* d = destructable.get())
-        if (FlameEngine::instance && FlameEngine::instance->burntWoodMat)
-            d->ResetDebrisMaterial(FlameEngine::instance->burntWoodMat);
+        if (FlameEngine* fe = FlameEngine::Lookup(); fe && fe->burntWoodMat) d->ResetDebrisMaterial(fe->burntWoodMat);
     Destroy(f);
 }
 

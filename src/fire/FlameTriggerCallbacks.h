@@ -1,6 +1,6 @@
 #pragma once
-// Callbacks that run when the object they sit on catches fire, after a delay. The fire simulation
-// invokes them on ignition; the blast code registers the burn routine here.
+// Callbacks that run when the flammable object on the same scene object catches fire, after a
+// delay. The blasts register their burn routine here with a delay of 0.
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 
@@ -9,8 +9,11 @@ namespace demolab {
 class FlameTriggerCallbacks : public Component {
     DEMOLAB_COMPONENT(FlameTriggerCallbacks)
   public:
-    float delay = 0.f;  // seconds of scaled time between ignition and the callbacks
-    Event<> callbacks;
+    float delaySeconds = 5.f;  // scaled seconds between ignition and the callbacks
+    Event<> CallbackFunctions;
+
+    // Runs CallbackFunctions after delaySeconds (at once when the delay is 0 or less).
+    void TriggerEvents();
 };
 
 }  // namespace demolab

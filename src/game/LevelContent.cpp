@@ -24,7 +24,8 @@ MeshPtr MeshFor(const std::string& name) {
 }  // namespace
 
 MaterialPtr MakeSurface(const MaterialDef& def) {
-    auto m = std::make_shared<Material>(def.name, "Lit");
+    // Burnable surfaces use the fire's own shader, which glows along the fire front and chars.
+    auto m = std::make_shared<Material>(def.name, def.burnable ? "Demolab/Flammable" : "Lit");
     m->texture = def.texture;
     m->color = def.color;
     if (def.transparent) m->renderQueue = 3000;

@@ -4,6 +4,7 @@
 
 #include "destruction/DebriManager.h"
 #include "explosives/ExplosivesSystems.h"
+#include "fire/FireSystems.h"
 #include "game/GameManager.h"
 #include "game/LevelContent.h"
 #include "game/MapManager.h"
@@ -279,6 +280,7 @@ T* SceneSingleton() {
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
     RegisterExplosivesRunnerHooks();
+    RegisterFireRunnerHooks();
     RegisterPlayerRunnerHooks();
     RegisterWeaponRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
@@ -341,6 +343,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
 
     // The blast content comes before the levels: their barrels use its effect.
     out.explosives = AddExplosivesSystems();
+    out.fire = AddFireSystems();
     // The level systems: the map manager must exist before the campaign manager, which reads it.
     out.level = AddLevelSystems();
     if (auto* mm = out.level.mapManager ? out.level.mapManager->GetComponent<MapManager>() : nullptr) {
@@ -394,6 +397,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     // player, the interface.
     out.gameManager->SetActive(true);
     out.explosives->SetActive(true);
+    out.fire->SetActive(true);
     for (GameObject* root : out.level.roots) root->SetActive(true);
     for (GameObject* root : {out.multiplayer, out.services, out.weapons, out.player, out.interface})
         if (root) root->SetActive(true);

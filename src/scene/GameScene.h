@@ -16,6 +16,7 @@ struct GameSceneObjects {
     GameObject* gameManager = nullptr;  // GameManager, TimerClock
     GameObject* multiplayer = nullptr;  // MultiplayerManager
     GameObject* explosives = nullptr;   // SoundManager, VFXManager, BlastContent
+    GameObject* fire = nullptr;         // FlameEngine, FireContent, FireBudget, flame and trigger parents
     GameObject* services = nullptr;     // AnalyticsManager
     GameObject* weapons = nullptr;      // MoneyManager, Weaponry, SlotsWeaponry, gun templates
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")

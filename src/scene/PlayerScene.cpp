@@ -1,6 +1,7 @@
 #include "scene/PlayerScene.h"
 
 #include "destruction/DebriManager.h"
+#include "fire/FlameEngine.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/audio/AudioListener.h"
@@ -355,9 +356,15 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
         if (sun)
             if (auto* light = sun->GetComponent<Light>()) light->shadows = !lowered;
     });
-    cfg->flamesParticles.onChange.AddListener([](float v) { PlayerConfig::fireOptions.flameParticles = v; });
-    cfg->flammableAnimation.onChange.AddListener(
-        [](bool on) { PlayerConfig::fireOptions.materialAnimation = on; });
+    cfg->flamesParticles.onChange.AddListener([](float v) {
+        PlayerConfig::fireOptions.flameParticles = v;
+        ConfigBehaviour::SetFlamesParticlesMultiplier(v);
+    });
+    cfg->flammableAnimation.onChange.AddListener([](bool on) {
+        PlayerConfig::fireOptions.materialAnimation = on;
+        ConfigBehaviour::UseFlammableShaderAnimation(on);
+    });
+    cfg->loweredGraphics.onChange.AddListener([](bool lowered) { ConfigBehaviour::SetLoweredGraphics(lowered); });
     if (desktop) desktop->settingsScreen = screen;
     return screen;
 }

@@ -29,7 +29,7 @@ TEST(TerrainTest, PlayAreaIsFlatAndHillsRiseBeyondIt) {
     EXPECT_EQ(Terrain::activeTerrains().size(), 1u);
 }
 
-TEST(TerrainTest, TreesStandOnTheHillsOutsideThePlayArea) {
+TEST(TerrainTest, TreesStandOnTheHillsOutsideThePlayAreaAndInTheForestAtItsEastEdge) {
     Scene scene;
     Terrain* t = MakeTerrain();
     const TerrainData& d = *t->terrainData;
@@ -37,7 +37,8 @@ TEST(TerrainTest, TreesStandOnTheHillsOutsideThePlayArea) {
     ASSERT_EQ(d.treePrototypes.size(), 3u);
     for (const TreeInstance& tree : d.treeInstances()) {
         const Vector3 w = t->TreeWorldPosition(tree);
-        EXPECT_GT(std::max(std::abs(w.x), std::abs(w.z)), 80.f);
+        // The forest on the east side starts at x = 30, beyond every level's structure.
+        EXPECT_TRUE(std::max(std::abs(w.x), std::abs(w.z)) > 80.f || w.x > 29.f) << w.x << ", " << w.z;
         EXPECT_NEAR(w.y, t->SampleHeight(w), 1e-3f);
         ASSERT_LT(tree.prototypeIndex, 3);
     }

@@ -691,6 +691,49 @@ def mountain_village():
     return lv
 
 
+def log_hamlet():
+    """Three log cabins close enough that a fire in one reaches the next through the gaps."""
+    lv = Level("Log Hamlet")
+    for x0, z0 in ((-9, -3), (-2, -3), (5, -3)):
+        lv.ring(x0, x0 + 4, 1, 3, z0, z0 + 5, WO)
+        lv.remove(x0 + 2, 1, z0)  # a door facing the camera
+        lv.remove(x0 + 2, 2, z0)
+        lv.gable_roof(x0, x0 + 4, 4, z0, z0 + 5, WO)
+    # Woodpiles between the cabins carry the fire across.
+    for x in (-4, 3):
+        for z in (-1, 0, 1):
+            lv.add(x, 1, z, WO)
+    # A stone well in the middle does not burn.
+    lv.ring(-1, 1, 1, 1, -7, -5, PR)
+    return lv
+
+
+def forest_edge():
+    """A lumber camp against the forest on the east side of the field: a cabin, a woodpile along
+    the tree line and a lookout tower. Fire in the camp spreads into the trees."""
+    lv = Level("Forest Edge")
+    lv.ring(20, 25, 1, 3, -3, 3, WO)
+    lv.remove(22, 1, -3)
+    lv.remove(22, 2, -3)
+    lv.gable_roof(20, 25, 4, -3, 3, WO)
+    # The woodpile runs along the first trees.
+    for z in range(-8, 9):
+        lv.add(28, 1, z, WO)
+        if z % 2 == 0:
+            lv.add(28, 2, z, WO)
+    for z in range(-6, 7, 3):
+        lv.add(27, 1, z, WO)
+    # Lookout tower on four posts with a platform and rail.
+    for x in (23, 25):
+        for z in (7, 8, 9):
+            lv.box(x, x, 1, 6, z, z, WO)
+    lv.box(23, 25, 7, 7, 7, 9, WO)
+    lv.ring(23, 25, 8, 8, 7, 9, WO)
+    # Stone fire ring of the camp: it never catches.
+    lv.ring(17, 19, 1, 1, 4, 6, DR)
+    return lv
+
+
 def high_rise_district():
     lv = Level("Glass District")
     # Three hollow glass-and-light-metal towers of different heights with floors.
@@ -725,7 +768,7 @@ PACKS = [
     {
         "packName": "Old Town",
         "starsRequiredForPack": 14,
-        "starsRequired": [0, 2, 4, 6, 9, 12, 15, 18],
+        "starsRequired": [0, 2, 4, 6, 9, 12, 15, 18, 21, 24],
         "levels": [
             (steel_bunker, instance(conn=1.2, health=1.5, earnings=40), campaign(25, 45, 70, 95, 120)),
             (office_block, instance(conn=1.2, earnings=45), campaign(30, 55, 75, 95, 120)),
@@ -735,6 +778,8 @@ PACKS = [
             (row_houses, instance(earnings=65), campaign(30, 55, 75, 96, 160)),
             (grain_silos, instance(earnings=70), campaign(30, 55, 75, 95, 180)),
             (castle_keep, instance(conn=1.2, earnings=80), campaign(25, 45, 65, 90, 200)),
+            (log_hamlet, instance(conn=0.9, earnings=70), campaign(30, 55, 75, 95, 160)),
+            (forest_edge, instance(conn=0.9, earnings=75), campaign(30, 50, 70, 90, 180)),
         ],
     },
     {

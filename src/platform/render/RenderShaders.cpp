@@ -136,18 +136,25 @@ void main() {
     vec3 base = albedo.rgb * uColor.rgb * vTint.rgb;
     float alpha = albedo.a * uColor.a * vTint.a;
 
-    // Burning: charring towards the charcoal texture, glowing cracks where the fire has spread.
+    // Burning: behind the fire front the wood chars toward the charcoal texture and glows in
+    // its cracks; along the front itself a bright band of fire eats into the surface.
     vec3 emission = uEmission;
-    if (uCharred > 0.0) base = mix(base, texture(uCharTex, vUV).rgb, clamp(uCharred, 0.0, 1.0));
-    if (uFireBright > 0.0) {
-        float reach = uFireSpread > 0.0 ? smoothstep(uFireSpread, uFireSpread - 0.4, distance(vWorld, uFireOrigin.xyz)) : 1.0;
-        float edge = voronoiEdge(vWorld * 3.0 + vec3(0.0, uTime * uVoronoiMove * 0.2, 0.0));
-        float cracks = smoothstep(0.25, 0.0, edge);
-        float glow = uFireBright * reach * (0.25 + 1.6 * cracks) * max(uFireMax, 1.0);
-        emission += uFireColor * glow;
-        base *= 1.0 - 0.5 * reach * uFireBright;
+    float fdist = distance(vWorld, uFireOrigin.xyz);
+    float reached = uFireSpread > 0.0 ? smoothstep(uFireSpread + 0.05, uFireSpread - 0.3, fdist) : 1.0;
+    float behind = uFireSpread > 0.0 ? clamp((uFireSpread - fdist) / max(uFireSpread, 0.3), 0.0, 1.0) : 1.0;
+    if (uCharred > 0.0) {
+        float charAmount = clamp(uCharred * reached * (0.55 + 0.9 * behind), 0.0, 1.0);
+        base = mix(base, texture(uCharTex, vUV).rgb, charAmount);
     }
-    emission += uFireColor * detail.b * (uFireBright > 0.0 ? 1.0 : 0.0);
+    if (uFireBright > 0.0) {
+        float band = uFireSpread > 0.0 ? exp(-pow((fdist - uFireSpread + 0.1) / 0.28, 2.0)) : 0.0;
+        float edge = voronoiEdge(vWorld * 4.5 + vec3(0.0, uTime * uVoronoiMove * 0.2, 0.0));
+        float cracks = smoothstep(0.22, 0.0, edge);
+        float glow = uFireBright * (reached * (0.12 + 1.1 * cracks) + 1.8 * band) * max(uFireMax, 1.0);
+        emission += uFireColor * glow;
+        base *= 1.0 - 0.45 * reached * uFireBright;
+    }
+    emission += uFireColor * detail.b * (uFireBright > 0.0 ? reached : 0.0);
 
     vec3 v = normalize(uCamPos - vWorld);
     float specular = detail.g;

@@ -17,6 +17,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/ProceduralTextures.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderShaders.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/vfx/ParticleSystem.h"
@@ -456,7 +457,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
     if (points.size() > 8) points.resize(8);
     const Vector3 sunDir = sun ? -sun->transform()->forward() : glm::normalize(Vector3(0.3f, 1.f, 0.2f));
     const Vector3 sunColor = sun ? ToV3(sun->color) * sun->intensity : Vector3(0.6f);
-    const bool shadows = settings.shadows && sun && sun->shadows;
+    // The lowered graphics setting drops the shadow map.
+    const bool shadows = settings.shadows && sun && sun->shadows && QualitySettings::GetQualityLevel() != QualitySettings::kLowered;
 
     // Frustum planes for culling.
     Vector4 planes[6];
@@ -659,7 +661,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, t.albedo);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, t.detail);
-        const Color c = m ? m->color : Color{1, 1, 1, 1};
+        // "_MainColor" (written by burning materials of the standard shaders) overrides the colour.
+        const Color c = m ? m->GetColor("_MainColor", m->color) : Color{1, 1, 1, 1};
         L.V4("uColor", {c.r, c.g, c.b, c.a});
         Color e{0, 0, 0, 0};
         if (m) e = m->GetColor("_EmissionColor", m->GetColor("Emission", Color{0, 0, 0, 0}));

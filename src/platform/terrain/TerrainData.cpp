@@ -142,13 +142,13 @@ TerrainDataPtr MakeDemolabTerrainData(uint32_t seed) {
         for (int x = 0; x < n; ++x) data->SetHeight(x, z, hs[static_cast<size_t>(z * n + x)]);
 
     // Prototypes: two conifers and a broadleaf tree.
-    auto bark = std::make_shared<Material>("Bark");
+    auto bark = std::make_shared<Material>("Bark", "Demolab/Bark");
     bark->texture = "Bark";
     bark->color = {0.55f, 0.45f, 0.38f, 1};
-    auto needles = std::make_shared<Material>("Needles");
+    auto needles = std::make_shared<Material>("Needles", "Demolab/Foliage");
     needles->texture = "Leaves";
     needles->color = {0.45f, 0.62f, 0.4f, 1};
-    auto leaves = std::make_shared<Material>("Leaves");
+    auto leaves = std::make_shared<Material>("Leaves", "Demolab/Foliage");
     leaves->texture = "Leaves";
     leaves->color = {0.62f, 0.78f, 0.42f, 1};
     data->treePrototypes.push_back(
@@ -188,6 +188,29 @@ TerrainDataPtr MakeDemolabTerrainData(uint32_t seed) {
         t.prototypeIndex = std::min(2, static_cast<int>(rnd() * 3.f));
         trees.push_back(t);
     }
+    // The forest on the east side of the field: its edge stands at x = 30, where the lumber camp
+    // level builds against it, and it thins out toward the hills.
+    for (float x = 29.8f; x < 76.f; x += 3.4f)
+        for (float z = -34.f; z < 34.f; z += 3.4f) {
+            const float depth = (x - 29.8f) / 46.f;  // 0 at the edge, 1 deep inside
+            const float jx = (rnd() - 0.5f) * (x < 31.f ? 0.6f : 2.2f);
+            const float jz = (rnd() - 0.5f) * 2.2f;
+            if (x > 31.f && rnd() < 0.25f + 0.45f * depth) continue;  // clearings deeper in
+            if (Fbm((x + jx) * 0.05f + 90, (z + jz) * 0.05f) < 0.3f) continue;
+            TreeInstance t;
+            const float wx = x + jx, wz = z + jz;
+            t.position = {wx / data->size.x + 0.5f, 0.f, wz / data->size.z + 0.5f};
+            t.position.y = data->GetInterpolatedHeight(t.position.x, t.position.z) / data->size.y;
+            const float scale = 1.f + rnd() * 0.35f;
+            t.widthScale = scale * (0.95f + rnd() * 0.15f);
+            t.heightScale = scale;
+            t.rotation = rnd() * 6.2831853f;
+            const float tint = 0.85f + rnd() * 0.15f;
+            t.color = {tint, tint, tint, 1};
+            // Broad oaks and firs at the sunny edge, spruce deeper in.
+            t.prototypeIndex = x < 34.f ? (rnd() < 0.5f ? 2 : 0) : std::min(2, static_cast<int>(rnd() * 3.f));
+            trees.push_back(t);
+        }
     data->SetTreeInstances(std::move(trees));
     return data;
 }

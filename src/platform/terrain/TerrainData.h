@@ -79,7 +79,8 @@ class TerrainData {
 using TerrainDataPtr = std::shared_ptr<TerrainData>;
 
 // The game's ground: a flat play area over -80..80 on x and z at height 0, rising into hills
-// beyond it, with trees of the standard prototypes scattered outside the play area.
+// beyond it, with trees of the standard prototypes scattered outside the play area and a forest
+// whose edge stands at x = 30 on the east side of the field.
 TerrainDataPtr MakeDemolabTerrainData(uint32_t seed = 7);
 
 }  // namespace demolab

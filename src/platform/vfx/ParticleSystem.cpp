@@ -231,6 +231,14 @@ void ParticleSystem::EmitOne(const Matrix4& toWorld, const Quaternion& worldRot)
         }
         case ParticleShape::Box:
             p = (Vector3(Rand(), Rand(), Rand()) - 0.5f) * shapeBoxSize;
+            if (shapeBoxShell) {
+                // A face picked by its area (after the driven scale), the point pushed onto it.
+                const Vector3 s = glm::abs(shapeBoxSize * shapeScale);
+                const float ax = s.y * s.z, ay = s.x * s.z, az = s.x * s.y;
+                const float pick = Rand() * (ax + ay + az);
+                const int axis = pick < ax ? 0 : pick < ax + ay ? 1 : 2;
+                p[axis] = (Rand() < 0.5f ? -0.5f : 0.5f) * shapeBoxSize[axis];
+            }
             dir = Vector3(0, 0, 1);
             break;
     }
@@ -241,6 +249,8 @@ void ParticleSystem::EmitOne(const Matrix4& toWorld, const Quaternion& worldRot)
 
     Particle part;
     Vector3 worldP = Vector3(toWorld * Vector4(p, 1.f)) + shapeOffset;
+    if (emitIncludeRadius >= 0.f && glm::length(worldP - emitIncludeCenter) > emitIncludeRadius) return;
+    if (emitExcludeRadius > 0.f && glm::length(worldP - emitExcludeCenter) < emitExcludeRadius) return;
     Vector3 worldDir = worldRot * dir;
     part.velocity = worldDir * (Range(startSpeed) * speedMultiplier);
     if (simulationSpace == ParticleSimulationSpace::World) {

@@ -109,6 +109,7 @@ class ParticleSystem final : public Component {
     float shapeRadius = 1.f;
     float shapeAngle = 25.f;  // cone half angle, degrees
     Vector3 shapeBoxSize{1.f};
+    bool shapeBoxShell = false;  // box: start on the surface (a burning plank's faces), not inside
     Vector3 shapePosition{0.f};  // offset in the system's local space
     Vector3 shapeRotation{0.f};  // euler degrees
 
@@ -151,6 +152,13 @@ class ParticleSystem final : public Component {
     Vector3 extraForce{0.f};   // acceleration added to every particle (world)
     Vector3 shapeOffset{0.f};  // extra shape offset (world)
     Vector3 shapeScale{1.f};
+    // Emission mask in world space: a new particle is dropped unless its start point lies inside
+    // the include sphere (radius below 0: no limit) and outside the exclude sphere (radius above
+    // 0). A fire front grows over its box this way, and a put-out patch stays dark.
+    Vector3 emitIncludeCenter{0.f};
+    float emitIncludeRadius = -1.f;
+    Vector3 emitExcludeCenter{0.f};
+    float emitExcludeRadius = 0.f;
 
     // Control.
     void Play();

@@ -11,15 +11,37 @@ namespace demolab {
 
 void VisualEffect::ExposeFloat(const std::string& n, float v) {
     floats_[n] = v;
+    ++exposeVersion_;
 }
 void VisualEffect::ExposeVector2(const std::string& n, const Vector2& v) {
     vec2_[n] = v;
+    ++exposeVersion_;
 }
 void VisualEffect::ExposeVector3(const std::string& n, const Vector3& v) {
     vec3_[n] = v;
+    ++exposeVersion_;
 }
 void VisualEffect::ExposeVector4(const std::string& n, const Vector4& v) {
     vec4_[n] = v;
+    ++exposeVersion_;
+}
+
+void VisualEffect::ResolveBindings() {
+    std::vector<ResolvedBinding>& out = resolved_.entries;
+    out.assign(bindings.size(), ResolvedBinding{});
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        const std::string& p = bindings[i].property;
+        if (auto it = floats_.find(p); it != floats_.end())
+            out[i] = {1, &it->second};
+        else if (auto it2 = vec2_.find(p); it2 != vec2_.end())
+            out[i] = {2, &it2->second};
+        else if (auto it3 = vec3_.find(p); it3 != vec3_.end())
+            out[i] = {3, &it3->second};
+        else if (auto it4 = vec4_.find(p); it4 != vec4_.end())
+            out[i] = {4, &it4->second};
+    }
+    resolved_.valid = true;
+    resolved_.version = exposeVersion_;
 }
 
 void VisualEffect::SetFloat(const std::string& n, float v) {
@@ -64,15 +86,18 @@ void VisualEffect::ApplyBindings() {
                 ps->shapeOffset = Vector3(0.f);
                 ps->shapeScale = Vector3(1.f);
             }
-    for (const VfxBinding& b : bindings) {
-        const bool isF = HasFloat(b.property), is2 = HasVector2(b.property), is3 = HasVector3(b.property),
-                   is4 = HasVector4(b.property);
-        if (!isF && !is2 && !is3 && !is4) continue;
-        const float f = isF ? GetFloat(b.property) * b.scale : 0.f;
+    if (!resolved_.valid || resolved_.version != exposeVersion_ || resolved_.entries.size() != bindings.size())
+        ResolveBindings();
+    for (size_t bi = 0; bi < bindings.size(); ++bi) {
+        const VfxBinding& b = bindings[bi];
+        const ResolvedBinding& rb = resolved_.entries[bi];
+        const bool isF = rb.kind == 1, is2 = rb.kind == 2, is3 = rb.kind == 3, is4 = rb.kind == 4;
+        if (rb.kind == 0) continue;
+        const float f = isF ? *static_cast<const float*>(rb.value) * b.scale : 0.f;
         Vector4 v(0.f);
-        if (is2) v = Vector4(GetVector2(b.property), 0.f, 0.f);
-        if (is3) v = Vector4(GetVector3(b.property), 0.f);
-        if (is4) v = GetVector4(b.property);
+        if (is2) v = Vector4(*static_cast<const Vector2*>(rb.value), 0.f, 0.f);
+        if (is3) v = Vector4(*static_cast<const Vector3*>(rb.value), 0.f);
+        if (is4) v = *static_cast<const Vector4*>(rb.value);
         const Vector3 v3 = Vector3(v) * b.scale;
         if (b.target == VfxTarget::LightIntensity) {
             if (Light* l = b.light.get()) l->intensity = isF ? f : v.x * b.scale;

@@ -2,6 +2,7 @@
 // A visual effect: named exposed properties (float, 2/3/4-vectors) and named events that drive
 // the particle systems under it. Game code writes properties by name and sends events; the
 // effect's bindings (authored data, copied with templates) say what each one does.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,6 +93,28 @@ class VisualEffect final : public Component {
     void LateUpdate() override { ApplyBindings(); }
 
   private:
+    // Where each binding's property lives, resolved once: exposed properties are declared when
+    // an effect is authored, and a frame of a big fire applies tens of thousands of bindings.
+    struct ResolvedBinding {
+        int kind = 0;  // 0 none, 1 float, 2..4 vector size
+        const void* value = nullptr;
+    };
+    // Copies start unresolved: the pointers lead into the original's maps.
+    struct BindingCache {
+        std::vector<ResolvedBinding> entries;
+        uint64_t version = 0;
+        bool valid = false;
+        BindingCache() = default;
+        BindingCache(const BindingCache&) {}
+        BindingCache& operator=(const BindingCache&) {
+            entries.clear();
+            valid = false;
+            return *this;
+        }
+    };
+    void ResolveBindings();
+    BindingCache resolved_;
+    uint64_t exposeVersion_ = 0;
     std::map<std::string, float> floats_;
     std::map<std::string, Vector2> vec2_;
     std::map<std::string, Vector3> vec3_;
