@@ -118,6 +118,10 @@ void DebriManager::RemoveDebri(Debri* debr) {
 
 void DebriManager::ClearAll() {
     totalDestructables = 0;
+    // A combiner half-way through its waits would build meshes for the old level under the new one.
+    if (combinerRoutine_.IsRunning()) StopRoutine(combinerRoutine_);
+    combinerStarted = false;
+    if (recombineRoutine_.IsRunning()) StopRoutine(recombineRoutine_);
     debrisList.clear();
     destructableList.clear();
     debrisActiveList.clear();
@@ -294,7 +298,9 @@ Routine DebriManager::DebrisFreezer() {
             debrisFrozenList.emplace_back(d);
         }
     }
-    // Starting the mesh combiner on a large frozen pile is the combining step's.
+    if (combineDebris && !combinerStarted &&
+        static_cast<int>(debrisFrozenList.size()) > recombineFrozenThreshold + maxMeshCombined)
+        combinerRoutine_ = StartRoutine(DebrisCombiner());
 }
 
 // ---------------------------------------------------------------- progress

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "destruction/CombinerSetup.h"
 #include "destruction/Connector.h"
+#include "destruction/DebriManager.h"
 #include "destruction/Debri.h"
 #include "destruction/Destructable.h"
 #include "fire/FlammableObject.h"
@@ -61,7 +63,9 @@ void ExplosionRigid::TryAwake() {
     if (explosionAwake.empty()) return;
     const std::vector<AwakeHandler> chain = explosionAwake;
     for (AwakeHandler h : chain) (this->*h)();
-    // Leaving a combined mesh is the mesh combiner's step; nothing is combined without it.
+    // Waking already leaves the combined mesh (Debri::Unfreeze); this covers a fragment that was
+    // combined while awake.
+    LeaveCombinedMesh();
 }
 
 void ExplosionRigid::SetBurnable() {
@@ -93,6 +97,28 @@ void ExplosionRigid::SetOnFire(float startState, bool setOnFire) {
 void ExplosionRigid::SetCombinable(std::shared_ptr<CombinerSetup> _combiner) {
     combiner = std::move(_combiner);
     combinable = true;
+}
+
+void ExplosionRigid::RemoveCombinable() {
+    if (!combinable) return;
+    // The record may go away while it lets this member go.
+    std::shared_ptr<CombinerSetup> record = std::move(combiner);
+    combinable = false;
+    if (record) {
+        record->RequiresUpdate();
+        record->RemoveCombinable(gameObject());
+    }
+}
+
+void ExplosionRigid::LeaveCombinedMesh() {
+    if (!combinable) return;
+    RemoveCombinable();
+    if (DebriManager* dm = DebriManager::instance) {
+        auto& list = dm->debrisCombinedList;
+        auto it = std::find_if(list.begin(), list.end(),
+                               [this](const Ref<GameObject>& r) { return r.get() == gameObject(); });
+        if (it != list.end()) list.erase(it);
+    }
 }
 
 void ExplosionRigid::RemoveProceedHandler(ProceedHandler h) {

@@ -272,8 +272,11 @@ T* SceneSingleton() {
 
 }  // namespace
 
+void RegisterDebrisRunnerHooks();
+
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
+    RegisterDebrisRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
