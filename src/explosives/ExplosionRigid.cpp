@@ -4,12 +4,20 @@
 
 #include "destruction/CombinerSetup.h"
 #include "destruction/Connector.h"
-#include "destruction/DebriManager.h"
 #include "destruction/Debri.h"
+#include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
+#include "fire/FlameEngine.h"
+#include "fire/FlameTriggerCallbacks.h"
 #include "fire/FlammableObject.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Graphics.h"
 #include "platform/core/Log.h"
+#include "platform/core/Mesh.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 
 namespace demolab {
 
@@ -73,9 +81,46 @@ void ExplosionRigid::SetBurnable() {
     if (!setupFlammable) SetupFlamable();
 }
 
-// The fire state (FlammableObject, its trigger box and the ignition callback that starts the burn
-// routine) is prepared by the fire simulation; without it a wooden object has no fire state.
-void ExplosionRigid::SetupFlamable() {}
+void ExplosionRigid::SetupFlamable() {
+    FlammableObject* f = GetComponent<FlammableObject>();
+    if (!f) f = gameObject()->AddComponent<FlammableObject>();
+    flammable = f;
+
+    // Fragments burn for a quarter of a block's time, so a burning collapse does not keep
+    // thousands of fire states alive.
+    const int res = DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
+    float b = 8.f / static_cast<float>(res + 5);
+    if (debri || GetComponent<Debri>()) b *= 0.25f;
+    f->enableMaterialAnimation = FlameEngine::instance ? FlameEngine::instance->shaderAnimation : true;
+    f->fireCrawlSpeed = kFireCrawlSpeed;
+    f->ignitionTime = kIgnitionTime;
+    f->burnOutStart_s = b * 5.f * Random::Range(0.8f, 1.1f);
+    f->burnOutLength_s = b * 4.f * Random::Range(0.8f, 1.1f);
+    f->smokeAlpha = kSmokeAlpha;
+
+    if (!flameCollider) {
+        BoxCollider* box = GetComponent<BoxCollider>();
+        if (!box) {
+            box = gameObject()->AddComponent<BoxCollider>();
+            box->set_isTrigger(true);
+            // The fire volume covers the fragment's own mesh.
+            if (auto* mf = GetComponent<MeshFilter>(); mf && mf->mesh) {
+                box->set_center(mf->mesh->bounds.center);
+                box->set_size(mf->mesh->bounds.size());
+            }
+        }
+        flameCollider = box;
+    }
+    f->flammableColliders.push_back(flameCollider);
+
+    auto* callbacks = gameObject()->AddComponent<FlameTriggerCallbacks>();
+    callbacks->delay = 0.f;
+    Ref<ExplosionRigid> self(this);
+    callbacks->callbacks.AddListener([self] {
+        if (ExplosionRigid* er = self.get()) er->BurnStart();
+    });
+    setupFlammable = true;
+}
 
 void ExplosionRigid::SetOnFire(float startState, bool setOnFire) {
     if (!setupFlammable) SetupFlamable();
@@ -85,13 +130,72 @@ void ExplosionRigid::SetOnFire(float startState, bool setOnFire) {
         return;
     }
     if (f->onFire) return;
-    if (setOnFire) f->SetOnFireFromCenter();
+    if (setOnFire) {
+        f->SetOnFireFromCenter();
+        BurnStart();
+    }
     if (startState != 0.f) {
         const float t = startState * f->burnOutStart_s;
         f->fireSpread = t;
         f->onFireTimer = t;
         f->UpdateShaders();
     }
+}
+
+void ExplosionRigid::BurnStart() {
+    StartRoutine(Burn());
+}
+
+Routine ExplosionRigid::Burn() {
+    if (!flammable) co_return;
+    // Joint loss is tested once a second, not every frame.
+    while (FlammableObject* f = flammable.get()) {
+        if (!f->onFire) break;
+        co_await WaitForSeconds(1.f);
+        f = flammable.get();
+        if (!f) co_return;
+        if (HasJoint()) {
+            const int r = Random::Range(0, 100);
+            if (f->GetBurnState() * kJointLossPerBurnState > static_cast<float>(r)) RemoveOneJoint();
+        }
+        if (f->burntOut) {
+            RemoveOneJoint();
+            break;
+        }
+    }
+    if (debri || GetComponent<Debri>()) {
+        co_await NextFrame();
+        if (!flammable || !debri) co_return;
+        burnable = false;
+        co_await WaitForSeconds(0.5f);
+        // A fragment burns once.
+        if (FlammableObject* f = flammable.get()) Destroy(f);
+        co_return;
+    }
+    FlammableObject* f = flammable.get();
+    if (!f || !f->burntOut) co_return;  // put out early: it may burn again
+    burnable = false;
+    if (Destructable* d = destructable.get())
+        if (FlameEngine::instance && FlameEngine::instance->burntWoodMat)
+            d->ResetDebrisMaterial(FlameEngine::instance->burntWoodMat);
+    Destroy(f);
+}
+
+bool ExplosionRigid::HasJoint() const {
+    for (Joint* j : gameObject()->GetComponents<Joint>())
+        if (j->enabled()) return true;
+    return false;
+}
+
+bool ExplosionRigid::RemoveOneJoint() {
+    // Switched off at once, so a second removal in the same step takes another joint.
+    for (Joint* j : gameObject()->GetComponents<Joint>())
+        if (j->enabled()) {
+            j->set_enabled(false);
+            Destroy(j);
+            return true;
+        }
+    return false;
 }
 
 void ExplosionRigid::SetCombinable(std::shared_ptr<CombinerSetup> _combiner) {

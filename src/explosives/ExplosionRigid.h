@@ -1,12 +1,14 @@
 #pragma once
 // How blasts act on a block or fragment: a chain of handlers run when a blast first reaches the
 // object (a block breaks, a fragment wakes, joints weaken once), a wake-up chain for the wider
-// sphere around a blast, and the hand-over of wooden objects to the fire simulation.
+// sphere around a blast, and the hand-over of wooden objects to the fire simulation with the burn
+// routine that loosens joints as wood burns.
 #include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 
 namespace demolab {
 
@@ -36,6 +38,12 @@ class ExplosionRigid : public Component {
     Ref<FlammableObject> flammable;
     bool setupFlammable = false;
 
+    // Fire settings given to every prepared object.
+    static constexpr float kFireCrawlSpeed = 0.6f;
+    static constexpr float kIgnitionTime = 0.4f;
+    static constexpr float kSmokeAlpha = 0.27f;
+    static constexpr float kJointLossPerBurnState = 45.f;  // percent a second at burn state 1
+
     void Start() override;
 
     // Runs the blast chain; its result (the last handler's) says whether the blast pushes the object.
@@ -44,11 +52,13 @@ class ExplosionRigid : public Component {
     bool ProceedDestructable();
     bool ProceedConnector();
     void AwakeRB();
+    // The wake-up sphere: a frozen fragment wakes and leaves its combined mesh; blocks ignore it.
     void TryAwake();
 
     void SetBurnable();
     void SetupFlamable();
     void SetOnFire(float startState, bool setOnFire);
+    void BurnStart();
     void SetCombinable(std::shared_ptr<CombinerSetup> _combiner);
     // Leaves the combined mesh while staying in the manager's combined list (its caller's job).
     void RemoveCombinable();
@@ -57,6 +67,9 @@ class ExplosionRigid : public Component {
 
   private:
     void RemoveProceedHandler(ProceedHandler h);
+    Routine Burn();
+    bool HasJoint() const;
+    bool RemoveOneJoint();
 };
 
 }  // namespace demolab

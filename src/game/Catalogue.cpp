@@ -587,6 +587,30 @@ bool ReadLevel(const Json& j, const LineMap& lines, const std::string& at, size_
         why = prefix + ": no blocks";
         return false;
     }
+    // Optional: oil drums as [x, y, z] cells, y = 1 standing on the ground.
+    if (auto it = j.find("barrels"); it != j.end()) {
+        line = LineOf(lines, at + "/barrels", line);
+        if (!it->is_array()) {
+            why = prefix + ": \"barrels\" must be a list of [x, y, z] cells";
+            return false;
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            const Json& c = (*it)[i];
+            bool cell = c.is_array() && c.size() == 3;
+            for (size_t k = 0; cell && k < 3; ++k) cell = c[k].is_number_integer();
+            if (!cell) {
+                why = prefix + " barrel " + std::to_string(i + 1) + ": must be [x, y, z] of whole numbers";
+                return false;
+            }
+            const std::array<int, 3> b{c[0].get<int>(), c[1].get<int>(), c[2].get<int>()};
+            if (b[1] < kMinY || b[1] > kMaxY || std::abs(b[0]) > kLevelHalfExtent ||
+                std::abs(b[2]) > kLevelHalfExtent || cells.count(b)) {
+                why = prefix + " barrel " + std::to_string(i + 1) + ": outside the level box or on a block's cell";
+                return false;
+            }
+            level.barrels.push_back(b);
+        }
+    }
     return true;
 }
 

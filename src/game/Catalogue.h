@@ -3,6 +3,7 @@
 // map text, and the scene's map-end volumes. Read from content/ once at start; the map manager
 // and the debris manager turn it into templates. No engine objects here, so tools and tests can
 // load it without a scene.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct LevelDef {
     std::vector<BlockRecord> blocks;  // in map text order
     LevelInstanceDef instance;
     LevelCampaignDef campaign;
+    std::vector<std::array<int, 3>> barrels;  // cells of the oil drums standing in the level
     std::string sourceFile;  // pack file the level came from
     int sourceLine = 0;      // line of its map text there
 };

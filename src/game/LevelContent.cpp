@@ -1,6 +1,7 @@
 #include "game/LevelContent.h"
 
 #include "destruction/Destructable.h"
+#include "explosives/BlastContent.h"
 #include "game/MapCompaign.h"
 #include "game/MapInstance.h"
 #include "platform/core/GameObject.h"
@@ -126,6 +127,7 @@ LevelContent BuildLevelContent(const CatalogueData& data) {
                                           Vector3(b.x, b.y, b.z), level->transform());
             if (auto* col = block->GetComponent<BoxCollider>()) col->set_material(surfaces[m]);
         }
+        for (const auto& c : ld.barrels) MakeLevelBarrel(Vector3(c[0], c[1], c[2]), level->transform());
         return level;
     };
     if (!data.startStructure.blocks.empty()) out.startTemplate = buildLevel(data.startStructure);

@@ -137,6 +137,7 @@ void MapManager::StartSelectedLevel() {
     }
     BeginRecreation();
     startRoutine_ = StartRoutine(StartStandalone());
+    onStandaloneStart.Invoke();
 }
 
 void MapManager::BeginRecreation() {

@@ -9,6 +9,7 @@
 
 #include "game/MapPackSO.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 
@@ -41,6 +42,8 @@ class MapManager : public Component {
         std::function<void(int level)> StartLevel;
     };
     static CampaignLink campaign;
+    // A level started without the campaign (the sandbox): the player's controls go live here.
+    Event<> onStandaloneStart;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,15 +1,27 @@
 #include "player/MobileControls.h"
 
+#include "game/GameManager.h"
+#include "multiplayer/MultiplayerManager.h"
 #include "platform/core/GameObject.h"
+#include "player/PlayerController.h"
 
 namespace demolab {
 
 MobileControls* MobileControls::instance = nullptr;
 
 namespace {
-void Hide(const Ref<GameObject>& obj) {
-    if (GameObject* go = obj.get()) go->SetActive(false);
+
+void Show(const Ref<GameObject>& obj, bool on) {
+    if (GameObject* go = obj.get()) go->SetActive(on);
 }
+void Hide(const Ref<GameObject>& obj) {
+    Show(obj, false);
+}
+
+bool InCampaignMode() {
+    return PlayerController::modes.campaignMode && PlayerController::modes.campaignMode();
+}
+
 }  // namespace
 
 void MobileControls::Awake() {
@@ -25,7 +37,22 @@ void MobileControls::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+const char* MobileControls::layoutName() const {
+    switch (layout_) {
+        case Layout::Building:
+            return "building";
+        case Layout::Spectator:
+            return "spectator";
+        case Layout::Play:
+            return "play";
+        case Layout::None:
+            break;
+    }
+    return "none";
+}
+
 void MobileControls::DisableControls() {
+    layout_ = Layout::None;
     Hide(crosshair);
     Hide(pauseBtn);
     Hide(timeSpeedBtn);
@@ -37,6 +64,51 @@ void MobileControls::DisableControls() {
     Hide(levelWeaponryPanel);
     if (gameObject()) gameObject()->SetActive(false);
     Hide(builderPanel);
+}
+
+void MobileControls::BuildingMode() {
+    DisableControls();
+    layout_ = Layout::Building;
+    Show(crosshair, true);
+    if (gameObject()) gameObject()->SetActive(true);
+    Show(builderPanel, true);
+    Hide(canvasToDisable);
+    Hide(pauseBtn);
+}
+
+void MobileControls::ShowTimeSpeedButtonUnlessPanel() {
+    const bool panelShown = timeSpeedPanel && timeSpeedPanel->activeSelf();
+    Show(timeSpeedBtn, !panelShown);
+}
+
+void MobileControls::SpectatorMode() {
+    layout_ = Layout::Spectator;
+    if (gameObject()) gameObject()->SetActive(true);
+    Show(inventSetupBtn, true);
+    Show(pauseBtn, true);
+    Hide(builderPanel);
+    Hide(fireBtn);
+    Hide(levelWeaponryBtn);
+    Hide(detonateBtn);
+    if (InCampaignMode() || MultiplayerManager::IsMultiplayerMode()) {
+        Hide(timeSpeedBtn);
+        Hide(timeSpeedPanel);
+        if (GameManager::instance) GameManager::instance->ForceSetSpeedLevel(kForcedSpeedLevel);
+    } else {
+        ShowTimeSpeedButtonUnlessPanel();
+    }
+}
+
+void MobileControls::StartPlacementCampaign() {
+    layout_ = Layout::Play;
+    Show(crosshair, true);
+    if (gameObject()) gameObject()->SetActive(true);
+    Show(fireBtn, true);
+    Show(levelWeaponryBtn, true);
+    Show(pauseBtn, true);
+    Hide(inventSetupBtn);
+    Hide(builderPanel);
+    if (!InCampaignMode()) ShowTimeSpeedButtonUnlessPanel();
 }
 
 }  // namespace demolab

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "destruction/DebriManager.h"
+#include "explosives/ExplosivesSystems.h"
 #include "game/GameManager.h"
 #include "game/LevelContent.h"
 #include "game/MapManager.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
+#include "scene/PlayerScene.h"
 #include "scene/RunnerRegistry.h"
 #include "services/AnalyticsManager.h"
 #include "services/UserLogger.h"
@@ -277,6 +279,8 @@ void RegisterDebrisRunnerHooks();
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
     RegisterDebrisRunnerHooks();
+    RegisterExplosivesRunnerHooks();
+    RegisterPlayerRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
@@ -335,6 +339,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     auto* clock = out.gameManager->AddComponent<TimerClock>();
     clock->timerT = ui.timerT;
 
+    // The blast content comes before the levels: their barrels use its effect.
+    out.explosives = AddExplosivesSystems();
     // The level systems: the map manager must exist before the campaign manager, which reads it.
     out.level = AddLevelSystems();
     if (auto* mm = out.level.mapManager ? out.level.mapManager->GetComponent<MapManager>() : nullptr) {
@@ -365,13 +371,27 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     out.player->set_tag("MainCamera");
     out.player->AddComponent<PlayerController>();
     out.player->AddComponent<PlayerShooting>();
+    BuildPlayerRig(out.player);
     out.world = BuildGameWorld(out.player, out.level.content ? out.level.content->groundY : 0.5f);
+    {
+        PlayerSceneLinks links;
+        links.player = out.player;
+        links.interface = out.interface;
+        auto controls = out.interface->GetComponentsInChildren<MobileControls>(true);
+        links.controls = controls.empty() ? nullptr : controls.front();
+        links.levelView = ui.levelView.get();
+        links.pauseMenu = ui.pauseMenu.get();
+        links.sun = out.world.sun;
+        if (links.controls) BuildPlayerInterface(links);
+        ConnectSandboxStart(out.level.mapManager, ui.levelView.get());
+    }
 
     if (beforeWake) beforeWake(out);
 
     // Start-up order: the game manager first, then the level systems, the other managers, the
     // player, the interface.
     out.gameManager->SetActive(true);
+    out.explosives->SetActive(true);
     for (GameObject* root : out.level.roots) root->SetActive(true);
     for (GameObject* root : {out.multiplayer, out.services, out.player, out.interface}) root->SetActive(true);
     return out;

@@ -15,6 +15,7 @@ class Canvas;
 struct GameSceneObjects {
     GameObject* gameManager = nullptr;  // GameManager, TimerClock
     GameObject* multiplayer = nullptr;  // MultiplayerManager
+    GameObject* explosives = nullptr;   // SoundManager, VFXManager, BlastContent
     GameObject* services = nullptr;     // AnalyticsManager
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
     GameObject* interface = nullptr;    // Canvas, UserLogger and every widget

@@ -43,14 +43,8 @@ GameObject* BuildCampfire(const Vector3& at) {
 GameWorldObjects BuildGameWorld(GameObject* player, float groundY) {
     GameWorldObjects out;
 
-    auto* cam = player->AddComponent<Camera>();
-    cam->fieldOfView = 55.f;
-    cam->farClipPlane = 700.f;
-    cam->backgroundColor = {0.36f, 0.56f, 0.86f, 1};
-    // The start view: the structure standing at start, a little from above.
-    player->transform()->SetPosition({-4.f, 9.f, -25.f});
-    player->transform()->LookAt({0.f, 2.5f, 0.f});
-
+    // The player's cameras are its own (map preview, free camera, the body's camera).
+    (void)player;
     out.sun = GameObject::Create("Sun");
     // From behind the camera and to the left: the faces the player sees first are lit.
     out.sun->transform()->SetRotation(EulerDegrees({46.f, 35.f, 0.f}));

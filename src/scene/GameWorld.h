@@ -1,5 +1,5 @@
 #pragma once
-// What surrounds a level: the terrain with its trees, the sun, the wind and the player's camera.
+// What surrounds a level: the terrain with its trees, the sun and the wind.
 // GL-free data; the window draws it when there is one.
 
 namespace demolab {
@@ -13,7 +13,7 @@ struct GameWorldObjects {
     GameObject* campfire = nullptr;
 };
 
-// Puts the camera on `player` (the player's object, tagged MainCamera) looking at the level.
+// `player` is the player's object (tagged MainCamera); its cameras are built with the player.
 GameWorldObjects BuildGameWorld(GameObject* player, float groundY);
 
 }  // namespace demolab

@@ -30,10 +30,6 @@ namespace demolab {
 namespace {
 
 constexpr long long kMaxFrames = 100'000'000;
-// Camera places, in metres: far beyond any level, well inside a float.
-constexpr double kMaxPosition = 1e6;
-// A view needs a direction: from and at closer than this have none.
-constexpr float kMinCameraDistance = 1e-3f;
 constexpr double kMaxSeconds = 1'000'000.0;
 
 bool ParseWhole(const std::string& s, unsigned long long max, unsigned long long& out) {
@@ -400,35 +396,6 @@ namespace {
 // The session whose steps run: the runner's own actions reach it here.
 GameSession::Impl* g_active = nullptr;
 
-bool ReadPoint(const nlohmann::json& step, const char* field, Vector3& out) {
-    if (!CheckVector(step, field, kMaxPosition).empty()) return false;
-    for (int i = 0; i < 3; ++i) out[i] = (*step.find(field))[static_cast<size_t>(i)].get<float>();
-    return true;
-}
-
-std::string CheckCamera(const nlohmann::json& step) {
-    if (std::string e = CheckVector(step, "from", kMaxPosition); !e.empty()) return e;
-    if (std::string e = CheckVector(step, "look_at", kMaxPosition); !e.empty()) return e;
-    Vector3 from(0.f), at(0.f);
-    ReadPoint(step, "from", from);
-    ReadPoint(step, "look_at", at);
-    if (glm::length(at - from) < kMinCameraDistance) return "\"from\" and \"look_at\" must be apart";
-    return "";
-}
-
-// Places the view until the player's camera takes over. The target is "look_at": "at" is the
-// step's time.
-std::string RunCamera(const nlohmann::json& step) {
-    Camera* cam = Camera::main();
-    if (!cam) return "there is no camera";
-    Vector3 from(0.f), at(0.f);
-    ReadPoint(step, "from", from);
-    ReadPoint(step, "look_at", at);
-    cam->transform()->SetPosition(from);
-    cam->transform()->LookAt(at);
-    return "";
-}
-
 std::string CheckScreenshot(const nlohmann::json& step) {
     if (std::string e = CheckString(step, "file"); !e.empty()) return e;
     if (step["file"].get<std::string>().empty()) return "\"file\" needs a file name";
@@ -449,7 +416,7 @@ std::string RunScreenshot(const nlohmann::json& step) {
 }
 
 void RegisterRunnerActions() {
-    RegisterScenarioAction("camera", {"from", "look_at"}, RunCamera, CheckCamera);
+    // The view is placed with the player's "aim".
     RegisterScenarioAction("screenshot", {"file"}, RunScreenshot, CheckScreenshot);
 }
 

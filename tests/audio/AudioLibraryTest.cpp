@@ -15,6 +15,9 @@ TEST(AudioLibraryTest, EveryClipIsASaneSound) {
         const char* name;
         float minLength, maxLength;
     } cases[] = {{"explosion", 2.f, 4.f},
+                 {"explosion_small", 1.f, 2.f},
+                 {"explosion_large", 3.f, 5.f},
+                 {"explosion_barrel", 2.f, 4.f},
                  {"thunder", 4.f, 6.f},
                  {"fire", 3.f, 6.f},
                  {"whoosh", 1.f, 3.f},

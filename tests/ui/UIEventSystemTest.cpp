@@ -363,5 +363,24 @@ TEST_F(UITest, DraggingAListScrollsItInsteadOfClickingItsItem) {
     EXPECT_FLOAT_EQ(content->anchoredPosition.y, 0.f);
 }
 
+TEST_F(UITest, AnIgnoredMousePressesNothingWhileFingersStillWork) {
+    auto* b = At(200, 200, 100, 60)->gameObject()->AddComponent<Button>();
+    int clicks = 0;
+    b->onClick.AddListener([&] { ++clicks; });
+    ui.PointerDown(-1, {200, 200});  // held when the cursor gets captured
+    EXPECT_TRUE(b->pressed);
+    ui.ignoreMouse = true;
+    ui.PointerUp(-1, {200, 200});
+    EXPECT_FALSE(b->pressed);
+    EXPECT_FALSE(ui.IsPointerCaptured(-1));
+    Click(-1, {200, 200});
+    EXPECT_EQ(clicks, 0);
+    Click(0, {200, 200});
+    EXPECT_EQ(clicks, 1);
+    ui.ignoreMouse = false;
+    Click(-1, {200, 200});
+    EXPECT_EQ(clicks, 2);
+}
+
 }  // namespace
 }  // namespace demolab

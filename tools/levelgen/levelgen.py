@@ -44,6 +44,7 @@ class Level:
     def __init__(self, name):
         self.name = name
         self.cells = {}  # (x, y, z) -> material, insertion order = record order
+        self.barrels = []  # (x, y, z) cells of red oil drums; y = 1 stands on the ground
         self.instance = {}
         self.campaign = {}
 
@@ -60,6 +61,10 @@ class Level:
         if y < 1:
             raise ValueError(f"{self.name}: cell {(x, y, z)} below the ground")
         self.cells[(x, y, z)] = m
+
+    def barrel(self, x, y, z):
+        """An oil drum in a free cell, standing on the ground or on a block."""
+        self.barrels.append((x, y, z))
 
     def remove(self, x, y, z):
         self.cells.pop((x, y, z), None)
@@ -263,6 +268,14 @@ def check_level(level):
             errors.append(f"{level.name}: cell {(x, y, z)} material {m}")
     for c in support_problems(level.cells):
         errors.append(f"{level.name}: cell {c} is not supported")
+    for b in level.barrels:
+        x, y, z = b
+        if b in level.cells or level.barrels.count(b) > 1:
+            errors.append(f"{level.name}: barrel {b} shares its cell")
+        if not (-BOX <= x <= BOX and -BOX <= z <= BOX and 1 <= y <= 200):
+            errors.append(f"{level.name}: barrel {b} outside the level box")
+        if y > 1 and (x, y - 1, z) not in level.cells:
+            errors.append(f"{level.name}: barrel {b} stands on nothing")
     return errors
 
 
@@ -304,6 +317,8 @@ def woodshed():
     lv.remove(-1, 1, -1)  # door
     lv.remove(-1, 2, -1)
     lv.box(-2, 1, 4, 4, -1, 1, WO)  # flat roof
+    lv.barrel(0, 1, 0)  # fuel stored inside
+    lv.barrel(3, 1, 0)
     return lv
 
 
@@ -368,6 +383,9 @@ def farmhouse():
     lv.remove(4, 2, -3)
     lv.remove(5, 2, -3)
     lv.gable_roof(2, 7, 5, -3, 3, WO)
+    # A line of fuel drums leading in through the barn door: one sets off the next.
+    for z in (-7, -5, -3, -1, 1):
+        lv.barrel(4, 1, z)
     return lv
 
 
@@ -497,6 +515,10 @@ def harbour_fort():
     # Wooden storehouse inside.
     lv.ring(2, 5, 1, 3, 2, 6, WO)
     lv.box(2, 5, 4, 4, 2, 6, WO)
+    lv.barrel(3, 1, 4)  # powder store
+    lv.barrel(4, 1, 4)
+    lv.barrel(-6, 1, -6)
+    lv.barrel(-4, 1, -6)
     return lv
 
 
@@ -645,6 +667,9 @@ def steel_mill():
         for y in range(9, 21):
             lv.add(x, y, 4, BR)
             lv.add(x, y, 5, BR)
+    # Drums along the hall floor, through the arch of a pillar wall.
+    for x in (-14, -12, -10, -8, -6):
+        lv.barrel(x, 1, -1)
     return lv
 
 
@@ -742,6 +767,8 @@ def pack_json(pack, levels):
         out.append(f'      "name": {json.dumps(lv.name)},')
         out.append(f'      "instance": {json.dumps(lv.instance)},')
         out.append(f'      "campaign": {json.dumps(lv.campaign)},')
+        if lv.barrels:
+            out.append(f'      "barrels": {json.dumps([list(b) for b in lv.barrels])},')
         out.append(f'      "map": {json.dumps(lv.map_text())}')
         out.append("    }" + ("," if i + 1 < len(levels) else ""))
     out.append("  ]")

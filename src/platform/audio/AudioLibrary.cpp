@@ -183,6 +183,46 @@ std::vector<float> Whoosh() {
     return out;
 }
 
+// A blast of a given size: a sharp crack, a noisy body, a low boom whose pitch falls, a rumble;
+// a metal drum adds the ring of its torn shell.
+struct BlastVoice {
+    float length;       // seconds
+    float crack;        // loudness of the crack
+    float crackDecay;   // seconds
+    float boomHz;       // the boom's settled pitch
+    float boomDecay;    // seconds
+    float bodyDecay;    // seconds
+    float rumbleDecay;  // seconds
+    float ring;         // loudness of a metallic ring, 0 for none
+    uint32_t seed;
+};
+
+std::vector<float> Blast(const BlastVoice& b) {
+    const size_t n = static_cast<size_t>(b.length * kRate);
+    std::vector<float> out(n);
+    Noise rng(b.seed);
+    LowPass crackLp, bodyLp, rumbleLp, rumbleLp2;
+    BandPass ringBp;
+    float phase = 0.f;
+    for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        const float attack = 1.f - std::exp(-t / 0.001f);
+        const float w = rng.Next();
+        const float bright = w - crackLp.Run(w, 300.f);
+        const float crack = bright * attack * std::exp(-t / b.crackDecay);
+        const float body =
+            bodyLp.Run(rng.Next(), 160.f + 500.f * std::exp(-t / 0.3f)) * attack * std::exp(-t / b.bodyDecay);
+        phase += kTwoPi * (b.boomHz + 45.f * std::exp(-t / 0.2f)) / kRate;
+        const float boom = std::sin(phase) * (1.f - std::exp(-t / 0.004f)) * std::exp(-t / b.boomDecay);
+        const float rumble =
+            rumbleLp2.Run(rumbleLp.Run(rng.Next(), 110.f), 110.f) * std::exp(-t / b.rumbleDecay);
+        const float ring = b.ring > 0.f ? ringBp.Run(rng.Next(), 900.f, 12.f) * std::exp(-t / 0.35f) : 0.f;
+        out[i] = b.crack * crack + 1.5f * body + 0.9f * boom + 4.f * rumble + b.ring * ring;
+    }
+    Finish(out, 0.95f, 0.05f, 1.6f);
+    return out;
+}
+
 std::vector<float> Click() {
     const size_t n = static_cast<size_t>(0.04f * kRate);
     std::vector<float> out(n);
@@ -212,6 +252,9 @@ void AudioLibrary::Initialize() {
         clips[name] = std::make_shared<AudioClip>(name, std::move(samples), kSampleRate);
     };
     add("explosion", Explosion());
+    add("explosion_small", Blast({1.4f, 1.4f, 0.05f, 55.f, 0.35f, 0.3f, 0.6f, 0.f, 0x5B1u}));
+    add("explosion_large", Blast({4.f, 0.9f, 0.12f, 30.f, 1.4f, 0.9f, 2.2f, 0.f, 0x1A2Eu}));
+    add("explosion_barrel", Blast({3.f, 1.1f, 0.08f, 36.f, 0.9f, 0.7f, 1.6f, 2.5f, 0xBA77u}));
     add("thunder", Thunder());
     add("fire", Fire());
     add("whoosh", Whoosh());

@@ -34,6 +34,9 @@ class UIEventSystem {
     void SetScreenSize(const Vector2& size);
     Vector2 screenSize() const { return screen_; }
     float dragThreshold = 8.f;  // screen pixels before a press turns into a drag
+    // The mouse (pointer -1) is left out while set: a captured, hidden cursor presses nothing.
+    // Setting it lets go of a press the mouse holds.
+    bool ignoreMouse = false;
 
     void PointerDown(int pointerId, const Vector2& position);
     void PointerMove(int pointerId, const Vector2& position);

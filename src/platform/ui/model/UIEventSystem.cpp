@@ -11,6 +11,10 @@
 #include "platform/ui/Widgets.h"
 
 namespace demolab {
+
+namespace {
+constexpr int kMousePointer = -1;
+}
 namespace {
 std::vector<UIEventSystem*>& Systems() {
     static std::vector<UIEventSystem*> s;
@@ -155,6 +159,10 @@ bool UIEventSystem::IsPointerCaptured(int id) const {
 }
 
 void UIEventSystem::PointerDown(int id, const Vector2& pos) {
+    if (ignoreMouse && id == kMousePointer) {
+        if (pointers_.count(id)) PointerCancel(id);
+        return;
+    }
     if (pointers_.count(id)) PointerCancel(id);
     PointerState s;
     s.pressPosition = s.lastPosition = pos;
@@ -178,6 +186,10 @@ void UIEventSystem::PointerDown(int id, const Vector2& pos) {
 }
 
 void UIEventSystem::PointerMove(int id, const Vector2& pos) {
+    if (ignoreMouse && id == kMousePointer) {
+        if (pointers_.count(id)) PointerCancel(id);
+        return;
+    }
     auto it = pointers_.find(id);
     if (it == pointers_.end()) return;  // hovering: nothing to do
     PointerState& s = it->second;
@@ -210,6 +222,10 @@ void UIEventSystem::PointerMove(int id, const Vector2& pos) {
 }
 
 void UIEventSystem::PointerUp(int id, const Vector2& pos) {
+    if (ignoreMouse && id == kMousePointer) {
+        if (pointers_.count(id)) PointerCancel(id);
+        return;
+    }
     auto it = pointers_.find(id);
     if (it == pointers_.end()) return;
     PointerState s = it->second;

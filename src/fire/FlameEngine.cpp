@@ -1,0 +1,7 @@
+#include "fire/FlameEngine.h"
+
+namespace demolab {
+
+FlameEngine* FlameEngine::instance = nullptr;
+
+}  // namespace demolab

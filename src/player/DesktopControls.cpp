@@ -1,0 +1,83 @@
+#include "player/DesktopControls.h"
+
+#include "game/GameManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Gamepad.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Mouse.h"
+#include "platform/ui/UIEventSystem.h"
+#include "player/PlayerController.h"
+#include "weapons/PlayerShooting.h"
+
+namespace demolab {
+
+void DesktopControls::SetCaptured(bool on) {
+    captured_ = on;
+    InputSystem::SetCursorLocked(on);
+    InputSystem::SetCursorVisible(!on);
+    // A hidden cursor must not press the on-screen buttons it happens to rest on.
+    if (UIEventSystem* ui = UIEventSystem::current()) ui->ignoreMouse = on;
+}
+
+void DesktopControls::OnDisable() {
+    if (captured_) SetCaptured(false);
+}
+
+bool DesktopControls::MenuOpen() const {
+    GameManager* gm = GameManager::instance;
+    const bool paused = gm && ((gm->pauseMenu && gm->pauseMenu->activeSelf()) ||
+                               (gm->MP_pauseMenu && gm->MP_pauseMenu->activeSelf()));
+    return paused || (settingsScreen && settingsScreen->activeSelf());
+}
+
+void DesktopControls::TogglePause() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    if (settingsScreen && settingsScreen->activeSelf()) {
+        settingsScreen->SetActive(false);
+        return;
+    }
+    const bool paused = (gm->pauseMenu && gm->pauseMenu->activeSelf()) ||
+                        (gm->MP_pauseMenu && gm->MP_pauseMenu->activeSelf());
+    if (paused) {
+        gm->BackToGame();
+    } else if (pc && pc->enableControls) {
+        gm->PauseMenu();
+    }
+}
+
+void DesktopControls::Update() {
+    PlayerController* p = pc.get();
+    if (!p || p->MobileControls) return;
+    const Keyboard& kb = Keyboard::current();
+    const Gamepad& pad = Gamepad::current();
+
+    if (kb.WasPressedThisFrame(Key::Escape) || pad.WasPressedThisFrame(GamepadButton::Start)) {
+        if (captured_) SetCaptured(false);
+        TogglePause();
+    }
+    const bool menu = MenuOpen();
+    const bool playing = p->enableControls && !menu;
+    if (kb.WasPressedThisFrame(kCaptureKey) && playing) SetCaptured(!captured_);
+    if (captured_ && !playing) SetCaptured(false);
+
+    p->mouseLook = playing && (captured_ || Mouse::current().IsPressed(MouseButton::Right));
+
+    if (!pad.connected() || !playing) return;
+    const bool jump = pad.IsPressed(GamepadButton::South);
+    if (jump != padJumpHeld_) {
+        if (jump)
+            p->StartJump();
+        else
+            p->StopJump();
+        padJumpHeld_ = jump;
+    }
+    const bool fire = pad.rightTrigger() >= kTriggerPressPoint;
+    if (fire && !padFireHeld_)
+        if (PlayerShooting* s = PlayerShooting::instance) s->Shoot();
+    padFireHeld_ = fire;
+    if (pad.WasPressedThisFrame(GamepadButton::LeftShoulder))
+        if (PlayerShooting* s = PlayerShooting::instance) s->Detonate();
+}
+
+}  // namespace demolab

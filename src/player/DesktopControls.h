@@ -1,0 +1,39 @@
+#pragma once
+// Keyboard, mouse and gamepad play on a desktop, beside the touch controls (which also work with
+// the mouse). The mouse looks while the right button is held, or all the time once the cursor is
+// captured: C toggles the capture, Escape releases it and opens the pause menu (and closes the
+// settings or the pause menu when one is open). On a pad the south button jumps (or rises), the
+// right trigger fires, the left shoulder detonates and Start pauses.
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/input/Keyboard.h"
+
+namespace demolab {
+
+class GameObject;
+class PlayerController;
+
+class DesktopControls : public Component {
+    DEMOLAB_COMPONENT(DesktopControls)
+  public:
+    static constexpr Key kCaptureKey = Key::C;
+    static constexpr float kTriggerPressPoint = 0.5f;
+
+    Ref<PlayerController> pc;
+    Ref<GameObject> settingsScreen;  // closed by Escape when open
+
+    bool captured() const { return captured_; }
+    void SetCaptured(bool on);
+
+    void Update() override;
+    void OnDisable() override;
+
+  private:
+    bool MenuOpen() const;
+    void TogglePause();
+    bool captured_ = false;
+    bool padJumpHeld_ = false;
+    bool padFireHeld_ = false;
+};
+
+}  // namespace demolab

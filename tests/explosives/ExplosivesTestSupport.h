@@ -1,0 +1,34 @@
+#pragma once
+// Blast tests run on the destruction fixture with the game's physics step at a chosen time scale.
+#include "../destruction/DestructionTestSupport.h"
+#include "destruction/SoundManager.h"
+#include "destruction/VFXManager.h"
+#include "platform/core/Time.h"
+
+namespace demolab::test {
+
+constexpr float kGameStep = 0.045f;  // physics step at time scale 1
+
+struct BlastFixture : DestructionFixture {
+    BlastFixture() { SetTimeScale(1.f); }
+
+    static void SetTimeScale(float s) {
+        Time::timeScale = s;
+        Time::fixedDeltaTime = s * kGameStep;
+    }
+
+    // Scene singletons of the limiters, awake.
+    void Limiters() {
+        GameObject* go = GameObject::Create("Limiters");
+        sounds = go->AddComponent<SoundManager>();
+        effects = go->AddComponent<VFXManager>();
+    }
+
+    // Frames of exactly one physics step each.
+    void Steps(int n) { Frames(n, kGameStep); }
+
+    SoundManager* sounds = nullptr;
+    VFXManager* effects = nullptr;
+};
+
+}  // namespace demolab::test

@@ -1,0 +1,292 @@
+// The player's screens in the whole game scene, clicked through the UI event system as a finger
+// or the mouse would, on a desktop-sized and on a phone-sized screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameManager.h"
+#include "game/MapManager.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "multiplayer/MultiplayerManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/UIEventSystem.h"
+#include "platform/ui/UILayout.h"
+#include "platform/ui/Widgets.h"
+#include "player/DesktopControls.h"
+#include "player/MobileControls.h"
+#include "player/PlayerController.h"
+#include "prefs/TempPrefs.h"
+#include "scene/GameScene.h"
+#include "weapons/PlayerShooting.h"
+
+using namespace demolab;
+using demolab::testing::TempPrefs;
+
+namespace {
+
+struct ScreensTest : ::testing::Test {
+    void SetUp() override {
+        Time::Reset();
+        InputSystem::Reset();
+        Application::ResetQuit();
+        MultiplayerManager::SetConnected(false);
+        PlayerController::modes = {};
+    }
+    void TearDown() override {
+        PlayerController::modes = {};
+        MultiplayerManager::SetConnected(false);
+        InputSystem::Reset();
+    }
+    void Build(Vector2 screen) {
+        events.SetScreenSize(screen);
+        objects = BuildGameScene();
+        Frames(1);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            InputSystem::Update();
+            scene.Tick(1.f / 60.f);
+        }
+    }
+    // The showing control of that name (the topmost when several share it).
+    GameObject* Showing(const std::string& name) {
+        GameObject* found = nullptr;
+        for (Canvas* c : UIEventSystem::CanvasesInOrder()) {
+            std::vector<GameObject*> order;
+            UIEventSystem::CollectDrawOrder(c->gameObject(), order);
+            for (GameObject* go : order)
+                if (go->name() == name && go->activeInHierarchy()) found = go;
+        }
+        return found;
+    }
+    // A tap in the middle of the control; fails when it is not showing, off screen or covered.
+    void Tap(const std::string& name, int finger = 0) {
+        GameObject* go = Showing(name);
+        ASSERT_NE(go, nullptr) << name << " is not showing";
+        const UIRect r = UILayout::ScreenRect(go->transform(), events.screenSize());
+        const Vector2 at = r.center();
+        ASSERT_TRUE(at.x > 0 && at.y > 0 && at.x < events.screenSize().x && at.y < events.screenSize().y)
+            << name << " is off screen";
+        GameObject* hit = events.Raycast(at);
+        ASSERT_TRUE(hit && hit->transform()->IsChildOf(go->transform()))
+            << name << " is covered by " << (hit ? hit->name() : "nothing");
+        events.PointerDown(finger, at);
+        events.PointerUp(finger, at);
+    }
+    TempPrefs prefs;
+    Scene scene;
+    UIEventSystem events;
+    GameSceneObjects objects;
+};
+
+TEST_F(ScreensTest, TheLayoutFollowsThePhaseOfTheGame) {
+    Build({1280, 720});
+    MobileControls* mc = MobileControls::instance;
+    ASSERT_NE(mc, nullptr);
+    EXPECT_STREQ(mc->layoutName(), "none");
+    EXPECT_FALSE(mc->gameObject()->activeSelf());
+
+    struct Case {
+        const char* phase;
+        bool campaign, online;
+        bool fire, pause, crosshair, timeSpeed;
+    } cases[] = {
+        {"spectator", false, false, false, true, false, true},
+        {"play", false, false, true, true, true, true},
+        {"spectator", true, false, false, true, false, false},
+        {"play", true, false, true, true, true, false},
+        {"spectator", false, true, false, true, false, false},
+        {"building", false, false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        mc->DisableControls();
+        PlayerController::modes.campaignMode = [c] { return c.campaign; };
+        MultiplayerManager::SetConnected(c.online);
+        GameManager::instance->ForceSetSpeedLevel(5);
+        const std::string phase = c.phase;
+        if (phase == "building") {
+            mc->BuildingMode();
+        } else {
+            mc->SpectatorMode();
+            if (phase == "play") mc->StartPlacementCampaign();
+        }
+        const std::string what = phase + (c.campaign ? " campaign" : "") + (c.online ? " online" : "");
+        EXPECT_STREQ(mc->layoutName(), c.phase) << what;
+        EXPECT_TRUE(mc->gameObject()->activeSelf()) << what;
+        EXPECT_EQ(mc->fireBtn->activeSelf(), c.fire) << what;
+        EXPECT_EQ(mc->pauseBtn->activeSelf(), c.pause) << what;
+        EXPECT_EQ(mc->crosshair->activeSelf(), c.crosshair) << what;
+        EXPECT_EQ(mc->timeSpeedBtn->activeSelf(), c.timeSpeed) << what;
+        // Campaign and online spectators watch at speed level 3.
+        if (phase == "spectator" && (c.campaign || c.online)) {
+            EXPECT_EQ(GameManager::instance->curSpeedState, 3) << what;
+            EXPECT_FALSE(mc->timeSpeedPanel->activeSelf()) << what;
+        }
+    }
+    // With the time-speed panel open, the button that opens it stays hidden.
+    PlayerController::modes = {};
+    MultiplayerManager::SetConnected(false);
+    mc->timeSpeedPanel->SetActive(true);
+    mc->SpectatorMode();
+    EXPECT_FALSE(mc->timeSpeedBtn->activeSelf());
+}
+
+// Every in-play control, tapped on a desktop-sized and a phone-sized screen.
+TEST_F(ScreensTest, EveryControlWorksOnADesktopAndAPhoneSizedScreen) {
+    for (Vector2 screen : {Vector2(1280, 720), Vector2(800, 480)}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" +
+                     std::to_string(static_cast<int>(screen.y)));
+        PreferenceStore::DeleteAll();
+        Build(screen);
+        PlayerController* pc = PlayerController::instance;
+        PlayerShooting* shooting = PlayerShooting::instance;
+        GameManager* gm = GameManager::instance;
+
+        Tap("SettingsButton");  // from the level view
+        EXPECT_TRUE(Showing("SettingsScreen"));
+        Tap("BackButton");
+        EXPECT_FALSE(Showing("SettingsScreen"));
+
+        Tap("StartButton");
+        Frames(2);
+        EXPECT_STREQ(pc->formName(), "body");
+        EXPECT_STREQ(MobileControls::instance->layoutName(), "play");
+        EXPECT_FALSE(Showing("LevelView"));
+
+        Tap("FireButton");
+        EXPECT_EQ(shooting->shotsFired, 1u);
+        Tap("DetonateButton");
+        EXPECT_EQ(shooting->detonationsStarted, 1u);
+
+        // Jump is held while the finger is down.
+        GameObject* jump = Showing("JumpButton");
+        ASSERT_NE(jump, nullptr);
+        const Vector2 j = UILayout::ScreenRect(jump->transform(), screen).center();
+        events.PointerDown(1, j);
+        EXPECT_EQ(pc->verticalMovement, 1);
+        events.PointerUp(1, j);
+        EXPECT_EQ(pc->verticalMovement, 0);
+
+        // A finger in the lower-left corner walks: the stick appears under it.
+        const Vector2 thumb(screen.x * 0.12f, screen.y * 0.18f);
+        events.PointerDown(2, thumb);
+        events.PointerMove(2, thumb + Vector2(0.f, 60.f));
+        Frames(20);
+        EXPECT_TRUE(pc->inputFrame || pc->physRB->velocity().z > 0.1f);
+        events.PointerUp(2, thumb + Vector2(0.f, 60.f));
+
+        // A drag elsewhere turns the view.
+        const float yaw0 = pc->m_TargetCameraState.yaw;
+        const Vector2 mid(screen.x * 0.45f, screen.y * 0.6f);
+        events.PointerDown(3, mid);
+        events.PointerMove(3, mid + Vector2(60.f, 0.f));
+        events.PointerUp(3, mid + Vector2(60.f, 0.f));
+        EXPECT_GT(pc->m_TargetCameraState.yaw, yaw0);
+
+        // The fire stick aims and fires once the reload (0.85 s of real time) has passed; letting
+        // go fires once more, whatever the reload.
+        Frames(60);
+        GameObject* stick = Showing("FireJoystick");
+        ASSERT_NE(stick, nullptr);
+        const Vector2 s = UILayout::ScreenRect(stick->transform(), screen).center();
+        const uint64_t shots = shooting->shotsFired;
+        events.PointerDown(4, s);
+        events.PointerMove(4, s + Vector2(40.f, 20.f));
+        Frames(1);
+        EXPECT_EQ(shooting->shotsFired, shots + 1);
+        events.PointerUp(4, s + Vector2(40.f, 20.f));
+        EXPECT_EQ(shooting->shotsFired, shots + 2);
+
+        Tap("TimeSpeedButton");
+        Tap("FasterButton");
+        EXPECT_EQ(gm->curSpeedState, 3);
+        Tap("CloseButton");
+
+        Tap("PauseButton");
+        EXPECT_TRUE(gm->pauseMenu->activeSelf());
+        Tap("SettingsButton");
+        EXPECT_TRUE(Showing("SettingsScreen"));
+        Tap("FreeCamToggle");
+        EXPECT_STREQ(pc->formName(), "free");
+        EXPECT_TRUE(PreferenceStore::HasKey("FreeCam"));
+        Tap("BackButton");
+        Tap("LevelsButton");
+        EXPECT_STREQ(pc->formName(), "preview");
+        EXPECT_TRUE(Showing("LevelView"));
+        EXPECT_FALSE(gm->timeFreeze);
+        scene.DestroyAll();
+    }
+}
+
+TEST_F(ScreensTest, OnAKeyboardSpaceFiresAndTheMouseButtonsDoNot) {
+    Build({1280, 720});
+    MapManager* mm = MapManager::instance;
+    ASSERT_NE(mm, nullptr);
+    mm->StartSelectedLevel();
+    Frames(2);
+    PlayerShooting* shooting = PlayerShooting::instance;
+    ASSERT_EQ(shooting->shotsFired, 0u);
+    InputSystem::QueueMouseButton(MouseButton::Left, true);
+    InputSystem::QueueMouseButton(MouseButton::Left, false);
+    InputSystem::QueueMouseButton(MouseButton::Right, true);
+    InputSystem::QueueMouseButton(MouseButton::Right, false);
+    Frames(1);
+    EXPECT_EQ(shooting->shotsFired, 0u);
+    InputSystem::QueueKey(Key::Space, true);
+    Frames(1);
+    InputSystem::QueueKey(Key::Space, false);
+    Frames(1);
+    EXPECT_EQ(shooting->shotsFired, 1u);
+}
+
+TEST_F(ScreensTest, CCapturesTheMouseAndEscapeReleasesItAndPauses) {
+    Build({1280, 720});
+    MapManager::instance->StartSelectedLevel();
+    Frames(2);
+    PlayerController* pc = PlayerController::instance;
+    auto* desktop = pc->GetComponent<DesktopControls>();
+    ASSERT_NE(desktop, nullptr);
+
+    // Without capture the mouse looks only while the right button is held.
+    Frames(1);
+    EXPECT_FALSE(pc->mouseLook);
+    InputSystem::QueueMouseButton(MouseButton::Right, true);
+    Frames(1);
+    EXPECT_TRUE(pc->mouseLook);
+    InputSystem::QueueMouseButton(MouseButton::Right, false);
+    Frames(1);
+    EXPECT_FALSE(pc->mouseLook);
+
+    InputSystem::QueueKey(Key::C, true);
+    InputSystem::QueueKey(Key::C, false);
+    Frames(1);
+    EXPECT_TRUE(desktop->captured());
+    EXPECT_TRUE(InputSystem::cursorLocked());
+    EXPECT_FALSE(InputSystem::cursorVisible());
+    EXPECT_TRUE(pc->mouseLook);
+    EXPECT_TRUE(events.ignoreMouse);  // the hidden cursor presses nothing
+
+    InputSystem::QueueKey(Key::Escape, true);
+    InputSystem::QueueKey(Key::Escape, false);
+    Frames(1);
+    EXPECT_FALSE(desktop->captured());
+    EXPECT_FALSE(InputSystem::cursorLocked());
+    EXPECT_TRUE(GameManager::instance->pauseMenu->activeSelf());
+    // Paused: C does not capture; Escape again resumes.
+    InputSystem::QueueKey(Key::C, true);
+    InputSystem::QueueKey(Key::C, false);
+    Frames(1);
+    EXPECT_FALSE(desktop->captured());
+    InputSystem::QueueKey(Key::Escape, true);
+    InputSystem::QueueKey(Key::Escape, false);
+    Frames(1);
+    EXPECT_FALSE(GameManager::instance->pauseMenu->activeSelf());
+}
+
+}  // namespace
