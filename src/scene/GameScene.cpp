@@ -19,7 +19,9 @@
 #include "scene/RunnerRegistry.h"
 #include "services/AnalyticsManager.h"
 #include "services/UserLogger.h"
+#include "scene/WeaponScene.h"
 #include "weapons/PlayerShooting.h"
+#include "weapons/WeaponRunner.h"
 
 namespace demolab {
 namespace {
@@ -281,6 +283,7 @@ void RegisterGameSceneRunnerHooks() {
     RegisterDebrisRunnerHooks();
     RegisterExplosivesRunnerHooks();
     RegisterPlayerRunnerHooks();
+    RegisterWeaponRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
@@ -384,6 +387,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         links.sun = out.world.sun;
         if (links.controls) BuildPlayerInterface(links);
         ConnectSandboxStart(out.level.mapManager, ui.levelView.get());
+        WeaponSceneLinks weapons{out.player, out.interface, links.controls, ui.levelView.get(), out.level.mapManager};
+        out.weapons = BuildWeaponScene(weapons);
     }
 
     if (beforeWake) beforeWake(out);
@@ -393,7 +398,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     out.gameManager->SetActive(true);
     out.explosives->SetActive(true);
     for (GameObject* root : out.level.roots) root->SetActive(true);
-    for (GameObject* root : {out.multiplayer, out.services, out.player, out.interface}) root->SetActive(true);
+    for (GameObject* root : {out.multiplayer, out.services, out.weapons, out.player, out.interface})
+        if (root) root->SetActive(true);
     return out;
 }
 

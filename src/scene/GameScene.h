@@ -17,6 +17,7 @@ struct GameSceneObjects {
     GameObject* multiplayer = nullptr;  // MultiplayerManager
     GameObject* explosives = nullptr;   // SoundManager, VFXManager, BlastContent
     GameObject* services = nullptr;     // AnalyticsManager
+    GameObject* weapons = nullptr;      // MoneyManager, Weaponry, SlotsWeaponry, gun templates
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
     GameObject* interface = nullptr;    // Canvas, UserLogger and every widget
     Canvas* canvas = nullptr;

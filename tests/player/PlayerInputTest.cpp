@@ -195,7 +195,7 @@ TEST_F(StickTest, LiftingTheFireStickAlwaysFiresOnceMore) {
     events.PointerDown(0, {100, 100});  // a touch that never leaves the centre
     events.PointerUp(0, {100, 100});
     EXPECT_EQ(shooting->shotsFired, 1u);
-    EXPECT_FALSE(shooting->canShoot);  // the new shot's reload runs
+    EXPECT_TRUE(shooting->canShoot);  // no weapon to fire: nothing left, so no reload runs
     // In edit mode (a level being viewed) nothing fires.
     shooting->PlaceModeOnly();
     events.PointerDown(0, {100, 100});

@@ -161,6 +161,9 @@ TEST_F(ScreensTest, EveryControlWorksOnADesktopAndAPhoneSizedScreen) {
 
         Tap("FireButton");
         EXPECT_EQ(shooting->shotsFired, 1u);
+        // The detonate button shows with a timed weapon: pick the bomb from the slot bar.
+        Tap("SlotsButton");
+        Tap("Slot_Bomb");
         Tap("DetonateButton");
         EXPECT_EQ(shooting->detonationsStarted, 1u);
 
@@ -224,7 +227,7 @@ TEST_F(ScreensTest, EveryControlWorksOnADesktopAndAPhoneSizedScreen) {
     }
 }
 
-TEST_F(ScreensTest, OnAKeyboardSpaceFiresAndTheMouseButtonsDoNot) {
+TEST_F(ScreensTest, OnAKeyboardSpaceAndTheLeftMouseButtonFireAndTheRightDoesNot) {
     Build({1280, 720});
     MapManager* mm = MapManager::instance;
     ASSERT_NE(mm, nullptr);
@@ -232,17 +235,20 @@ TEST_F(ScreensTest, OnAKeyboardSpaceFiresAndTheMouseButtonsDoNot) {
     Frames(2);
     PlayerShooting* shooting = PlayerShooting::instance;
     ASSERT_EQ(shooting->shotsFired, 0u);
-    InputSystem::QueueMouseButton(MouseButton::Left, true);
-    InputSystem::QueueMouseButton(MouseButton::Left, false);
     InputSystem::QueueMouseButton(MouseButton::Right, true);
     InputSystem::QueueMouseButton(MouseButton::Right, false);
     Frames(1);
     EXPECT_EQ(shooting->shotsFired, 0u);
+    InputSystem::QueueMouseButton(MouseButton::Left, true);
+    Frames(1);
+    InputSystem::QueueMouseButton(MouseButton::Left, false);
+    Frames(1);
+    EXPECT_EQ(shooting->shotsFired, 1u);
     InputSystem::QueueKey(Key::Space, true);
     Frames(1);
     InputSystem::QueueKey(Key::Space, false);
     Frames(1);
-    EXPECT_EQ(shooting->shotsFired, 1u);
+    EXPECT_EQ(shooting->shotsFired, 2u);
 }
 
 TEST_F(ScreensTest, CCapturesTheMouseAndEscapeReleasesItAndPauses) {

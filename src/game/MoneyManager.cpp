@@ -1,0 +1,169 @@
+#include "game/MoneyManager.h"
+
+#include <cmath>
+
+#include "game/GameManager.h"
+#include "game/MapInstance.h"
+#include "game/MapManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Widgets.h"
+#include "services/AnalyticsManager.h"
+
+namespace demolab {
+
+MoneyManager* MoneyManager::instance = nullptr;
+MoneyManager::Link MoneyManager::link;
+
+namespace {
+
+constexpr float kDefaultMaxEarnings = 25.f;  // a level without settings pays like an average one
+constexpr int kBuilderBlocksPerStep = 19;    // edited blocks per step of a builder map's cash scale
+constexpr float kBuilderExponent = 0.4f;
+constexpr float kBuilderCap = 20.f;
+constexpr float kCampaignOffset = 0.005f;  // a campaign run pays a little even at 0 %
+constexpr float kCampaignExponent = 0.75f;
+constexpr float kCampaignScale = 1.2f * 2.f;
+constexpr float kSandboxDivisor = 1.1f;
+
+// "+ 12k": built by appending (GCC 12 warns falsely on a literal plus a temporary string).
+std::string Plus(const char* prefix, int thousands) {
+    std::string s(prefix);
+    s += MoneyManager::CashText(thousands);
+    return s;
+}
+
+void Write(const Ref<Text>& label, const std::string& text) {
+    if (Text* t = label.get()) t->text = text;
+}
+
+}  // namespace
+
+std::string MoneyManager::CashText(int thousands) {
+    std::string s = std::to_string(thousands);
+    s += 'k';
+    return s;
+}
+
+void MoneyManager::Awake() {
+    moneyBalance = PreferenceStore::GetInt(kMoneyKey, 0);
+    starsBalance = PreferenceStore::GetInt(kStarsKey, 0);
+    instance = this;
+    startSessionBalance = moneyBalance;
+    startSessionStars = starsBalance;
+    // Every launch is one session.
+    PreferenceStore::SetInt(kSessionKey, PreferenceStore::GetInt(kSessionKey, 0) + 1);
+    UpdateBalance();
+}
+
+void MoneyManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void MoneyManager::OnApplicationQuit() {
+    if (AnalyticsManager* am = AnalyticsManager::instance)
+        am->SessionEndStats(PreferenceStore::GetInt(kSessionKey, 0), moneyBalance - startSessionBalance,
+                            starsBalance - startSessionStars);
+}
+
+void MoneyManager::IncreaseBalance(int earned) {
+    if (!CreditAccepted(earned)) return;
+    moneyBalance += earned;
+    UpdateBalance();
+    PreferenceStore::SetInt(kMoneyKey, moneyBalance);
+}
+
+void MoneyManager::IncreaseStars(int earned) {
+    if (!CreditAccepted(earned)) return;
+    starsBalance += earned;
+    UpdateBalance();
+    PreferenceStore::SetInt(kStarsKey, starsBalance);
+}
+
+bool MoneyManager::ApprovePurchase(int price) {
+    if (moneyBalance < price) return false;
+    moneyBalance -= price;
+    UpdateBalance();
+    PreferenceStore::SetInt(kMoneyKey, moneyBalance);
+    return true;
+}
+
+bool MoneyManager::ApproveStarsPurchase(int price) {
+    if (starsBalance < price) return false;
+    starsBalance -= price;
+    UpdateBalance();
+    PreferenceStore::SetInt(kStarsKey, starsBalance);
+    return true;
+}
+
+void MoneyManager::UpdateBalance() {
+    Write(moneyBalanceT, CashText(moneyBalance));
+    Write(starsBalanceT, std::to_string(starsBalance));
+}
+
+void MoneyManager::ShowMoneyCanvas() {
+    UpdateBalance();
+    if (GameObject* c = moneyCanvas.get()) c->SetActive(true);
+}
+
+void MoneyManager::HideMoneyCanvas() {
+    if (GameObject* c = moneyCanvas.get()) c->SetActive(false);
+}
+
+float MoneyManager::Progress() const {
+    return link.currentProgress ? link.currentProgress() : 0.f;
+}
+
+float MoneyManager::MaxEarnings() const {
+    if (MapManager* mm = MapManager::instance)
+        if (MapInstance* mi = mm->GetCurrentMapInstance()) return mi->maxEarnings;
+    return kDefaultMaxEarnings;
+}
+
+int MoneyManager::RunEarnings(float progress) const {
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->isPlayingCustomMap()) {
+        const int n = link.builderObjectsAmount ? link.builderObjectsAmount() : 0;
+        const float q = static_cast<float>(n / kBuilderBlocksPerStep) - 0.5f;
+        float c = q < 0.f ? 0.f : std::floor(std::pow(q, kBuilderExponent));
+        c = std::min(c, kBuilderCap);
+        return static_cast<int>(c * progress * 2.f);
+    }
+    if (link.campaignLevel && link.campaignLevel())
+        return static_cast<int>(std::pow(progress + kCampaignOffset, kCampaignExponent) * MaxEarnings() *
+                                kCampaignScale);
+    return static_cast<int>(MaxEarnings() / kSandboxDivisor * progress);
+}
+
+void MoneyManager::UpdateRunEarnings(float progress) {
+    const int a = RunEarnings(progress);
+    Write(moneyEarnedT, a != 0 ? CashText(a) : std::string("0"));
+    Write(moneyEarnedEndLevelT, a != 0 ? Plus("+ ", a) : std::string("+ 0"));
+}
+
+int MoneyManager::LevelDoneEarnings(bool additionalPlay) {
+    int earned = RunEarnings(Progress());
+    Write(multiplyRunRevT, Plus("+", earned * 2));
+    if (additionalPlay) {
+        earned -= lastEarned;  // only what this end adds to the first one
+    } else {
+        lastEarned = earned;
+    }
+    IncreaseBalance(earned);
+    const bool ready = link.doubleRevReady && link.doubleRevReady();
+    if (GameObject* b = multiplyRunRevBut.get()) b->SetActive(earned > 0 && ready);
+    return earned;
+}
+
+void MoneyManager::DoubleRunRevenue() {
+    if (link.showDoubleRevAd && link.showDoubleRevAd())
+        if (GameObject* b = multiplyRunRevBut.get()) b->SetActive(false);
+}
+
+void MoneyManager::VerifyDoubleRevenue() {
+    const int run = RunEarnings(Progress());
+    IncreaseBalance(run * 2);
+    Write(moneyEarnedEndLevelT, Plus("+ ", run * 3));
+}
+
+}  // namespace demolab

@@ -1,0 +1,18 @@
+#pragma once
+// The weapon catalogue from content/guns/guns.json: every gun with its kind, template, blast
+// effect, six-value parameter tables, prices and icon. Templates are built inert under `holder`.
+#include <string>
+#include <vector>
+
+#include "weapons/Gun.h"
+
+namespace demolab {
+
+class Transform;
+
+// Parses the catalogue text. Never throws: a broken entry is reported with Log::Error (file, gun
+// and field) and skipped; a file that cannot be read gives an empty catalogue and an error line.
+std::vector<GunPtr> ParseGunCatalogue(const std::string& text, const std::string& file, Transform* holder);
+std::vector<GunPtr> LoadGunCatalogue(const std::string& contentDir, Transform* holder);
+
+}  // namespace demolab

@@ -1,0 +1,182 @@
+#include "weapons/WeaponRunner.h"
+
+#include <nlohmann/json.hpp>
+
+#include "game/MoneyManager.h"
+#include "scene/RunnerRegistry.h"
+#include "weapons/PlayerShooting.h"
+#include "weapons/SlotsWeaponry.h"
+#include "weapons/TornadoControl.h"
+#include "weapons/Weaponry.h"
+
+namespace demolab {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kMaxHoldSeconds = 3600.0;
+constexpr long long kMaxBuy = 100;
+
+const char* const kParamFields[] = {"radius", "force", "duration", "potential_force"};
+
+std::string GunIndex(const json& step, int& id) {
+    Weaponry* w = Weaponry::instance;
+    if (!w) return "there is no weapon catalogue";
+    const std::string name = step["gun"].get<std::string>();
+    id = w->FindGun(name);
+    if (id < 0) return "there is no gun named \"" + name + "\"";
+    return "";
+}
+
+std::string CheckSelect(const json& step) {
+    const bool gun = step.contains("gun"), slot = step.contains("slot");
+    if (gun == slot) return "give either \"gun\" or \"slot\"";
+    return gun ? CheckString(step, "gun") : CheckInt(step, "slot", 0, 1000);
+}
+
+std::string RunSelect(const json& step) {
+    SlotsWeaponry* s = SlotsWeaponry::instance;
+    if (!s) return "there is no slot bar";
+    int slot = -1;
+    if (step.contains("slot")) {
+        slot = step["slot"].get<int>();
+    } else {
+        const std::string name = step["gun"].get<std::string>();
+        for (size_t i = 0; i < s->guns.size(); ++i)
+            if (s->guns[i] && s->guns[i]->gunName == name) slot = static_cast<int>(i);
+        if (slot < 0) return "the gun \"" + name + "\" is not in the slot bar (locked, or no shots bought)";
+    }
+    if (slot >= static_cast<int>(s->guns.size()))
+        return "there is no slot " + std::to_string(slot) + " (the bar has " + std::to_string(s->guns.size()) + ")";
+    s->PickGun(slot);
+    return "";
+}
+
+std::string RunShoot(const json&) {
+    PlayerShooting* s = PlayerShooting::instance;
+    if (!s) return "there is no shooting component";
+    s->Shoot();
+    return "";
+}
+
+std::string RunHold(const json& step) {
+    PlayerShooting* s = PlayerShooting::instance;
+    if (!s) return "there is no shooting component";
+    s->HoldFire(step["seconds"].get<float>());
+    return "";
+}
+
+std::string RunUnlock(const json& step) {
+    int id = -1;
+    if (std::string e = GunIndex(step, id); !e.empty()) return e;
+    Weaponry::instance->UnlockGun(id);
+    return "";
+}
+
+int ParamIndex(const json& v) {
+    if (v.is_number_integer()) return v.get<int>() >= 0 && v.get<int>() < 4 ? v.get<int>() : -1;
+    if (!v.is_string()) return -1;
+    for (int i = 0; i < 4; ++i)
+        if (v.get<std::string>() == kParamFields[i]) return i;
+    return -1;
+}
+
+std::string CheckUpgrade(const json& step) {
+    if (std::string e = CheckString(step, "gun"); !e.empty()) return e;
+    if (ParamIndex(step["param"]) < 0)
+        return "\"param\" must be 0 to 3 or \"radius\", \"force\", \"duration\", \"potential_force\"";
+    return "";
+}
+
+std::string RunUpgrade(const json& step) {
+    int id = -1;
+    if (std::string e = GunIndex(step, id); !e.empty()) return e;
+    Weaponry::instance->UpgradeParam(ParamIndex(step["param"]), id);
+    return "";
+}
+
+std::string RunBuy(const json& step) {
+    int id = -1;
+    if (std::string e = GunIndex(step, id); !e.empty()) return e;
+    const int n = step.contains("count") ? step["count"].get<int>() : 1;
+    for (int i = 0; i < n; ++i) Weaponry::instance->AddWeapon(id);
+    return "";
+}
+
+std::string CheckMoney(const json& step) {
+    if (!step.contains("cash") && !step.contains("stars")) return "give \"cash\", \"stars\" or both";
+    for (const char* f : {"cash", "stars"})
+        if (step.contains(f))
+            if (std::string e = CheckInt(step, f, -2000000000LL, 2000000000LL); !e.empty()) return e;
+    return "";
+}
+
+std::string RunMoney(const json& step) {
+    MoneyManager* m = MoneyManager::instance;
+    if (!m) return "there is no money manager";
+    // The credit rule applies: a credit outside 0 to 1000000 changes nothing.
+    if (step.contains("cash")) m->IncreaseBalance(step["cash"].get<int>());
+    if (step.contains("stars")) m->IncreaseStars(step["stars"].get<int>());
+    return "";
+}
+
+json ShotsSection() {
+    json j = json::object();
+    if (PlayerShooting* s = PlayerShooting::instance)
+        for (const auto& [name, c] : s->shotsByGun) j[name] = {{"fired", c.fired}, {"refused", c.refused}};
+    return j;
+}
+
+json MoneySection() {
+    json j = json::object();
+    MoneyManager* m = MoneyManager::instance;
+    j["balance"] = m ? m->moneyBalance : 0;
+    j["stars"] = m ? m->starsBalance : 0;
+    return j;
+}
+
+json WeaponsSection() {
+    json j = json::object();
+    Weaponry* w = Weaponry::instance;
+    if (!w) return j;
+    for (const GunPtr& g : w->guns) {
+        if (!g) continue;
+        json levels = json::array();
+        for (const Param& p : g->stats) levels.push_back(p.level);
+        j[g->gunName] = {{"unlocked", g->isUnlocked()}, {"levels", levels}, {"shots_left", g->amountCampaign}};
+    }
+    if (SlotsWeaponry* s = SlotsWeaponry::instance) {
+        const GunPtr picked = s->pickedGun();
+        j["selected"] = picked ? json(picked->gunName) : json(nullptr);
+        j["slots"] = s->guns.size();
+        j["fire_power_in_use"] = w->firePowerInUse;
+    }
+    return j;
+}
+
+json TornadoSection() {
+    return {{"blocks_broken", TornadoControl::totalBlocksBroken}};
+}
+
+}  // namespace
+
+void RegisterWeaponRunnerHooks() {
+    RegisterScenarioAction("select_gun", {}, RunSelect, CheckSelect);
+    RegisterScenarioAction("shoot", {}, RunShoot);
+    RegisterScenarioAction("hold_fire", {"seconds"}, RunHold,
+                           [](const json& step) { return CheckNumber(step, "seconds", 0.0, kMaxHoldSeconds); });
+    RegisterScenarioAction("unlock", {"gun"}, RunUnlock, [](const json& step) { return CheckString(step, "gun"); });
+    RegisterScenarioAction("upgrade", {"gun", "param"}, RunUpgrade, CheckUpgrade);
+    RegisterScenarioAction("buy", {"gun"}, RunBuy, [](const json& step) {
+        if (std::string e = CheckString(step, "gun"); !e.empty()) return e;
+        return step.contains("count") ? CheckInt(step, "count", 1, kMaxBuy) : std::string();
+    });
+    RegisterScenarioAction("add_money", {}, RunMoney, CheckMoney);
+    RegisterReportSection("shots", ShotsSection);
+    RegisterReportSection("money", MoneySection);
+    RegisterReportSection("weapons", WeaponsSection);
+    RegisterReportSection("tornado", TornadoSection);
+}
+
+}  // namespace demolab

@@ -1,0 +1,166 @@
+// The weapon catalogue: unlocks for stars, upgrades for cash, the campaign picker's prices, the
+// slot bar, stored state across a restart, and the value texts.
+#include <gtest/gtest.h>
+
+#include "WeaponsTestSupport.h"
+#include "platform/core/Log.h"
+
+namespace demolab::test {
+namespace {
+
+using CatalogueTest = WeaponsFixture;
+
+TEST(RoundFloat, ShowsTenthsAndHundredthsOnlyWhenTheyCount) {
+    const struct {
+        float v;
+        const char* text;
+    } cases[] = {{1.05f, "1"}, {2.5f, "2.5"}, {0.25f, "0.25"}, {3.f, "3"}, {12.75f, "12.75"}, {0.3f, "0.3"}, {250.f, "250"}};
+    for (const auto& c : cases) EXPECT_EQ(Weaponry::RoundFloat(c.v), c.text) << c.v;
+}
+
+TEST_F(CatalogueTest, AnUpgradeAtLevelFourCosts250AndEndsAtMax) {
+    MoneyManager* money = Money(1000);
+    auto gun = TestGun("Rocket", WeaponType::Missile);
+    PreferenceStore::SetInt(Weaponry::LevelKey(*gun, 0), 4);
+    Weaponry* w = Catalogue({gun});
+    ASSERT_EQ(gun->stats[0].level, 4);
+    EXPECT_EQ(gun->stats[0].GetUpgradePrice(), 250);
+    w->UpgradeParam(0, 0);
+    EXPECT_EQ(gun->stats[0].level, 5);
+    EXPECT_EQ(money->moneyBalance, 750);
+    EXPECT_TRUE(gun->stats[0].MaxUpgraded());
+    EXPECT_FLOAT_EQ(gun->getRadius(), gun->stats[0].value[5]);
+    // At the maximum the button does nothing.
+    w->UpgradeParam(0, 0);
+    EXPECT_EQ(gun->stats[0].level, 5);
+    EXPECT_EQ(money->moneyBalance, 750);
+    EXPECT_EQ(PreferenceStore::GetInt("GunRocketstat0level"), 5);
+}
+
+TEST_F(CatalogueTest, PurchasesTheBalanceDoesNotCoverChangeNothing) {
+    MoneyManager* money = Money(34, 19);
+    auto rocket = TestGun("Rocket", WeaponType::Missile);
+    auto tornado = TestGun("Tornado", WeaponType::OnTerrain, 20);
+    Weaponry* w = Catalogue({rocket, tornado});
+    LogCapture log;
+    w->UpgradeParam(1, 0);  // costs 35
+    EXPECT_TRUE(log.Contains("Can NOT Upgrade gun:0 param:1"));
+    EXPECT_EQ(rocket->stats[1].level, 0);
+    EXPECT_EQ(money->moneyBalance, 34);
+    EXPECT_FALSE(PreferenceStore::HasKey("GunRocketstat1level"));
+    w->UnlockGun(1);  // 20 stars
+    EXPECT_FALSE(tornado->isUnlocked());
+    EXPECT_EQ(money->starsBalance, 19);
+    EXPECT_FALSE(PreferenceStore::HasKey("GunTornado"));
+}
+
+TEST_F(CatalogueTest, UnlocksAndUpgradesAreStoredAndSurviveARestart) {
+    Money(200, 30);
+    {
+        auto rocket = TestGun("Rocket", WeaponType::Missile);
+        auto tornado = TestGun("Tornado", WeaponType::OnTerrain, 25);
+        Weaponry* w = Catalogue({rocket, tornado});
+        w->UnlockGun(1);
+        w->UpgradeParam(2, 0);
+        w->UpgradeParam(2, 0);
+        EXPECT_EQ(MoneyManager::instance->moneyBalance, 200 - 35 - 75);
+        EXPECT_EQ(MoneyManager::instance->starsBalance, 5);
+    }
+    scene.DestroyAll();
+    // A new run: fresh records, the same store.
+    MoneyManager* money = GameObject::Create("Money")->AddComponent<MoneyManager>();
+    auto rocket = TestGun("Rocket", WeaponType::Missile);
+    auto tornado = TestGun("Tornado", WeaponType::OnTerrain, 25);
+    Catalogue({rocket, tornado});
+    EXPECT_TRUE(tornado->isUnlocked());
+    EXPECT_EQ(rocket->stats[2].level, 2);
+    EXPECT_EQ(money->moneyBalance, 90);
+    EXPECT_EQ(money->starsBalance, 5);
+}
+
+TEST_F(CatalogueTest, WithoutACampaignLevelTheAllowanceIs50) {
+    auto gun = TestGun("Rocket", WeaponType::Missile);
+    gun->firepower = 30;
+    gun->priceExtraAmount = 5;
+    Weaponry* w = Catalogue({gun});
+    // 30 + 35 = 65 is over 50: the second shot is refused.
+    w->AddWeapon(0);
+    w->AddWeapon(0);
+    EXPECT_EQ(gun->amountCampaign, 1);
+    EXPECT_EQ(w->firePowerInUse, 30);
+    EXPECT_EQ(gun->priceCampaign, 35);
+}
+
+TEST_F(CatalogueTest, ThreeShotsCost105AndRemovingOneRefunds40) {
+    auto gun = TestGun("Rocket", WeaponType::Missile);
+    gun->firepower = 30;
+    gun->priceExtraAmount = 5;
+    Weaponry* w = Catalogue({gun});
+    w->allowanceOverride = 200;
+    for (int i = 0; i < 3; ++i) w->AddWeapon(0);
+    EXPECT_EQ(w->firePowerInUse, 30 + 35 + 40);
+    EXPECT_EQ(gun->amountCampaign, 3);
+    w->RemoveWeapon(0);
+    EXPECT_EQ(w->firePowerInUse, 65);
+    EXPECT_EQ(gun->priceCampaign, 40);
+    EXPECT_EQ(gun->amountCampaign, 2);
+    // Removing what was not bought is ignored.
+    w->RemoveWeapon(0);
+    w->RemoveWeapon(0);
+    w->RemoveWeapon(0);
+    EXPECT_EQ(gun->amountCampaign, 0);
+    EXPECT_EQ(w->firePowerInUse, 0);
+}
+
+TEST_F(CatalogueTest, AnAllowanceOf100RejectsAShotThatWouldMake101) {
+    auto a = TestGun("A", WeaponType::Missile);
+    a->firepower = 71;
+    auto b = TestGun("B", WeaponType::Bomb);
+    b->firepower = 30;
+    Weaponry* w = Catalogue({a, b});
+    w->allowanceOverride = 100;
+    w->AddWeapon(0);
+    w->AddWeapon(1);
+    EXPECT_EQ(b->amountCampaign, 0);
+    EXPECT_EQ(w->firePowerInUse, 71);
+    b->firepower = 29;
+    w->ResetWeaponsCampaign();
+    w->AddWeapon(0);
+    w->AddWeapon(1);
+    EXPECT_EQ(w->firePowerInUse, 100);
+}
+
+TEST_F(CatalogueTest, TheSandboxBarOffersEveryUnlockedGunAndAnExtraShotOffersAll) {
+    auto free = TestGun("Rocket", WeaponType::Missile, 0);
+    auto locked = TestGun("Tornado", WeaponType::OnTerrain, 40);
+    auto bomb = TestGun("Bomb", WeaponType::Bomb, 0);
+    Weaponry* w = Catalogue({free, locked, bomb});
+    SlotsWeaponry* slots = SlotsWeaponry::instance;
+    w->WeaponsToSlots();  // not a campaign: the sandbox bar
+    ASSERT_EQ(slots->guns.size(), 2u);
+    EXPECT_EQ(slots->guns[0], free);
+    EXPECT_EQ(slots->guns[1], bomb);
+    EXPECT_TRUE(slots->infiniteGuns);
+    EXPECT_TRUE(slots->hasTimedWeapons);
+    EXPECT_EQ(slots->pickedGun(), free);
+
+    w->AdditionalShot(2);
+    EXPECT_EQ(slots->guns.size(), 3u);
+    EXPECT_FALSE(slots->infiniteGuns);
+    EXPECT_EQ(bomb->amountCampaign, 1);
+    EXPECT_EQ(free->amountCampaign, 0);  // listed with 0 shots: it cannot fire
+    EXPECT_FALSE(w->AllGunsUsed());
+}
+
+TEST_F(CatalogueTest, AnEmptyBarSelectsNothing) {
+    Weaponry* w = Catalogue({TestGun("Rocket", WeaponType::Missile)});
+    SlotsWeaponry* slots = SlotsWeaponry::instance;
+    w->WeaponsToSlots();
+    ASSERT_NE(slots->pickedGun(), nullptr);
+    slots->SetWeaponsList({}, false);
+    EXPECT_EQ(slots->pickedGun(), nullptr);
+    EXPECT_TRUE(w->AllGunsUsed());
+}
+
+}  // namespace
+}  // namespace demolab::test
