@@ -43,7 +43,7 @@ json Script(double quitAt, bool window) {
     s.push_back({{"at", 0.5}, {"do", "select_level"}, {"pack", kPack}, {"level", kLevel}});
     s.push_back({{"at", 1.0}, {"do", "start_level"}});
     if (window)
-        s.push_back({{"at", 1.5}, {"do", "camera"}, {"from", {42, 26, 42}}, {"look_at", {0, 4, 0}}});
+        s.push_back({{"at", 1.5}, {"do", "aim"}, {"from", {42, 26, 42}}, {"look_at", {0, 4, 0}}});
     double at = kFirstBreak;
     for (int x = -12; x <= 12; x += 3)
         for (int z = -12; z <= 12; z += 3) {
@@ -74,7 +74,7 @@ std::optional<Run> Play(const fs::path& game, const fs::path& dir, const std::st
     std::ofstream(scenario) << Script(quitAt, window).dump(1);
     std::vector<std::string> args = {game.string(), "--scenario", scenario.string(), "--report", report.string()};
     if (window) {
-        args.insert(args.end(), {"--window", "1280x720"});
+        args.insert(args.end(), {"--window", "640x400"});
     } else {
         args.insert(args.begin() + 1, "--headless");
     }
@@ -184,7 +184,7 @@ int main() {
             f.triangles = Num(w, {"render", "triangles"});
             f.frameMedian = Num(w, {"render", "frame_ms_median"});
             f.frameP95 = Num(w, {"render", "frame_ms_p95"});
-            std::printf("settled frame (1280x720): %d draw calls, %d triangles; frame ms median %.1f, p95 %.1f\n",
+            std::printf("settled frame (640x400): %d draw calls, %d triangles; frame ms median %.1f, p95 %.1f\n",
                         static_cast<int>(f.drawCalls), static_cast<int>(f.triangles), f.frameMedian, f.frameP95);
         }
         std::cout << std::flush;

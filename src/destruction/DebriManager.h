@@ -111,6 +111,11 @@ class DebriManager : public Component {
     Routine updateProgress();
     float mapProgress() const;
     static std::string FloatToPrecent(float ratio);
+    // The level's end: the finish button once every weapon is used and nothing broke for a while.
+    Routine LevelDoneTimer();
+    void FinishLevel();
+    void FinishLevelButtonSetActive(bool act);
+    bool levelDoneTimerRunning() const { return levelDoneRoutine_.IsRunning(); }
 
     int activeCount() const { return static_cast<int>(debrisActiveList.size()); }
 
@@ -120,6 +125,7 @@ class DebriManager : public Component {
     RoutineHandle buildRoutine_;
     RoutineHandle combinerRoutine_;
     RoutineHandle recombineRoutine_;
+    RoutineHandle levelDoneRoutine_;
     Ref<GameObject> sourceCube_;
 };
 
