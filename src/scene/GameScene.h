@@ -18,6 +18,7 @@ struct GameSceneObjects {
     GameObject* explosives = nullptr;   // SoundManager, VFXManager, BlastContent
     GameObject* services = nullptr;     // AnalyticsManager
     GameObject* weapons = nullptr;      // MoneyManager, Weaponry, SlotsWeaponry, gun templates
+    GameObject* campaign = nullptr;     // CampaignManager and its screens
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
     GameObject* interface = nullptr;    // Canvas, UserLogger and every widget
     Canvas* canvas = nullptr;
