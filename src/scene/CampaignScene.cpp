@@ -64,9 +64,11 @@ GameObject* LevelButtonTemplate(Transform* parent) {
     return b;
 }
 
-void BuildLevelInfo(Transform* u, GameObject* view, CampaignManager* cm) {
+void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
+    // On the level view, so it goes away with it when play starts.
+    Transform* u = view ? view->transform() : screen;
     // The level grid of the pack over the level view.
-    GameObject* grid = Widget("LevelGrid", u, At({0.5f, 0.f}, {0, 205}, {560, kGridButton + 8}));
+    GameObject* grid = Widget("LevelGrid", u, At({0.5f, 1.f}, {0, 40}, {560, kGridButton + 8}));
     Panel(grid, Color{0.08f, 0.09f, 0.12f, 0.6f}, false);
     auto* layout = grid->AddComponent<LayoutGroup>();
     layout->vertical = false;
@@ -77,7 +79,7 @@ void BuildLevelInfo(Transform* u, GameObject* view, CampaignManager* cm) {
     cm->levelsParent = grid;
     cm->levelButtonTemplate = LevelButtonTemplate(grid->transform());
 
-    GameObject* lockedPack = Widget("PackLocked", u, At({0.5f, 0.f}, {0, 205}, {560, kGridButton + 8}));
+    GameObject* lockedPack = Widget("PackLocked", u, At({0.5f, 1.f}, {0, 40}, {560, kGridButton + 8}));
     Panel(lockedPack, Color{0.25f, 0.08f, 0.08f, 0.8f}, false);
     Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED: stars", 20.f);
     cm->starsRequieredT = Label("Need", lockedPack->transform(), At({0.75f, 0.5f}, {0, 0}, {120, 30}), "", 22.f);
@@ -85,7 +87,7 @@ void BuildLevelInfo(Transform* u, GameObject* view, CampaignManager* cm) {
     cm->notEnoughStarsPackPanel = lockedPack;
 
     // The selected level: stored stars, thresholds, best progress, pack stars, the sandbox toggle.
-    GameObject* info = Widget("LevelInfo", u, At({1.f, 0.f}, {-170, 150}, {300, 230}));
+    GameObject* info = Widget("LevelInfo", u, At({1.f, 0.5f}, {165, 40}, {300, 230}));
     Panel(info, Color{0.08f, 0.09f, 0.12f, 0.8f});
     Transform* i = info->transform();
     cm->starsProgressPreview = StarStrip("BestStars", i, At({0.5f, 1.f}, {0, -26}, {150, 34}));
@@ -105,6 +107,8 @@ void BuildLevelInfo(Transform* u, GameObject* view, CampaignManager* cm) {
     cm->availableLabel = available;
     cm->lockedLabel = locked;
     cm->sandboxModTgl = MakeToggle("SandboxToggle", i, At({0.5f, 0.f}, {0, 30}, {220, 36}), "SANDBOX");
+    // Free play until the player turns the campaign on: START then goes straight into the level.
+    cm->sandboxModTgl->SetIsOnWithoutNotify(true);
     // The level view's START button (the lock's parent rule: START is shut on a locked level).
     if (view)
         if (Transform* start = view->transform()->Find("StartButton")) locked->transform()->SetParent(start, true);
