@@ -42,8 +42,7 @@ json Script(double quitAt, bool window) {
     s.push_back({{"at", 0.1}, {"do", "speed"}, {"level", 5}});  // time scale 1: game s = clock s
     s.push_back({{"at", 0.5}, {"do", "select_level"}, {"pack", kPack}, {"level", kLevel}});
     s.push_back({{"at", 1.0}, {"do", "start_level"}});
-    if (window)
-        s.push_back({{"at", 1.5}, {"do", "aim"}, {"from", {42, 26, 42}}, {"look_at", {0, 4, 0}}});
+    if (window) s.push_back({{"at", 1.5}, {"do", "aim"}, {"from", {42, 26, 42}}, {"look_at", {0, 4, 0}}});
     double at = kFirstBreak;
     for (int x = -12; x <= 12; x += 3)
         for (int z = -12; z <= 12; z += 3) {
@@ -57,7 +56,8 @@ json Script(double quitAt, bool window) {
         }
     for (const auto& [t, p, r, v] : {std::tuple{12.0, json{0, 3, 0}, 12, json{0, 14, 0}},
                                      std::tuple{20.0, json{4, 1, 4}, 8, json{6, 8, -6}}})
-        if (t < quitAt) s.push_back({{"at", t}, {"do", "impulse"}, {"point", p}, {"radius", r}, {"velocity", v}});
+        if (t < quitAt)
+            s.push_back({{"at", t}, {"do", "impulse"}, {"point", p}, {"radius", r}, {"velocity", v}});
     s.push_back({{"at", quitAt}, {"do", "quit"}});
     return s;
 }
@@ -72,14 +72,16 @@ std::optional<Run> Play(const fs::path& game, const fs::path& dir, const std::st
     const fs::path scenario = dir / (name + ".json");
     const fs::path report = dir / (name + "-report.json");
     std::ofstream(scenario) << Script(quitAt, window).dump(1);
-    std::vector<std::string> args = {game.string(), "--scenario", scenario.string(), "--report", report.string()};
+    std::vector<std::string> args = {game.string(), "--scenario", scenario.string(), "--report",
+                                     report.string()};
     if (window) {
         args.insert(args.end(), {"--window", "640x400"});
     } else {
         args.insert(args.begin() + 1, "--headless");
     }
     if (off)
-        args.insert(args.end(), {"--set", "DebriManager.freezeBodies=false", "--set", "DebriManager.combineDebris=false"});
+        args.insert(args.end(), {"--set", "DebriManager.freezeBodies=false", "--set",
+                                 "DebriManager.combineDebris=false"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -168,10 +170,10 @@ int main() {
         f.frozen = Num(r, {"debris", "frozen"});
         f.combined = Num(r, {"debris", "combined"});
         f.combiners = Num(r, {"debris", "combiners"}) + Num(r, {"debris", "supercombiners"});
-        std::printf("collapse: %.1f game s in %.1f wall s (%.1f s total, %.1f s to the first break)\n", game_s,
-                    wall_s, full->wallSeconds, base->wallSeconds);
-        std::printf("physics ms per step: median %.2f, p95 %.2f, max %.2f (%d steps)\n", f.stepMedian, f.stepP95,
-                    f.stepMax, static_cast<int>(Num(r, {"physics", "steps"})));
+        std::printf("collapse: %.1f game s in %.1f wall s (%.1f s total, %.1f s to the first break)\n",
+                    game_s, wall_s, full->wallSeconds, base->wallSeconds);
+        std::printf("physics ms per step: median %.2f, p95 %.2f, max %.2f (%d steps)\n", f.stepMedian,
+                    f.stepP95, f.stepMax, static_cast<int>(Num(r, {"physics", "steps"})));
         std::printf("peak moving fragments: %d; at the end frozen %d, combined %d in %d combiners\n",
                     static_cast<int>(f.peakMoving), static_cast<int>(f.frozen), static_cast<int>(f.combined),
                     static_cast<int>(f.combiners));
@@ -184,15 +186,17 @@ int main() {
             f.triangles = Num(w, {"render", "triangles"});
             f.frameMedian = Num(w, {"render", "frame_ms_median"});
             f.frameP95 = Num(w, {"render", "frame_ms_p95"});
-            std::printf("settled frame (640x400): %d draw calls, %d triangles; frame ms median %.1f, p95 %.1f\n",
-                        static_cast<int>(f.drawCalls), static_cast<int>(f.triangles), f.frameMedian, f.frameP95);
+            std::printf(
+                "settled frame (640x400): %d draw calls, %d triangles; frame ms median %.1f, p95 %.1f\n",
+                static_cast<int>(f.drawCalls), static_cast<int>(f.triangles), f.frameMedian, f.frameP95);
         }
         std::cout << std::flush;
     }
     auto ratio = [](double on, double off) { return off > 0 ? on / off : 0.0; };
     std::printf("== on / off\n");
-    std::printf("real-time factor x%.2f, physics median step x%.2f, p95 x%.2f\n", ratio(fig[0].factor, fig[1].factor),
-                ratio(fig[0].stepMedian, fig[1].stepMedian), ratio(fig[0].stepP95, fig[1].stepP95));
+    std::printf("real-time factor x%.2f, physics median step x%.2f, p95 x%.2f\n",
+                ratio(fig[0].factor, fig[1].factor), ratio(fig[0].stepMedian, fig[1].stepMedian),
+                ratio(fig[0].stepP95, fig[1].stepP95));
     if (window)
         std::printf("draw calls x%.2f, frame ms median x%.2f\n", ratio(fig[0].drawCalls, fig[1].drawCalls),
                     ratio(fig[0].frameMedian, fig[1].frameMedian));

@@ -54,7 +54,8 @@ void CombinerSetup::DissolveMC() {
     };
     if (destroyed) {
         const bool contains = inList();
-        Log::Error("Already DESTROYED" + std::to_string(mclistID) + " contains:" + (contains ? "True" : "False"));
+        Log::Error("Already DESTROYED" + std::to_string(mclistID) +
+                   " contains:" + (contains ? "True" : "False"));
         if (contains) {
             std::erase(dm->combinerList, shared_from_this());
             Log::Error("Removed " + std::to_string(mclistID) + " contains:" + (inList() ? "True" : "False"));

@@ -12,7 +12,6 @@ namespace demolab {
 
 class GameObject;
 
-
 struct CombinerSetup : std::enable_shared_from_this<CombinerSetup> {
     Ref<DebriMeshCombiner> meshCombiner;
     Ref<GameObject> parent;

@@ -87,7 +87,8 @@ Routine DebriManager::DebrisCombiner() {
             if (auto* er = go->GetComponent<ExplosionRigid>()) er->RemoveCombinable();
             super->AddCombinable(go);
         }
-        debrisCombinedList.erase(debrisCombinedList.begin(), debrisCombinedList.begin() + static_cast<long>(n));
+        debrisCombinedList.erase(debrisCombinedList.begin(),
+                                 debrisCombinedList.begin() + static_cast<long>(n));
         co_await WaitForEndOfFrame();
         super->Combine();
         Log::Info("Super combiner:" + std::to_string(n));
@@ -123,8 +124,7 @@ std::shared_ptr<CombinerSetup> DebriManager::getFreeMeshCombiner() {
 std::shared_ptr<CombinerSetup> DebriManager::createNewMC(bool super) {
     Transform* root = MapRoot();
     GameObject* go = nullptr;
-    if (GameObject* tmpl = meshCombinerTemplate.get())
-        go = Scene::Current()->Instantiate(tmpl, root);
+    if (GameObject* tmpl = meshCombinerTemplate.get()) go = Scene::Current()->Instantiate(tmpl, root);
     if (!go) go = GameObject::Create("MeshCombiner", root);
     DebriMeshCombiner* mc = go->GetComponent<DebriMeshCombiner>();
     if (!mc) mc = go->AddComponent<DebriMeshCombiner>();

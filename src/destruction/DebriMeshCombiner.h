@@ -9,8 +9,8 @@ namespace demolab {
 class DebriMeshCombiner : public MeshCombiner {
     DEMOLAB_COMPONENT(DebriMeshCombiner)
   public:
-    int listID = 0;               // index of its record in combinerList (or supercombinerList)
-    int recombineRequests = 0;    // members that left since the last rebuild
+    int listID = 0;                 // index of its record in combinerList (or supercombinerList)
+    int recombineRequests = 0;      // members that left since the last rebuild
     bool recombinedUpdate = false;  // queued, or resting after a rebuild
 
     // One member left.

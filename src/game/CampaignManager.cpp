@@ -272,7 +272,8 @@ Routine CampaignManager::LevelLoader() {
     if (Weaponry* w = Weaponry::instance) w->ResetWeaponsCampaign();
     if (gm) gm->SetTimeFreeze(false);
     if (!isCampaignMode()) {
-        Show(starsProgress.get() ? Ref<GameObject>(starsProgress->transform()->parent()->gameObject()) : nullptr,
+        Show(starsProgress.get() ? Ref<GameObject>(starsProgress->transform()->parent()->gameObject())
+                                 : nullptr,
              false);
         if (PlayerShooting* s = PlayerShooting::instance) s->ExplosionMode();
         if (mc) mc->StartPlacementCampaign();
@@ -456,13 +457,14 @@ void CampaignManager::UpdateAllLevelsUI() {
         MapCompaign* mc = Campaign(curpack, l);
         if (!mc || mc->starsEarned > 0) continue;
         GameObject* b = mc->levelPickObj.get();
-        const int need =
-            l < static_cast<int>(pack->starsRequired.size()) ? pack->starsRequired[static_cast<size_t>(l)] : 0;
+        const int need = l < static_cast<int>(pack->starsRequired.size())
+                             ? pack->starsRequired[static_cast<size_t>(l)]
+                             : 0;
         const bool open = packStars >= need;
         if (GameObject* g = Child(b, 1)) g->SetActive(open);
         if (GameObject* lock = Child(b, 2)) lock->SetActive(!open);
-        Log::Info("Level " + std::to_string(l) + (open ? " open" : " locked") + " at " + std::to_string(packStars) +
-                  "/" + std::to_string(need));
+        Log::Info("Level " + std::to_string(l) + (open ? " open" : " locked") + " at " +
+                  std::to_string(packStars) + "/" + std::to_string(need));
     }
 }
 

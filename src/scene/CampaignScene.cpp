@@ -34,8 +34,8 @@ void WithCampaign(void (CampaignManager::*op)()) {
 // A five-star strip: the fill shows 0.2 per star from the left.
 Image* StarStrip(const char* name, Transform* parent, const Rect& r) {
     GameObject* group = Widget(name, parent, r);
-    Label("Empty", group->transform(), Fill(), "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85", r.size.y * 0.8f)->color =
-        Color{1, 1, 1, 0.25f};
+    Label("Empty", group->transform(), Fill(), "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85", r.size.y * 0.8f)
+        ->color = Color{1, 1, 1, 0.25f};
     GameObject* fillGo = Widget("Fill", group->transform(), Fill());
     auto* fill = fillGo->AddComponent<Image>();
     fill->fillMethod = ImageFill::Horizontal;
@@ -48,7 +48,8 @@ Image* StarStrip(const char* name, Transform* parent, const Rect& r) {
 }
 
 GameObject* LevelButtonTemplate(Transform* parent) {
-    GameObject* b = MakeButton("LevelButton", parent, At({0.f, 0.5f}, {0, 0}, {kGridButton, kGridButton}), "", {});
+    GameObject* b =
+        MakeButton("LevelButton", parent, At({0.f, 0.5f}, {0, 0}, {kGridButton, kGridButton}), "", {});
     b->GetComponent<Image>()->sprite = "button";
     // Child 0: the number (the button's own caption), child 1: stars, child 2: the lock.
     Transform* t = b->transform();
@@ -59,7 +60,9 @@ GameObject* LevelButtonTemplate(Transform* parent) {
     fill->fillMethod = ImageFill::Horizontal;
     fill->color = kStarGold;
     fill->raycastTarget = false;
-    Label("Lock", t, At({1.f, 1.f}, {-10, -10}, {22, 20}), "\xF0\x9F\x94\x92", 14.f)->gameObject()->set_name("Lock");
+    Label("Lock", t, At({1.f, 1.f}, {-10, -10}, {22, 20}), "\xF0\x9F\x94\x92", 14.f)
+        ->gameObject()
+        ->set_name("Lock");
     b->SetTemplate(true);
     return b;
 }
@@ -81,8 +84,10 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
 
     GameObject* lockedPack = Widget("PackLocked", u, At({0.5f, 1.f}, {0, 40}, {560, kGridButton + 8}));
     Panel(lockedPack, Color{0.25f, 0.08f, 0.08f, 0.8f}, false);
-    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED: stars", 20.f);
-    cm->starsRequieredT = Label("Need", lockedPack->transform(), At({0.75f, 0.5f}, {0, 0}, {120, 30}), "", 22.f);
+    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED: stars",
+          20.f);
+    cm->starsRequieredT =
+        Label("Need", lockedPack->transform(), At({0.75f, 0.5f}, {0, 0}, {120, 30}), "", 22.f);
     lockedPack->SetActive(false);
     cm->notEnoughStarsPackPanel = lockedPack;
 
@@ -92,15 +97,18 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
     Transform* i = info->transform();
     cm->starsProgressPreview = StarStrip("BestStars", i, At({0.5f, 1.f}, {0, -26}, {150, 34}));
     for (size_t k = 0; k < 3; ++k)
-        cm->pregressForStarsT2[k] =
-            Label("Threshold", i, At({0.2f + 0.3f * static_cast<float>(k), 1.f}, {0, -56}, {80, 22}), "", 16.f);
+        cm->pregressForStarsT2[k] = Label(
+            "Threshold", i, At({0.2f + 0.3f * static_cast<float>(k), 1.f}, {0, -56}, {80, 22}), "", 16.f);
     Label("BestCaption", i, At({0.3f, 1.f}, {0, -86}, {120, 24}), "Best", 18.f);
     cm->maxProgressT = Label("Best", i, At({0.7f, 1.f}, {0, -86}, {120, 24}), "0.0%", 20.f);
     const int packs = MapManager::instance ? static_cast<int>(MapManager::instance->mappacks.size()) : 3;
     for (int p = 0; p < packs; ++p)
-        cm->packStarsT.push_back(Label("PackStars", i, At({(0.5f + static_cast<float>(p)) / static_cast<float>(packs), 1.f},
-                                                           {0, -116}, {90, 22}), "", 16.f));
-    GameObject* available = Label("Available", i, At({0.5f, 1.f}, {0, -146}, {260, 24}), "OPEN", 18.f)->gameObject();
+        cm->packStarsT.push_back(
+            Label("PackStars", i,
+                  At({(0.5f + static_cast<float>(p)) / static_cast<float>(packs), 1.f}, {0, -116}, {90, 22}),
+                  "", 16.f));
+    GameObject* available =
+        Label("Available", i, At({0.5f, 1.f}, {0, -146}, {260, 24}), "OPEN", 18.f)->gameObject();
     GameObject* locked = Widget("Locked", i, At({0.5f, 1.f}, {0, -146}, {260, 24}));
     Label("Caption", locked->transform(), At({0.35f, 0.5f}, {0, 0}, {150, 24}), "LOCKED: stars", 18.f);
     cm->starsLockedT = Label("Need", locked->transform(), At({0.8f, 0.5f}, {0, 0}, {80, 24}), "", 18.f);
@@ -111,7 +119,8 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
     cm->sandboxModTgl->SetIsOnWithoutNotify(true);
     // The level view's START button (the lock's parent rule: START is shut on a locked level).
     if (view)
-        if (Transform* start = view->transform()->Find("StartButton")) locked->transform()->SetParent(start, true);
+        if (Transform* start = view->transform()->Find("StartButton"))
+            locked->transform()->SetParent(start, true);
     (void)view;
 }
 
@@ -124,18 +133,24 @@ void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager*
     cm->starsProgress = StarStrip("RunStars", top->transform(), At({0.f, 0.5f}, {90, 0}, {150, 34}));
     for (size_t k = 0; k < 3; ++k)
         cm->pregressForStarsT[k] =
-            Label("Threshold", top->transform(), At({0.f, 0.f}, {40.f + 50.f * static_cast<float>(k), -8}, {50, 16}), "", 12.f);
+            Label("Threshold", top->transform(),
+                  At({0.f, 0.f}, {40.f + 50.f * static_cast<float>(k), -8}, {50, 16}), "", 12.f);
     Label("CashMark", top->transform(), At({1.f, 0.5f}, {-150, 0}, {30, 40}), "$", 22.f)->color =
         Color{0.45f, 0.9f, 0.45f, 1.f};
     if (money)
-        money->moneyEarnedT = Label("RunCash", top->transform(), At({1.f, 0.5f}, {-80, 0}, {100, 40}), "0", 22.f);
+        money->moneyEarnedT =
+            Label("RunCash", top->transform(), At({1.f, 0.5f}, {-80, 0}, {100, 40}), "0", 22.f);
     // The frame-rate overlay.
     auto* stats = hud->AddComponent<GameStats>();
     stats->fpsT = Label("FPS", h, At({0.f, 0.f}, {60, 20}, {110, 22}), "", 16.f, TextAnchor::MiddleLeft);
-    stats->minfpsT = Label("MinFPS", h, At({0.f, 0.f}, {180, 20}, {130, 22}), "", 16.f, TextAnchor::MiddleLeft);
-    GameObject* finish = MakeButton("FinishLevelButton", h, At({1.f, 0.f}, {-120, 140}, {200, 56}), "FINISH", [] {
-        if (DebriManager* d = DebriManager::instance) d->FinishLevel();
-    }, 26.f);
+    stats->minfpsT =
+        Label("MinFPS", h, At({0.f, 0.f}, {180, 20}, {130, 22}), "", 16.f, TextAnchor::MiddleLeft);
+    GameObject* finish = MakeButton(
+        "FinishLevelButton", h, At({1.f, 0.f}, {-120, 140}, {200, 56}), "FINISH",
+        [] {
+            if (DebriManager* d = DebriManager::instance) d->FinishLevel();
+        },
+        26.f);
     finish->GetComponent<Image>()->color = Color{0.2f, 0.55f, 0.2f, 0.95f};
     finish->SetActive(false);
     if (dm) dm->finishLevelBtn = finish;
@@ -163,16 +178,19 @@ void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money, Game
     cm->levelEndStars = StarStrip("RunStars", stars->transform(), At({0.25f, 0.f}, {0, 30}, {150, 40}));
     Label("BestCaption", stars->transform(), At({0.75f, 1.f}, {0, -12}, {160, 22}), "Best", 18.f);
     // The run's strip is the star group (its parent); the record strip sits beside it.
-    cm->levelEndRecordStars = StarStrip("BestStars", stars->transform(), At({0.75f, 0.f}, {0, 30}, {150, 40}));
+    cm->levelEndRecordStars =
+        StarStrip("BestStars", stars->transform(), At({0.75f, 0.f}, {0, 30}, {150, 40}));
     cm->levelEndStars->transform()->parent()->SetParent(stars->transform(), true);
     cm->starsCompletionReqPanel = stars;
-    Label("CashMark", s, At({0.5f, 1.f}, {-90, -220}, {30, 40}), "$", 26.f)->color = Color{0.45f, 0.9f, 0.45f, 1.f};
+    Label("CashMark", s, At({0.5f, 1.f}, {-90, -220}, {30, 40}), "$", 26.f)->color =
+        Color{0.45f, 0.9f, 0.45f, 1.f};
     if (money) {
         money->moneyEarnedEndLevelT = Label("Cash", s, At({0.5f, 1.f}, {0, -220}, {150, 40}), "+ 0", 26.f);
         GameObject* dbl = MakeButton("DoubleButton", s, At({0.5f, 1.f}, {150, -220}, {110, 44}), "x2", [] {
             if (MoneyManager* m = MoneyManager::instance) m->DoubleRunRevenue();
         });
-        money->multiplyRunRevT = Label("DoubleCash", dbl->transform(), At({0.5f, 0.f}, {0, -12}, {110, 18}), "", 14.f);
+        money->multiplyRunRevT =
+            Label("DoubleCash", dbl->transform(), At({0.5f, 0.f}, {0, -12}, {110, 18}), "", 14.f);
         dbl->SetActive(false);
         money->multiplyRunRevBut = dbl;
     }
@@ -181,7 +199,8 @@ void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money, Game
     Label("Waiting", mp->transform(), At({0.5f, 0.5f}, {0, 0}, {400, 30}), "Back to the room", 20.f);
     mp->SetActive(false);
     cm->endLevelCanvasMP = mp;
-    MakeButton("RetryButton", p, At({0.f, 0.f}, {100, 40}, {160, 50}), "RETRY", [] { WithCampaign(&CampaignManager::RetryLevel); });
+    MakeButton("RetryButton", p, At({0.f, 0.f}, {100, 40}, {160, 50}), "RETRY",
+               [] { WithCampaign(&CampaignManager::RetryLevel); });
     GameObject* next = MakeButton("NextLevelButton", p, At({1.f, 0.f}, {-100, 40}, {160, 50}), "NEXT",
                                   [] { WithCampaign(&CampaignManager::NextLevel); });
     cm->nextLvlBtn = next->GetComponent<Button>();
@@ -242,7 +261,9 @@ GameObject* BuildCampaignScene(const CampaignSceneLinks& links) {
     MapManager::campaign.StartLevel = [](int level) {
         if (CampaignManager* c = CampaignManager::instance) c->StartLevel(level);
     };
-    PlayerController::modes.campaignMode = [] { return CampaignManager::instance && CampaignManager::instance->isCampaignMode(); };
+    PlayerController::modes.campaignMode = [] {
+        return CampaignManager::instance && CampaignManager::instance->isCampaignMode();
+    };
     MoneyManager::link.campaignLevel = PlayerController::modes.campaignMode;
     return root;
 }
@@ -280,7 +301,8 @@ void RegisterCampaignRunnerHooks() {
         "sandbox", {"on"},
         [](const nlohmann::json& step) {
             if (std::string e = NeedCampaign(); !e.empty()) return e;
-            if (Toggle* t = CampaignManager::instance->sandboxModTgl.get()) t->SetIsOn(step["on"].get<bool>());
+            if (Toggle* t = CampaignManager::instance->sandboxModTgl.get())
+                t->SetIsOn(step["on"].get<bool>());
             return std::string();
         },
         [](const nlohmann::json& step) { return CheckBool(step, "on"); });
@@ -291,7 +313,8 @@ void RegisterCampaignRunnerHooks() {
             {"pack", cm->curpack},
             {"level", cm->curLevel},
             {"stars_run", cm->MapStarsThisRun()},
-            {"stars_stored", PreferenceStore::GetInt(CampaignManager::StarsKey(cm->curpack, cm->curLevel), 0)},
+            {"stars_stored",
+             PreferenceStore::GetInt(CampaignManager::StarsKey(cm->curpack, cm->curLevel), 0)},
             {"tries", PreferenceStore::GetInt(CampaignManager::TriesKey(cm->curpack, cm->curLevel), 0)},
             {"playing", cm->playingCampaign},
             {"sandbox", !cm->isCampaignMode()},

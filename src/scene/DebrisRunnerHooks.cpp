@@ -28,7 +28,8 @@ int LiveRecords(const std::vector<std::shared_ptr<CombinerSetup>>& list) {
 void RegisterDebrisRunnerHooks() {
     RegisterReportSection("debris", [] {
         const DebriManager* dm = DebriManager::instance;
-        if (!dm) return nlohmann::json{{"frozen", 0}, {"combined", 0}, {"combiners", 0}, {"supercombiners", 0}};
+        if (!dm)
+            return nlohmann::json{{"frozen", 0}, {"combined", 0}, {"combiners", 0}, {"supercombiners", 0}};
         // Super-combined fragments left the combined list when they moved; they count as combined.
         int superMembers = 0;
         for (const auto& r : dm->supercombinerList)

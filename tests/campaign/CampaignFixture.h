@@ -117,11 +117,16 @@ struct CampaignFixture : ::testing::Test {
     void Seconds(float s) { Frames(static_cast<int>(s * 60.f + 0.5f)); }
 
     Image* GridFill(int level) {
-        GameObject* b = mm->mappacks[0]->maps[static_cast<size_t>(level)]->GetComponent<MapCompaign>()->levelPickObj.get();
+        GameObject* b = mm->mappacks[0]
+                            ->maps[static_cast<size_t>(level)]
+                            ->GetComponent<MapCompaign>()
+                            ->levelPickObj.get();
         return b ? b->transform()->GetChild(1)->GetChild(0)->gameObject()->GetComponent<Image>() : nullptr;
     }
     MapCompaign* Level(int pack, int level) {
-        return mm->mappacks[static_cast<size_t>(pack)]->maps[static_cast<size_t>(level)]->GetComponent<MapCompaign>();
+        return mm->mappacks[static_cast<size_t>(pack)]
+            ->maps[static_cast<size_t>(level)]
+            ->GetComponent<MapCompaign>();
     }
 
     Scene scene;

@@ -60,7 +60,9 @@ TEST_F(CampaignTest, LevelLocksFollowThePacksStars) {
     PreferenceStore::SetInt("0Level0Stars", 2);
     Start();
     ASSERT_EQ(grid->transform()->childCount(), 3);
-    auto locked = [&](int l) { return grid->transform()->GetChild(l)->GetChild(2)->gameObject()->activeSelf(); };
+    auto locked = [&](int l) {
+        return grid->transform()->GetChild(l)->GetChild(2)->gameObject()->activeSelf();
+    };
     EXPECT_FALSE(locked(0));
     EXPECT_FALSE(locked(1));  // needs 2: exactly met
     EXPECT_TRUE(locked(2));   // needs 5
@@ -116,10 +118,10 @@ TEST_F(CampaignTest, PercentTextsTruncate) {
         float ratio;
         const char* text;
     };
-    for (const Case c : {Case{0.f, "0.0%"}, Case{0.5f, "50.0%"}, Case{0.123f, "12.3%"}, Case{0.4567f, "45.6%"},
-                         Case{0.994f, "99.4%"}, Case{0.995f, "100%"}, Case{0.996f, "100%"},
-                         Case{10.f / 40.f, "25.0%"}, Case{39.f / 40.f, "97.5%"}, Case{198.f / 200.f, "99.0%"},
-                         Case{199.f / 200.f, "100%"}})
+    for (const Case c :
+         {Case{0.f, "0.0%"}, Case{0.5f, "50.0%"}, Case{0.123f, "12.3%"}, Case{0.4567f, "45.6%"},
+          Case{0.994f, "99.4%"}, Case{0.995f, "100%"}, Case{0.996f, "100%"}, Case{10.f / 40.f, "25.0%"},
+          Case{39.f / 40.f, "97.5%"}, Case{198.f / 200.f, "99.0%"}, Case{199.f / 200.f, "100%"}})
         EXPECT_EQ(CampaignManager::FloatToPrecent(c.ratio), c.text) << c.ratio;
 }
 
@@ -132,7 +134,8 @@ TEST_F(CampaignTest, RunCashFollowsTheCampaignAndSandboxFormulas) {
     };
     for (const Case c : {Case{false, 0.5f, 35}, Case{false, 1.f, 60}, Case{true, 1.f, 22}}) {
         toggle->SetIsOnWithoutNotify(c.sandbox);
-        EXPECT_EQ(money->RunEarnings(c.progress), c.cash) << (c.sandbox ? "sandbox " : "campaign ") << c.progress;
+        EXPECT_EQ(money->RunEarnings(c.progress), c.cash)
+            << (c.sandbox ? "sandbox " : "campaign ") << c.progress;
     }
 }
 
@@ -141,8 +144,8 @@ TEST_F(CampaignTest, StopwatchTexts) {
         float seconds;
         const char* text;
     };
-    for (const Case c : {Case{5.25f, "05:25"}, Case{42.5f, "42:50"}, Case{75.25f, "1:15:25"}, Case{59.99f, "59:99"},
-                         Case{0.f, "00:00"}})
+    for (const Case c : {Case{5.25f, "05:25"}, Case{42.5f, "42:50"}, Case{75.25f, "1:15:25"},
+                         Case{59.99f, "59:99"}, Case{0.f, "00:00"}})
         EXPECT_EQ(TimerClock::FormatTime(c.seconds), c.text) << c.seconds;
 }
 

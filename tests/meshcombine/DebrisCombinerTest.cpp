@@ -49,7 +49,8 @@ struct DebrisCombinerTest : ::testing::Test {
         manager->freezeBodies = false;  // these tests drive the combiner themselves
         std::vector<Debri*> out;
         for (int i = 0; i < n; ++i) {
-            Debri* d = Fragment(Vector3(static_cast<float>(i % 30) * 1.5f, 1.f, static_cast<float>(i / 30) * 1.5f));
+            Debri* d =
+                Fragment(Vector3(static_cast<float>(i % 30) * 1.5f, 1.f, static_cast<float>(i / 30) * 1.5f));
             d->Freeze();
             manager->debrisFrozenList.emplace_back(d);
             out.push_back(d);
@@ -192,7 +193,8 @@ TEST_F(DebrisCombinerTest, FreezerFreezesOnlyBelowFreezeY) {
     for (const Case c : {Case{6.f, true}, Case{0.9f, false}}) {
         manager->freezeY = c.freezeY;
         std::vector<Debri*> pieces;
-        for (int i = 0; i < 3; ++i) pieces.push_back(Fragment(Vector3(static_cast<float>(i) * 3.f, 0.98f, 0.f)));
+        for (int i = 0; i < 3; ++i)
+            pieces.push_back(Fragment(Vector3(static_cast<float>(i) * 3.f, 0.98f, 0.f)));
         ASSERT_TRUE(manager->freezerStarted);
         Frames(40);
         for (Debri* d : pieces) {

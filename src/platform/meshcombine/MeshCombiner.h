@@ -11,9 +11,6 @@
 
 namespace demolab {
 
-
-
-
 class MeshCombiner : public Component {
     DEMOLAB_COMPONENT(MeshCombiner)
   public:
