@@ -42,8 +42,15 @@ Image* StarStrip(const char* name, Transform* parent, const Rect& r) {
     fill->fillAmount = 0.f;
     fill->color = kStarGold;
     fill->raycastTarget = false;
-    // The fill image is five stars wide: three stars fill 0.6 of it.
-    if (auto* rt = fillGo->GetComponent<RectTransform>()) rt->sizeDelta = {r.size.x * 2.f / 3.f, 0.f};
+    fill->sprite = "stars";
+    // Five stars wide, the first three over the empty ones: three stars fill 0.6 of it.
+    if (auto* rt = fillGo->GetComponent<RectTransform>()) {
+        rt->anchorMin = {0.f, 0.f};
+        rt->anchorMax = {0.f, 1.f};
+        rt->pivot = {0.f, 0.5f};
+        rt->sizeDelta = {r.size.x * 5.f / 3.f, 0.f};
+        rt->anchoredPosition = {0.f, 0.f};
+    }
     return fill;
 }
 
@@ -60,6 +67,14 @@ GameObject* LevelButtonTemplate(Transform* parent) {
     fill->fillMethod = ImageFill::Horizontal;
     fill->color = kStarGold;
     fill->raycastTarget = false;
+    fill->sprite = "stars";
+    if (auto* rt = fillGo->GetComponent<RectTransform>()) {
+        rt->anchorMin = {0.f, 0.f};
+        rt->anchorMax = {0.f, 1.f};
+        rt->pivot = {0.f, 0.5f};
+        rt->sizeDelta = {80.f, 0.f};
+        rt->anchoredPosition = {0.f, 0.f};
+    }
     Label("Lock", t, At({1.f, 1.f}, {-10, -10}, {22, 20}), "\xF0\x9F\x94\x92", 14.f)
         ->gameObject()
         ->set_name("Lock");
