@@ -12,6 +12,7 @@
 #include "scene/HeadlessRunner.h"
 
 #ifdef DEMOLAB_HAVE_WINDOW
+#include "RenderReport.h"
 #include "WindowPrefs.h"
 #include "platform/app/WindowedApp.h"
 #include "platform/input/InputSystem.h"
@@ -65,6 +66,7 @@ int RunInWindow(const demolab::RunnerOptions& options) {
     session->SetDrawsFrames(true);
     w.buildScene = [&](demolab::Scene& scene) {
         if (!session->BuildInto(scene, error)) demolab::Application::Quit();
+        demolab::RegisterRenderReport();
     };
     w.onBeginFrame = [&] {
         if (!session->RunDueSteps()) demolab::Application::Quit();
@@ -76,6 +78,7 @@ int RunInWindow(const demolab::RunnerOptions& options) {
         session->FrameTicked();
     };
     w.onFrameDrawn = [&](const std::function<bool(const std::string&)>& capture) {
+        demolab::RecordRenderFrame(demolab::WindowedApp::lastStats());
         session->WriteScreenshots(capture);
     };
     int reportStatus = 0;

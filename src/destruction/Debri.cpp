@@ -2,6 +2,7 @@
 
 #include "destruction/Connector.h"
 #include "destruction/DebriManager.h"
+#include "explosives/ExplosionRigid.h"
 #include "game/MapManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -88,10 +89,18 @@ void Debri::Unfreeze() {
     // Not admitted: it falls out of the world without touching anything.
     if (listID == -1)
         if (Collider* c = mycollider.get()) c->set_enabled(false);
-    if (dm && dm->combineDebris) {
+    // A combined member must not stay drawn where it lay, nor under its group's parent, which goes
+    // away with the group.
+    ExplosionRigid* er = GetComponent<ExplosionRigid>();
+    const bool combined = er && er->combinable;
+    if (dm && (dm->combineDebris || combined)) {
         if (auto* r = GetComponent<MeshRenderer>()) r->set_enabled(true);
-        if (MapManager::instance) transform()->SetParent(MapManager::instance->GetMapTransform(), true);
+        if (MapManager::instance)
+            transform()->SetParent(MapManager::instance->GetMapTransform(), true);
+        else if (combined)
+            transform()->SetParent(nullptr, true);
     }
+    if (combined) er->LeaveCombinedMesh();
 }
 
 void Debri::Vanish() {

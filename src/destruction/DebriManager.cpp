@@ -9,6 +9,8 @@
 #include "destruction/Debri.h"
 #include "destruction/Destructable.h"
 #include "explosives/ExplosionRigid.h"
+#include "game/CampaignManager.h"
+#include "game/MoneyManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -18,6 +20,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
+#include "weapons/Weaponry.h"
 
 namespace demolab {
 
@@ -33,6 +36,9 @@ void EraseFirst(std::vector<Ref<T>>& list, const T* item) {
 void Write(const Ref<Text>& label, std::string text) {
     if (Text* t = label.get()) t->text = std::move(text);
 }
+
+// Quiet time after the last break, with every weapon used, before the finish button shows (scaled s).
+constexpr float kLevelDoneQuiet_s = 4.f;
 
 // Where the source cube and the fresh fragment sets sit while templates are built: far above play.
 const Vector3 kBuildPosition(0.f, 1000.f, 0.f);
@@ -118,6 +124,10 @@ void DebriManager::RemoveDebri(Debri* debr) {
 
 void DebriManager::ClearAll() {
     totalDestructables = 0;
+    // A combiner half-way through its waits would build meshes for the old level under the new one.
+    if (combinerRoutine_.IsRunning()) StopRoutine(combinerRoutine_);
+    combinerStarted = false;
+    if (recombineRoutine_.IsRunning()) StopRoutine(recombineRoutine_);
     debrisList.clear();
     destructableList.clear();
     debrisActiveList.clear();
@@ -294,7 +304,9 @@ Routine DebriManager::DebrisFreezer() {
             debrisFrozenList.emplace_back(d);
         }
     }
-    // Starting the mesh combiner on a large frozen pile is the combining step's.
+    if (combineDebris && !combinerStarted &&
+        static_cast<int>(debrisFrozenList.size()) > recombineFrozenThreshold + maxMeshCombined)
+        combinerRoutine_ = StartRoutine(DebrisCombiner());
 }
 
 // ---------------------------------------------------------------- progress
@@ -310,9 +322,44 @@ Routine DebriManager::updateProgress() {
     co_await WaitForEndOfFrame();
     progressWasUpdated = false;
     if (totalDestructables == 0) co_return;
-    const std::string text = FloatToPrecent(mapProgress());
+    const float p = mapProgress();
+    const std::string text = FloatToPrecent(p);
     Write(progressT, text);
     Write(progressT2, text);
+    if (MoneyManager* m = MoneyManager::instance) m->UpdateRunEarnings(p);
+    CampaignManager* cm = CampaignManager::instance;
+    if (cm && cm->playingCampaign) {
+        cm->CheckPorgress(p);
+        if (Weaponry::instance && Weaponry::instance->AllGunsUsed()) {
+            if (levelDoneRoutine_.IsRunning()) StopRoutine(levelDoneRoutine_);
+            levelDoneRoutine_ = StartRoutine(LevelDoneTimer());
+        }
+    }
+}
+
+Routine DebriManager::LevelDoneTimer() {
+    const size_t intact = destructableList.size();
+    co_await WaitForEndOfFrame();
+    co_await WaitForSeconds(kLevelDoneQuiet_s);
+    // More blocks than before: another level was loaded meanwhile.
+    if (destructableList.size() > intact) co_return;
+    if (!Weaponry::instance || Weaponry::instance->AllGunsUsed()) {
+        FinishLevelButtonSetActive(true);
+    } else {
+        // A weapon came back (another shot): look again later. This routine's handle is replaced.
+        levelDoneRoutine_ = StartRoutine(LevelDoneTimer());
+    }
+}
+
+void DebriManager::FinishLevel() {
+    FinishLevelButtonSetActive(false);
+    CampaignManager* cm = CampaignManager::instance;
+    Write(progressBestT, "Best:" + FloatToPrecent(cm ? cm->maxProgress() : 0.f));
+    if (cm) cm->LevelDone();
+}
+
+void DebriManager::FinishLevelButtonSetActive(bool act) {
+    if (GameObject* b = finishLevelBtn.get()) b->SetActive(act);
 }
 
 float DebriManager::mapProgress() const {

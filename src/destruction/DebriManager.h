@@ -19,6 +19,8 @@ class Text;
 class Debri;
 class Destructable;
 struct CombinerSetup;
+class DebriMeshCombiner;
+class MeshCombiner;
 
 class DebriManager : public Component {
     DEMOLAB_COMPONENT(DebriManager)
@@ -64,7 +66,7 @@ class DebriManager : public Component {
     float minDestrY = 1000.f, maxDestrY = -100.f;
     bool reqDestrutableUpd = false;
     bool demolishedCreated = false;
-    std::vector<Ref<Component>> recombineQueue;  // mesh combiners waiting to be rebuilt
+    std::vector<Ref<DebriMeshCombiner>> recombineQueue;  // mesh combiners waiting to be rebuilt
 
     // How admissions at the cap went over the manager's life (for reports).
     struct AdmissionStats {
@@ -95,14 +97,25 @@ class DebriManager : public Component {
     GameObject* GetDemolishedBlockTemplateSingleMat() const;
     bool buildingTemplates() const { return buildRoutine_.IsRunning(); }
 
-    // Freezing resting fragments low in the structure.
+    // Freezing resting fragments low in the structure, and drawing them as combined meshes.
     Routine DebrisFreezer();
+    Routine DebrisCombiner();
+    std::shared_ptr<CombinerSetup> getFreeMeshCombiner();
+    std::shared_ptr<CombinerSetup> createNewMC(bool super);
+    void AddMeshRecombine(DebriMeshCombiner* mc);
+    Routine RecombineQueue();
+    bool combinerRunning() const { return combinerRoutine_.IsRunning(); }
 
     // Destruction progress.
     void CheckProgressUpdate();
     Routine updateProgress();
     float mapProgress() const;
     static std::string FloatToPrecent(float ratio);
+    // The level's end: the finish button once every weapon is used and nothing broke for a while.
+    Routine LevelDoneTimer();
+    void FinishLevel();
+    void FinishLevelButtonSetActive(bool act);
+    bool levelDoneTimerRunning() const { return levelDoneRoutine_.IsRunning(); }
 
     int activeCount() const { return static_cast<int>(debrisActiveList.size()); }
 
@@ -110,6 +123,9 @@ class DebriManager : public Component {
     Routine UpdateCounters();
     GameObject* BuildTemplate(int index, bool twoMaterials);
     RoutineHandle buildRoutine_;
+    RoutineHandle combinerRoutine_;
+    RoutineHandle recombineRoutine_;
+    RoutineHandle levelDoneRoutine_;
     Ref<GameObject> sourceCube_;
 };
 

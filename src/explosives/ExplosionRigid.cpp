@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "destruction/CombinerSetup.h"
 #include "destruction/Connector.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
@@ -70,13 +71,9 @@ void ExplosionRigid::TryAwake() {
     if (explosionAwake.empty()) return;
     const std::vector<AwakeHandler> chain = explosionAwake;
     for (AwakeHandler h : chain) (this->*h)();
-    if (!combinable) return;
-    // The combined mesh rebuilds itself without this member (the combiner's side of the record).
-    if (DebriManager* dm = DebriManager::instance)
-        std::erase_if(dm->debrisCombinedList,
-                      [this](const Ref<GameObject>& r) { return !r || r.get() == gameObject(); });
-    combinable = false;
-    combiner = nullptr;
+    // Waking already leaves the combined mesh (Debri::Unfreeze); this covers a fragment that was
+    // combined while awake.
+    LeaveCombinedMesh();
 }
 
 void ExplosionRigid::SetBurnable() {
@@ -210,8 +207,24 @@ void ExplosionRigid::SetCombinable(std::shared_ptr<CombinerSetup> _combiner) {
 
 void ExplosionRigid::RemoveCombinable() {
     if (!combinable) return;
+    // The record may go away while it lets this member go.
+    std::shared_ptr<CombinerSetup> record = std::move(combiner);
     combinable = false;
-    combiner = nullptr;
+    if (record) {
+        record->RequiresUpdate();
+        record->RemoveCombinable(gameObject());
+    }
+}
+
+void ExplosionRigid::LeaveCombinedMesh() {
+    if (!combinable) return;
+    RemoveCombinable();
+    if (DebriManager* dm = DebriManager::instance) {
+        auto& list = dm->debrisCombinedList;
+        auto it = std::find_if(list.begin(), list.end(),
+                               [this](const Ref<GameObject>& r) { return r.get() == gameObject(); });
+        if (it != list.end()) list.erase(it);
+    }
 }
 
 void ExplosionRigid::RemoveProceedHandler(ProceedHandler h) {

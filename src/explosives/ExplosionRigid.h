@@ -60,7 +60,10 @@ class ExplosionRigid : public Component {
     void SetOnFire(float startState, bool setOnFire);
     void BurnStart();
     void SetCombinable(std::shared_ptr<CombinerSetup> _combiner);
+    // Leaves the combined mesh while staying in the manager's combined list (its caller's job).
     void RemoveCombinable();
+    // Leaves the combined mesh and the manager's combined list: the fragment moves again.
+    void LeaveCombinedMesh();
 
   private:
     void RemoveProceedHandler(ProceedHandler h);

@@ -16,6 +16,7 @@
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
+#include "scene/CampaignScene.h"
 #include "scene/PlayerScene.h"
 #include "scene/RunnerRegistry.h"
 #include "services/AnalyticsManager.h"
@@ -277,8 +278,12 @@ T* SceneSingleton() {
 
 }  // namespace
 
+void RegisterDebrisRunnerHooks();
+
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
+    RegisterDebrisRunnerHooks();
+    RegisterCampaignRunnerHooks();
     RegisterExplosivesRunnerHooks();
     RegisterFireRunnerHooks();
     RegisterPlayerRunnerHooks();
@@ -389,6 +394,9 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         ConnectSandboxStart(out.level.mapManager, ui.levelView.get());
         WeaponSceneLinks weapons{out.player, out.interface, links.controls, ui.levelView.get(), out.level.mapManager};
         out.weapons = BuildWeaponScene(weapons);
+        CampaignSceneLinks campaign{out.interface, ui.levelView.get(), out.gameManager, out.level.debrisManager,
+                                    out.weapons, links.controls};
+        out.campaign = BuildCampaignScene(campaign);
     }
 
     if (beforeWake) beforeWake(out);
@@ -399,7 +407,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     out.explosives->SetActive(true);
     out.fire->SetActive(true);
     for (GameObject* root : out.level.roots) root->SetActive(true);
-    for (GameObject* root : {out.multiplayer, out.services, out.weapons, out.player, out.interface})
+    for (GameObject* root : {out.campaign, out.multiplayer, out.services, out.weapons, out.player, out.interface})
         if (root) root->SetActive(true);
     return out;
 }

@@ -19,6 +19,7 @@ struct GameSceneObjects {
     GameObject* fire = nullptr;         // FlameEngine, FireContent, FireBudget, flame and trigger parents
     GameObject* services = nullptr;     // AnalyticsManager
     GameObject* weapons = nullptr;      // MoneyManager, Weaponry, SlotsWeaponry, gun templates
+    GameObject* campaign = nullptr;     // CampaignManager and its screens
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
     GameObject* interface = nullptr;    // Canvas, UserLogger and every widget
     Canvas* canvas = nullptr;

@@ -10,6 +10,7 @@
 
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
+#include "destruction/DebriMeshCombiner.h"
 #include "destruction/Destructable.h"
 #include "destruction/DestructableSupport.h"
 #include "game/Catalogue.h"
@@ -335,6 +336,10 @@ LevelSystemsObjects AddLevelSystems(const CatalogueData& data) {
     auto* dm = out.debrisManager->AddComponent<DebriManager>();
     dm->innerMat = c.innerMat;
     dm->emptyMat2 = c.emptyMat2;
+    GameObject* combinerTemplate = GameObject::Create("MeshCombinerTemplate", out.debrisManager->transform());
+    combinerTemplate->AddComponent<DebriMeshCombiner>();
+    combinerTemplate->SetTemplate(true);
+    dm->meshCombinerTemplate = combinerTemplate;
     out.debrisManager->AddComponent<DebrisAmountStarter>();
     out.debrisManager->AddComponent<PhysicsStepRecorder>();
 

@@ -75,6 +75,24 @@ void DrawImage(const Ctx& c, const UIRect& r, const Image& img, const Color& tin
         c.dl->PathFillConvex(Col(col));
         return;
     }
+    if (sprite.find("stars") != std::string::npos) {
+        // Five stars across the rect; a horizontal fill shows the whole stars it reaches.
+        const float w = (b.x - a.x) / 5.f;
+        const float outer = std::min(w, b.y - a.y) * 0.5f, inner = outer * 0.45f;
+        for (int i = 0; i < 5; ++i) {
+            if (img.fillMethod == ImageFill::Horizontal && (static_cast<float>(i) + 0.5f) / 5.f > fill) break;
+            const ImVec2 o(a.x + w * (static_cast<float>(i) + 0.5f), centre.y);
+            for (int k = 0; k < 10; ++k) {
+                auto pt = [&](int j) {
+                    const float ang = -3.14159265f * 0.5f + static_cast<float>(j) * 3.14159265f / 5.f;
+                    const float rr = j % 2 == 0 ? outer : inner;
+                    return ImVec2(o.x + std::cos(ang) * rr, o.y + std::sin(ang) * rr);
+                };
+                c.dl->AddTriangleFilled(o, pt(k), pt(k + 1), Col(col));
+            }
+        }
+        return;
+    }
     ImVec2 fa = a, fb = b;
     if (img.fillMethod == ImageFill::Horizontal) fb.x = a.x + (b.x - a.x) * fill;
     if (img.fillMethod == ImageFill::Vertical) fa.y = b.y - (b.y - a.y) * fill;

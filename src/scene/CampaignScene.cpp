@@ -1,0 +1,340 @@
+#include "scene/CampaignScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include "destruction/DebriManager.h"
+#include "game/CampaignManager.h"
+#include "game/GameManager.h"
+#include "game/GameStats.h"
+#include "game/MapManager.h"
+#include "game/MoneyManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Widgets.h"
+#include "player/MobileControls.h"
+#include "player/PlayerController.h"
+#include "scene/RunnerRegistry.h"
+#include "scene/SceneWidgets.h"
+
+namespace demolab {
+
+using namespace ui;
+
+namespace {
+
+const Color kStarGold{1.f, 0.92156863f, 0.015686275f, 1.f};
+constexpr float kGridButton = 56.f;  // reference pixels per level button
+
+void WithCampaign(void (CampaignManager::*op)()) {
+    if (CampaignManager* cm = CampaignManager::instance) (cm->*op)();
+}
+
+// A five-star strip: the fill shows 0.2 per star from the left.
+Image* StarStrip(const char* name, Transform* parent, const Rect& r) {
+    GameObject* group = Widget(name, parent, r);
+    Label("Empty", group->transform(), Fill(), "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85", r.size.y * 0.8f)
+        ->color = Color{1, 1, 1, 0.25f};
+    GameObject* fillGo = Widget("Fill", group->transform(), Fill());
+    auto* fill = fillGo->AddComponent<Image>();
+    fill->fillMethod = ImageFill::Horizontal;
+    fill->fillAmount = 0.f;
+    fill->color = kStarGold;
+    fill->raycastTarget = false;
+    fill->sprite = "stars";
+    // Five stars wide, the first three over the empty ones: three stars fill 0.6 of it.
+    if (auto* rt = fillGo->GetComponent<RectTransform>()) {
+        rt->anchorMin = {0.f, 0.f};
+        rt->anchorMax = {0.f, 1.f};
+        rt->pivot = {0.f, 0.5f};
+        rt->sizeDelta = {r.size.x * 5.f / 3.f, 0.f};
+        rt->anchoredPosition = {0.f, 0.f};
+    }
+    return fill;
+}
+
+GameObject* LevelButtonTemplate(Transform* parent) {
+    GameObject* b =
+        MakeButton("LevelButton", parent, At({0.f, 0.5f}, {0, 0}, {kGridButton, kGridButton}), "", {});
+    b->GetComponent<Image>()->sprite = "button";
+    // Child 0: the number (the button's own caption), child 1: stars, child 2: the lock.
+    Transform* t = b->transform();
+    if (auto* caption = t->GetChild(0)->gameObject()->GetComponent<Text>()) caption->fontSize = 22.f;
+    GameObject* stars = Widget("Stars", t, At({0.5f, 0.f}, {0, 9}, {48, 14}));
+    GameObject* fillGo = Widget("Fill", stars->transform(), Fill());
+    auto* fill = fillGo->AddComponent<Image>();
+    fill->fillMethod = ImageFill::Horizontal;
+    fill->color = kStarGold;
+    fill->raycastTarget = false;
+    fill->sprite = "stars";
+    if (auto* rt = fillGo->GetComponent<RectTransform>()) {
+        rt->anchorMin = {0.f, 0.f};
+        rt->anchorMax = {0.f, 1.f};
+        rt->pivot = {0.f, 0.5f};
+        rt->sizeDelta = {80.f, 0.f};
+        rt->anchoredPosition = {0.f, 0.f};
+    }
+    Label("Lock", t, At({1.f, 1.f}, {-10, -10}, {22, 20}), "\xF0\x9F\x94\x92", 14.f)
+        ->gameObject()
+        ->set_name("Lock");
+    b->SetTemplate(true);
+    return b;
+}
+
+void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
+    // On the level view, so it goes away with it when play starts.
+    Transform* u = view ? view->transform() : screen;
+    // The level grid of the pack over the level view.
+    GameObject* grid = Widget("LevelGrid", u, At({0.5f, 1.f}, {0, 40}, {560, kGridButton + 8}));
+    Panel(grid, Color{0.08f, 0.09f, 0.12f, 0.6f}, false);
+    auto* layout = grid->AddComponent<LayoutGroup>();
+    layout->vertical = false;
+    layout->spacing = 6.f;
+    layout->paddingLeft = layout->paddingTop = 4.f;
+    layout->childControlSize = false;
+    layout->fitContent = false;
+    cm->levelsParent = grid;
+    cm->levelButtonTemplate = LevelButtonTemplate(grid->transform());
+
+    GameObject* lockedPack = Widget("PackLocked", u, At({0.5f, 1.f}, {0, 40}, {560, kGridButton + 8}));
+    Panel(lockedPack, Color{0.25f, 0.08f, 0.08f, 0.8f}, false);
+    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED: stars",
+          20.f);
+    cm->starsRequieredT =
+        Label("Need", lockedPack->transform(), At({0.75f, 0.5f}, {0, 0}, {120, 30}), "", 22.f);
+    lockedPack->SetActive(false);
+    cm->notEnoughStarsPackPanel = lockedPack;
+
+    // The selected level: stored stars, thresholds, best progress, pack stars, the sandbox toggle.
+    GameObject* info = Widget("LevelInfo", u, At({1.f, 0.5f}, {165, 40}, {300, 230}));
+    Panel(info, Color{0.08f, 0.09f, 0.12f, 0.8f});
+    Transform* i = info->transform();
+    cm->starsProgressPreview = StarStrip("BestStars", i, At({0.5f, 1.f}, {0, -26}, {150, 34}));
+    for (size_t k = 0; k < 3; ++k)
+        cm->pregressForStarsT2[k] = Label(
+            "Threshold", i, At({0.2f + 0.3f * static_cast<float>(k), 1.f}, {0, -56}, {80, 22}), "", 16.f);
+    Label("BestCaption", i, At({0.3f, 1.f}, {0, -86}, {120, 24}), "Best", 18.f);
+    cm->maxProgressT = Label("Best", i, At({0.7f, 1.f}, {0, -86}, {120, 24}), "0.0%", 20.f);
+    const int packs = MapManager::instance ? static_cast<int>(MapManager::instance->mappacks.size()) : 3;
+    for (int p = 0; p < packs; ++p)
+        cm->packStarsT.push_back(
+            Label("PackStars", i,
+                  At({(0.5f + static_cast<float>(p)) / static_cast<float>(packs), 1.f}, {0, -116}, {90, 22}),
+                  "", 16.f));
+    GameObject* available =
+        Label("Available", i, At({0.5f, 1.f}, {0, -146}, {260, 24}), "OPEN", 18.f)->gameObject();
+    GameObject* locked = Widget("Locked", i, At({0.5f, 1.f}, {0, -146}, {260, 24}));
+    Label("Caption", locked->transform(), At({0.35f, 0.5f}, {0, 0}, {150, 24}), "LOCKED: stars", 18.f);
+    cm->starsLockedT = Label("Need", locked->transform(), At({0.8f, 0.5f}, {0, 0}, {80, 24}), "", 18.f);
+    cm->availableLabel = available;
+    cm->lockedLabel = locked;
+    cm->sandboxModTgl = MakeToggle("SandboxToggle", i, At({0.5f, 0.f}, {0, 30}, {220, 36}), "SANDBOX");
+    // Free play until the player turns the campaign on: START then goes straight into the level.
+    cm->sandboxModTgl->SetIsOnWithoutNotify(true);
+    // The level view's START button (the lock's parent rule: START is shut on a locked level).
+    if (view)
+        if (Transform* start = view->transform()->Find("StartButton"))
+            locked->transform()->SetParent(start, true);
+    (void)view;
+}
+
+void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager* money) {
+    GameObject* hud = Widget("PlayingCanvas", u, Fill());
+    hud->AddComponent<RectTransform>();
+    Transform* h = hud->transform();
+    GameObject* top = Widget("RunPanel", h, At({0.5f, 1.f}, {0, -150}, {420, 46}));
+    Panel(top, Color{0.08f, 0.09f, 0.12f, 0.7f}, false);
+    cm->starsProgress = StarStrip("RunStars", top->transform(), At({0.f, 0.5f}, {90, 0}, {150, 34}));
+    for (size_t k = 0; k < 3; ++k)
+        cm->pregressForStarsT[k] =
+            Label("Threshold", top->transform(),
+                  At({0.f, 0.f}, {40.f + 50.f * static_cast<float>(k), -8}, {50, 16}), "", 12.f);
+    Label("CashMark", top->transform(), At({1.f, 0.5f}, {-150, 0}, {30, 40}), "$", 22.f)->color =
+        Color{0.45f, 0.9f, 0.45f, 1.f};
+    if (money)
+        money->moneyEarnedT =
+            Label("RunCash", top->transform(), At({1.f, 0.5f}, {-80, 0}, {100, 40}), "0", 22.f);
+    // The frame-rate overlay.
+    auto* stats = hud->AddComponent<GameStats>();
+    stats->fpsT = Label("FPS", h, At({0.f, 0.f}, {60, 20}, {110, 22}), "", 16.f, TextAnchor::MiddleLeft);
+    stats->minfpsT =
+        Label("MinFPS", h, At({0.f, 0.f}, {180, 20}, {130, 22}), "", 16.f, TextAnchor::MiddleLeft);
+    GameObject* finish = MakeButton(
+        "FinishLevelButton", h, At({1.f, 0.f}, {-120, 140}, {200, 56}), "FINISH",
+        [] {
+            if (DebriManager* d = DebriManager::instance) d->FinishLevel();
+        },
+        26.f);
+    finish->GetComponent<Image>()->color = Color{0.2f, 0.55f, 0.2f, 0.95f};
+    finish->SetActive(false);
+    if (dm) dm->finishLevelBtn = finish;
+    hud->SetActive(false);
+    cm->playingCanvas = hud;
+}
+
+void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money, GameObject* levelView) {
+    GameObject* end = Widget("EndLevelCanvas", u, Fill());
+    Panel(end, Color{0.f, 0.f, 0.f, 0.55f});
+    GameObject* panel = Widget("EndPanel", end->transform(), At({0.5f, 0.5f}, {0, 0}, {560, 420}));
+    Panel(panel, kPanelColor, true, "panel");
+    Transform* p = panel->transform();
+    cm->levelT = Label("Title", p, At({0.5f, 1.f}, {0, -30}, {400, 40}), "LEVEL 1", 30.f);
+    Text* done = Label("Completed", p, At({0.5f, 1.f}, {0, -72}, {400, 40}), "LEVEL COMPLETE", 28.f);
+    done->color = Color{0.45f, 0.95f, 0.45f, 1.f};
+    Text* failed = Label("Failed", p, At({0.5f, 1.f}, {0, -72}, {400, 40}), "NOT ENOUGH DESTROYED", 28.f);
+    failed->color = Color{1.f, 0.4f, 0.35f, 1.f};
+    cm->levelCompleted = done->gameObject();
+    cm->levelFailed = failed->gameObject();
+    GameObject* solo = Widget("Solo", p, Fill());
+    Transform* s = solo->transform();
+    GameObject* stars = Widget("Stars", s, At({0.5f, 1.f}, {0, -150}, {400, 90}));
+    Label("RunCaption", stars->transform(), At({0.25f, 1.f}, {0, -12}, {160, 22}), "This run", 18.f);
+    cm->levelEndStars = StarStrip("RunStars", stars->transform(), At({0.25f, 0.f}, {0, 30}, {150, 40}));
+    Label("BestCaption", stars->transform(), At({0.75f, 1.f}, {0, -12}, {160, 22}), "Best", 18.f);
+    // The run's strip is the star group (its parent); the record strip sits beside it.
+    cm->levelEndRecordStars =
+        StarStrip("BestStars", stars->transform(), At({0.75f, 0.f}, {0, 30}, {150, 40}));
+    cm->levelEndStars->transform()->parent()->SetParent(stars->transform(), true);
+    cm->starsCompletionReqPanel = stars;
+    Label("CashMark", s, At({0.5f, 1.f}, {-90, -220}, {30, 40}), "$", 26.f)->color =
+        Color{0.45f, 0.9f, 0.45f, 1.f};
+    if (money) {
+        money->moneyEarnedEndLevelT = Label("Cash", s, At({0.5f, 1.f}, {0, -220}, {150, 40}), "+ 0", 26.f);
+        GameObject* dbl = MakeButton("DoubleButton", s, At({0.5f, 1.f}, {150, -220}, {110, 44}), "x2", [] {
+            if (MoneyManager* m = MoneyManager::instance) m->DoubleRunRevenue();
+        });
+        money->multiplyRunRevT =
+            Label("DoubleCash", dbl->transform(), At({0.5f, 0.f}, {0, -12}, {110, 18}), "", 14.f);
+        dbl->SetActive(false);
+        money->multiplyRunRevBut = dbl;
+    }
+    cm->endLevelCanvasSolo = solo;
+    GameObject* mp = Widget("Multiplayer", p, Fill());
+    Label("Waiting", mp->transform(), At({0.5f, 0.5f}, {0, 0}, {400, 30}), "Back to the room", 20.f);
+    mp->SetActive(false);
+    cm->endLevelCanvasMP = mp;
+    MakeButton("RetryButton", p, At({0.f, 0.f}, {100, 40}, {160, 50}), "RETRY",
+               [] { WithCampaign(&CampaignManager::RetryLevel); });
+    GameObject* next = MakeButton("NextLevelButton", p, At({1.f, 0.f}, {-100, 40}, {160, 50}), "NEXT",
+                                  [] { WithCampaign(&CampaignManager::NextLevel); });
+    cm->nextLvlBtn = next->GetComponent<Button>();
+    Ref<GameObject> endRef(end), viewRef(levelView);
+    MakeButton("BackButton", p, At({0.5f, 0.f}, {0, 40}, {160, 50}), "BACK", [endRef, viewRef] {
+        if (endRef) endRef->SetActive(false);
+        if (viewRef) viewRef->SetActive(true);
+        if (GameManager* gm = GameManager::instance) gm->SetTimeFreeze(false);
+        if (MapManager* mm = MapManager::instance) mm->RecreateMap();
+    });
+    end->SetActive(false);
+    cm->endLevelCanvas = end;
+}
+
+GameObject* FindUnder(GameObject* root, const char* name) {
+    if (!root) return nullptr;
+    for (Transform* t : root->GetComponentsInChildren<Transform>(true))
+        if (t->gameObject()->name() == name) return t->gameObject();
+    return nullptr;
+}
+
+}  // namespace
+
+GameObject* BuildCampaignScene(const CampaignSceneLinks& links) {
+    GameObject* root = GameObject::Create("Campaign");
+    root->SetActive(false);
+    auto* cm = root->AddComponent<CampaignManager>();
+    Transform* u = links.interface->transform();
+    DebriManager* dm = links.debrisManager ? links.debrisManager->GetComponent<DebriManager>() : nullptr;
+    MoneyManager* money = links.weapons ? links.weapons->GetComponent<MoneyManager>() : nullptr;
+    BuildLevelInfo(u, links.levelView, cm);
+    BuildHud(u, cm, dm, money);
+    BuildEndScreen(u, cm, money, links.levelView);
+    cm->campaignCanvas = links.levelView;
+    cm->mobileControls = links.controls;
+
+    // The weapon set-up: its START begins play instead of starting the level again.
+    GameObject* picker = FindUnder(links.interface, "WeaponPicker");
+    cm->weaponPickerCanvas = picker;
+    if (GameObject* start = FindUnder(picker, "PickerStartButton")) {
+        Button* b = start->GetComponent<Button>();
+        b->onClick.RemoveAllListeners();
+        b->onClick.AddListener([] { WithCampaign(&CampaignManager::StartCampaign); });
+    }
+    if (GameObject* back = FindUnder(picker, "PickerBackButton")) {
+        Ref<GameObject> viewRef(links.levelView), pickerRef(picker);
+        back->GetComponent<Button>()->onClick.AddListener([viewRef] {
+            if (viewRef) viewRef->SetActive(true);
+            if (PlayerController* pc = PlayerController::instance) pc->EnableMapPreviewCam();
+            if (MapManager* mm = MapManager::instance) mm->RecreateMap();
+        });
+    }
+    // The level view's START goes through the campaign (lock, set-up, sandbox).
+    MapManager::campaign.RegenerateLevels = [](int pack) {
+        if (CampaignManager* c = CampaignManager::instance) c->RegenerateLevels(pack);
+    };
+    MapManager::campaign.RefreshLevelStats = [] { WithCampaign(&CampaignManager::RefreshLevelStats); };
+    MapManager::campaign.StartLevel = [](int level) {
+        if (CampaignManager* c = CampaignManager::instance) c->StartLevel(level);
+    };
+    PlayerController::modes.campaignMode = [] {
+        return CampaignManager::instance && CampaignManager::instance->isCampaignMode();
+    };
+    MoneyManager::link.campaignLevel = PlayerController::modes.campaignMode;
+    return root;
+}
+
+// ---------------------------------------------------------------- runner hooks
+
+namespace {
+std::string NeedCampaign() {
+    return CampaignManager::instance ? "" : "there is no campaign manager";
+}
+}  // namespace
+
+void RegisterCampaignRunnerHooks() {
+    RegisterScenarioAction("start_campaign", {}, [](const nlohmann::json&) {
+        if (std::string e = NeedCampaign(); !e.empty()) return e;
+        CampaignManager::instance->StartCampaign();
+        return std::string();
+    });
+    RegisterScenarioAction("finish_level", {}, [](const nlohmann::json&) {
+        if (!DebriManager::instance) return std::string("there is no debris manager");
+        DebriManager::instance->FinishLevel();
+        return std::string();
+    });
+    RegisterScenarioAction("retry", {}, [](const nlohmann::json&) {
+        if (std::string e = NeedCampaign(); !e.empty()) return e;
+        CampaignManager::instance->RetryLevel();
+        return std::string();
+    });
+    RegisterScenarioAction("next_level", {}, [](const nlohmann::json&) {
+        if (std::string e = NeedCampaign(); !e.empty()) return e;
+        CampaignManager::instance->NextLevel();
+        return std::string();
+    });
+    RegisterScenarioAction(
+        "sandbox", {"on"},
+        [](const nlohmann::json& step) {
+            if (std::string e = NeedCampaign(); !e.empty()) return e;
+            if (Toggle* t = CampaignManager::instance->sandboxModTgl.get())
+                t->SetIsOn(step["on"].get<bool>());
+            return std::string();
+        },
+        [](const nlohmann::json& step) { return CheckBool(step, "on"); });
+    RegisterReportSection("campaign", [] {
+        const CampaignManager* cm = CampaignManager::instance;
+        if (!cm) return nlohmann::json(nullptr);
+        return nlohmann::json{
+            {"pack", cm->curpack},
+            {"level", cm->curLevel},
+            {"stars_run", cm->MapStarsThisRun()},
+            {"stars_stored",
+             PreferenceStore::GetInt(CampaignManager::StarsKey(cm->curpack, cm->curLevel), 0)},
+            {"tries", PreferenceStore::GetInt(CampaignManager::TriesKey(cm->curpack, cm->curLevel), 0)},
+            {"playing", cm->playingCampaign},
+            {"sandbox", !cm->isCampaignMode()},
+            {"total_stars", PreferenceStore::GetInt("TotalStars", 0)}};
+    });
+}
+
+}  // namespace demolab
