@@ -4,6 +4,7 @@
 #include "fire/ShaderLookup.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/vfx/ParticleSystem.h"
@@ -14,9 +15,17 @@ FlameEngine* FlameEngine::instance = nullptr;
 
 FlameEngine* FlameEngine::Lookup() {
     if (instance) return instance;
+    // Every flammable object asks each frame; a scene without a fire engine must not be searched
+    // once per asker, so a miss is remembered for the rest of the frame.
+    static int missedFrame = -1;
+    static const Scene* missedScene = nullptr;
     Scene* s = Scene::Current();
-    if (!s) return nullptr;
+    if (!s || (missedFrame == Time::frameCount && missedScene == s)) return nullptr;
     instance = s->FindObjectOfType<FlameEngine>(true);
+    if (!instance) {
+        missedFrame = Time::frameCount;
+        missedScene = s;
+    }
     return instance;
 }
 
