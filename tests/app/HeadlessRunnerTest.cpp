@@ -219,7 +219,7 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
         {R"([{"at": 1, "do": "screenshot", "file": 5}])", ", step 0: \"file\" must be a text\n"},
         {R"([{"at": 1, "do": "screenshot", "file": ""}])", ", step 0: \"file\" needs a file name\n"},
         // Ranges that only the built scene knows.
-        {R"([{"at": 1, "do": "select_level", "pack": 1, "level": 99}])",
+        {R"([{"at": 1, "do": "select_level", "pack": 0, "level": 99}])",
          ", step 0: \"level\" must be from 0 to 7, not 99\n"},
         {R"([{"at": 1, "do": "select_pack", "pack": "one"}])", ", step 0: \"pack\" must be a whole number\n"},
         // The form of the file and of its steps.
