@@ -294,6 +294,13 @@ Routine CampaignManager::LevelLoader() {
         Show(weaponPickerCanvas, true);
         if (Weaponry* w = Weaponry::instance) w->BuildInventory();
     }
+    // A level switched in this very frame is still being recreated: arm its blocks once they exist.
+    bool waited = false;
+    while (MapManager::instance && MapManager::instance->recreating()) {
+        waited = true;
+        co_await NextFrame();
+    }
+    if (waited) co_await NextFrame();  // the new blocks register on their first frame
     co_await WaitForEndOfFrame();
     if (DebriManager* dm = DebriManager::instance) {
         if (dm->demolishedCreated)
