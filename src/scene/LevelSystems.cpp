@@ -13,6 +13,7 @@
 #include "destruction/DebriMeshCombiner.h"
 #include "destruction/Destructable.h"
 #include "destruction/DestructableSupport.h"
+#include "game/CampaignManager.h"
 #include "game/Catalogue.h"
 #include "game/LevelContent.h"
 #include "game/MapEnd.h"
@@ -158,8 +159,15 @@ std::string RunSelectLevel(const nlohmann::json& step) {
 }
 
 std::string RunStartLevel(const nlohmann::json&) {
-    if (!MapManager::instance) return "there is no map manager";
-    MapManager::instance->StartSelectedLevel();
+    MapManager* mm = MapManager::instance;
+    if (!mm) return "there is no map manager";
+    // A scripted run may start any level, as a room's start does: the stars a level needs lock the
+    // level view's START, not the test and demo scenarios.
+    if (CampaignManager* c = CampaignManager::instance; c && !c->LevelValid(mm->cmapid)) {
+        c->EnterPlayingMode(mm->cmapid);
+        return "";
+    }
+    mm->StartSelectedLevel();
     return "";
 }
 

@@ -80,24 +80,6 @@ def run_env(content_dir, tmp_dir, lsan_supp):
     return env
 
 
-# Levels open with the stars of their pack; a fresh store would only let the first level start, so
-# every run begins as a player who has taken every star (the game's own preference table and keys).
-UNLOCK_PACKS, UNLOCK_LEVELS, UNLOCK_STARS = 16, 64, 4
-
-
-def write_unlocked_prefs(path):
-    import sqlite3
-    db = sqlite3.connect(path)
-    try:
-        db.execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")
-        rows = [("%dLevel%dStars" % (p, l), 0, UNLOCK_STARS)
-                for p in range(UNLOCK_PACKS) for l in range(UNLOCK_LEVELS)]
-        db.executemany("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)", rows)
-        db.commit()
-    finally:
-        db.close()
-
-
 def command(demolab, scenario, scenario_path, prefs_path, report_path):
     return ([demolab, "--headless", "--prefs", prefs_path, "--scenario", scenario_path,
              "--report", report_path] + scenario.args())
@@ -167,9 +149,7 @@ def run_one(demolab, scenario, work_dir, content_dir, lsan_supp, timeout_s, rss_
         f.write("\n")
     report_path = os.path.join(run_dir, "report.json")
     stderr_path = os.path.join(run_dir, "stderr.txt")
-    prefs_path = os.path.join(run_dir, "prefs.sqlite")
-    write_unlocked_prefs(prefs_path)
-    args = command(demolab, scenario, scenario_path, prefs_path, report_path)
+    args = command(demolab, scenario, scenario_path, os.path.join(run_dir, "prefs.sqlite"), report_path)
 
     timed_out = over_memory = False
     start = time.monotonic()
