@@ -167,6 +167,30 @@ TEST_F(HeadlessRunnerTest, AScenarioDrivesTheRunOnTheRealClock) {
     EXPECT_EQ(j["scenario"]["done"], 4);
 }
 
+// A fresh store opens only the first level of each pack; scripted starts open any level, also one
+// started in the frame its pack was switched.
+TEST_F(HeadlessRunnerTest, ScriptedStartsArmLockedLevelsAndLevelsSwitchedInTheSameFrame) {
+    const struct {
+        const char* steps;
+        int pack, level;
+    } cases[] = {
+        {R"([{"at": 0.3, "do": "select_level", "pack": 0, "level": 3},
+             {"at": 0.5, "do": "start_level"},
+             {"at": 1.5, "do": "break_block", "point": [0, 1, 0]}])", 0, 3},
+        {R"([{"at": 0.5, "do": "select_pack", "pack": 1},
+             {"at": 0.5, "do": "start_level"},
+             {"at": 1.5, "do": "break_block", "point": [0, 1, 0]}])", 1, 0},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunArgs({"--seconds", "2", "--report", "-", "--scenario", Write("start.json", c.steps)});
+        ASSERT_EQ(r.status, 0) << c.steps << "\n" << r.err;
+        json j = r.report();
+        EXPECT_EQ(j["level"]["pack"], c.pack);
+        EXPECT_EQ(j["level"]["index"], c.level);
+        EXPECT_LT(j["level"]["blocks_intact"].get<int>(), j["level"]["blocks_assigned"].get<int>());
+    }
+}
+
 TEST_F(HeadlessRunnerTest, WithoutALengthTheRunLastsUntilAfterTheLastStep) {
     const std::string file = Write("late.json", R"([{"at": 15, "do": "speed", "level": 4}])");
     RunResult r = RunArgs({"--scenario", file});
