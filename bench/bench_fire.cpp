@@ -58,7 +58,8 @@ Field BuildField(bool withEngine) {
     const MeshPtr cube = MakeCubeMesh();
     for (int i = 0; i < kObjects; ++i) {
         GameObject* go = GameObject::Create("Plank");
-        go->transform()->SetPosition({static_cast<float>(i % 25) * 1.05f, 0.5f, static_cast<float>(i / 25) * 1.05f});
+        go->transform()->SetPosition(
+            {static_cast<float>(i % 25) * 1.05f, 0.5f, static_cast<float>(i / 25) * 1.05f});
         go->AddComponent<BoxCollider>();
         go->AddComponent<MeshFilter>()->mesh = cube;
         go->AddComponent<MeshRenderer>()->sharedMaterials = {wood};
@@ -126,10 +127,10 @@ int main() {
                 hot.triggers, hot.effects, hot.particles);
     std::printf("frame ms unlit: mean %.3f  p50 %.3f  p95 %.3f\n", Mean(cold.frameMs), At(cold.frameMs, 0.5),
                 At(cold.frameMs, 0.95));
-    std::printf("frame ms burning: mean %.3f  p50 %.3f  p95 %.3f  max %.3f\n", Mean(hot.frameMs), At(hot.frameMs, 0.5),
-                At(hot.frameMs, 0.95), At(hot.frameMs, 1.0));
-    std::printf("fire work ms per frame (burning - unlit): mean %.3f  p95 %.3f\n", Mean(hot.frameMs) - Mean(cold.frameMs),
-                At(hot.frameMs, 0.95) - At(cold.frameMs, 0.95));
+    std::printf("frame ms burning: mean %.3f  p50 %.3f  p95 %.3f  max %.3f\n", Mean(hot.frameMs),
+                At(hot.frameMs, 0.5), At(hot.frameMs, 0.95), At(hot.frameMs, 1.0));
+    std::printf("fire work ms per frame (burning - unlit): mean %.3f  p95 %.3f\n",
+                Mean(hot.frameMs) - Mean(cold.frameMs), At(hot.frameMs, 0.95) - At(cold.frameMs, 0.95));
     std::printf("trigger overlap checks: %.1f per second (%.2f per trigger per second)\n",
                 static_cast<double>(hot.checks) / seconds,
                 static_cast<double>(hot.checks) / seconds / std::max(1, hot.triggers));

@@ -132,8 +132,8 @@ void Destructable::BreakApart() {
     bool light = false;
     // A block whose wood burnt out whole dropped its fire state: its fragments are charred and
     // must not be made to burn again.
-    if (const ExplosionRigid* er = GetComponent<ExplosionRigid>(); er && er->setupFlammable && !er->burnable &&
-                                                                    !GetComponent<FlammableObject>())
+    if (const ExplosionRigid* er = GetComponent<ExplosionRigid>();
+        er && er->setupFlammable && !er->burnable && !GetComponent<FlammableObject>())
         s = 1.f;
     if (FlammableObject* f = GetComponent<FlammableObject>()) {
         s = f->burnOutStart_s > 0.f ? f->onFireTimer / f->burnOutStart_s : 0.f;

@@ -179,7 +179,8 @@ Routine ExplosionRigid::Burn() {
     if (!f || !f->burntOut) co_return;  // put out early: it may burn again
     burnable = false;
     if (Destructable* d = destructable.get())
-        if (FlameEngine* fe = FlameEngine::Lookup(); fe && fe->burntWoodMat) d->ResetDebrisMaterial(fe->burntWoodMat);
+        if (FlameEngine* fe = FlameEngine::Lookup(); fe && fe->burntWoodMat)
+            d->ResetDebrisMaterial(fe->burntWoodMat);
     Destroy(f);
 }
 

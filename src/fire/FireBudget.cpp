@@ -39,7 +39,8 @@ void FireBudget::LateUpdate() {
     // particles follow emission with their lifetime's lag, so the share moves gently.
     const int particleBudget =
         QualitySettings::GetQualityLevel() == QualitySettings::kLowered ? maxParticlesLowered : maxParticles;
-    const float load = counted_ > 0 ? static_cast<float>(counted_) / static_cast<float>(std::max(1, particleBudget)) : 0.f;
+    const float load =
+        counted_ > 0 ? static_cast<float>(counted_) / static_cast<float>(std::max(1, particleBudget)) : 0.f;
     const float target = load > 0.f ? std::clamp(emissionScale_ / load, 0.05f, 1.f) : 1.f;
     emissionScale_ += (target - emissionScale_) * 0.2f;
     FireStats::Get().particles = static_cast<int>(counted_);
@@ -65,8 +66,10 @@ void FireBudget::LateUpdate() {
         const Vector3 p = l->transform()->position();
         cands.push_back({&e, p, glm::length(p - eye)});
     }
-    std::sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.dist < b.dist; });
-    const int budget = QualitySettings::GetQualityLevel() == QualitySettings::kLowered ? maxLightsLowered : maxLights;
+    std::sort(cands.begin(), cands.end(),
+              [](const Candidate& a, const Candidate& b) { return a.dist < b.dist; });
+    const int budget =
+        QualitySettings::GetQualityLevel() == QualitySettings::kLowered ? maxLightsLowered : maxLights;
     std::vector<size_t> kept;
     std::vector<int> merged;
     for (size_t i = 0; i < cands.size(); ++i) {

@@ -19,10 +19,10 @@ class FireBudget : public Component {
   public:
     static FireBudget* instance;
 
-    int maxLights = 6;             // full graphics; the renderer has 8 and the scene keeps 2
-    int maxLightsLowered = 2;      // lowered graphics
-    float clusterRadius = 3.5f;    // units: lights closer than this to a kept one merge into it
-    float maxRangeBoost = 1.8f;    // a kept light's range grows with the fire it stands for
+    int maxLights = 6;           // full graphics; the renderer has 8 and the scene keeps 2
+    int maxLightsLowered = 2;    // lowered graphics
+    float clusterRadius = 3.5f;  // units: lights closer than this to a kept one merge into it
+    float maxRangeBoost = 1.8f;  // a kept light's range grows with the fire it stands for
 
     int maxParticles = 10000;        // live fire particles at full graphics
     int maxParticlesLowered = 5000;  // lowered graphics

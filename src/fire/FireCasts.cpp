@@ -8,13 +8,15 @@
 
 namespace demolab {
 
-FlammableCastResult CastForFlammable(const Vector3& origin, float radius, const Vector3& direction, float maxDist,
-                                     int mask) {
+FlammableCastResult CastForFlammable(const Vector3& origin, float radius, const Vector3& direction,
+                                     float maxDist, int mask) {
     FlammableCastResult r;
-    r.hits = Physics::SphereCastAll(origin, radius, direction, maxDist, mask, QueryTriggerInteraction::Collide);
+    r.hits =
+        Physics::SphereCastAll(origin, radius, direction, maxDist, mask, QueryTriggerInteraction::Collide);
     std::vector<const RaycastHit*> obstacles;
     for (const RaycastHit& h : r.hits) {
-        FlammableObject* f = h.collider ? h.collider->gameObject()->GetComponentInParent<FlammableObject>() : nullptr;
+        FlammableObject* f =
+            h.collider ? h.collider->gameObject()->GetComponentInParent<FlammableObject>() : nullptr;
         if (f) {
             r.candidate = f;  // a later flammable hit replaces an earlier one
             r.point = h.point;
@@ -34,7 +36,8 @@ FlammableCastResult CastForFlammable(const Vector3& origin, float radius, const 
     return r;
 }
 
-std::vector<std::pair<FlammableObject*, Vector3>> FlammablesInSphere(const Vector3& centre, float radius, int mask) {
+std::vector<std::pair<FlammableObject*, Vector3>> FlammablesInSphere(const Vector3& centre, float radius,
+                                                                     int mask) {
     std::vector<std::pair<FlammableObject*, Vector3>> out;
     for (Collider* c : Physics::OverlapSphere(centre, radius, mask, QueryTriggerInteraction::Collide))
         if (FlammableObject* f = c->gameObject()->GetComponentInParent<FlammableObject>())

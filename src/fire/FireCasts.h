@@ -17,10 +17,11 @@ struct FlammableCastResult {
     std::vector<RaycastHit> hits;  // every hit, in the engine's order
 };
 
-FlammableCastResult CastForFlammable(const Vector3& origin, float radius, const Vector3& direction, float maxDist,
-                                     int mask);
+FlammableCastResult CastForFlammable(const Vector3& origin, float radius, const Vector3& direction,
+                                     float maxDist, int mask);
 
 // The point of a collider nearest the centre on its world-aligned box, for the sphere checks.
-std::vector<std::pair<FlammableObject*, Vector3>> FlammablesInSphere(const Vector3& centre, float radius, int mask);
+std::vector<std::pair<FlammableObject*, Vector3>> FlammablesInSphere(const Vector3& centre, float radius,
+                                                                     int mask);
 
 }  // namespace demolab

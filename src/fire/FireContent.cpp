@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kUiLayer = 5;
 // Fire reaches everything but the interface and objects being dissolved away.
-constexpr int kFireTriggerMask = kAllLayers & ~LayerMask::Only(kUiLayer) & ~LayerMask::Only(kIgnoreRaycastLayer);
+constexpr int kFireTriggerMask =
+    kAllLayers & ~LayerMask::Only(kUiLayer) & ~LayerMask::Only(kIgnoreRaycastLayer);
 
 // Fire sounds: heard from a few metres, gone at the edge of a village.
 constexpr float kFireSoundMinDistance = 2.f;

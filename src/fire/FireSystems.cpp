@@ -44,26 +44,26 @@ constexpr int kLayerUi = 5;
 
 // Particles of collision-enabled systems hit real colliders (igniting and extinguishing sprays).
 void InstallParticleCollisions() {
-    ParticleSystem::SetCollisionQuery([](const Vector3& from, const Vector3& to, float radius, ParticleHit& hit) {
-        const Vector3 d = to - from;
-        const float len = glm::length(d);
-        if (len < 1e-6f) return false;
-        RaycastHit h;
-        if (!Physics::SphereCast(from, std::max(radius, 0.01f), d / len, h, len, LayerMask::Skip(kLayerUi),
-                                 QueryTriggerInteraction::Ignore))
-            return false;
-        hit.point = h.point;
-        hit.normal = h.normal;
-        hit.collider = h.collider;
-        return true;
-    });
+    ParticleSystem::SetCollisionQuery(
+        [](const Vector3& from, const Vector3& to, float radius, ParticleHit& hit) {
+            const Vector3 d = to - from;
+            const float len = glm::length(d);
+            if (len < 1e-6f) return false;
+            RaycastHit h;
+            if (!Physics::SphereCast(from, std::max(radius, 0.01f), d / len, h, len,
+                                     LayerMask::Skip(kLayerUi), QueryTriggerInteraction::Ignore))
+                return false;
+            hit.point = h.point;
+            hit.normal = h.normal;
+            hit.collider = h.collider;
+            return true;
+        });
 }
 
 std::string ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
     auto it = step.find(field);
     if (it == step.end()) return std::string("missing field \"") + field + "\"";
-    if (!it->is_array() || it->size() != 3)
-        return std::string("\"") + field + "\" must be [x, y, z]";
+    if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
     for (size_t i = 0; i < 3; ++i) {
         const auto& e = (*it)[i];
         if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxPointComponent))
@@ -113,7 +113,8 @@ std::string RunExtinguish(const nlohmann::json& step) {
 std::string CheckWind(const nlohmann::json& step) {
     Vector3 d(0.f);
     if (std::string e = ReadVector(step, "direction", d); !e.empty()) return e;
-    if (glm::length(Vector3(d.x, 0.f, d.z)) < 1e-4f) return "\"direction\" must point along the ground (x or z not 0)";
+    if (glm::length(Vector3(d.x, 0.f, d.z)) < 1e-4f)
+        return "\"direction\" must point along the ground (x or z not 0)";
     return CheckNumber(step, "strength", 0.0, kMaxWind);
 }
 

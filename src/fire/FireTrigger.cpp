@@ -66,7 +66,8 @@ Routine FireTrigger::Checks(float firstDelay) {
 
 void FireTrigger::Update() {
     if (BoxCollider* b = boundBoxCollider.get())
-        transform()->SetPositionAndRotation(b->transform()->TransformPoint(b->center()), b->transform()->rotation());
+        transform()->SetPositionAndRotation(b->transform()->TransformPoint(b->center()),
+                                            b->transform()->rotation());
 }
 
 bool FireTrigger::Reached(const Vector3& p) const {
@@ -85,9 +86,9 @@ void FireTrigger::TriggerUpdate() {
     interactWithFires.clear();
     const FlammableObject* f = flameObj.get();
     if (!f || f->hasBurnedOut()) return;
-    const std::vector<Collider*> hits = Physics::OverlapBox(transform()->position(), size * 0.5f,
-                                                            transform()->rotation(), mask,
-                                                            QueryTriggerInteraction::Collide);
+    const std::vector<Collider*> hits =
+        Physics::OverlapBox(transform()->position(), size * 0.5f, transform()->rotation(), mask,
+                            QueryTriggerInteraction::Collide);
     for (Collider* c : hits) ProcessCollidedObject(c);
 }
 

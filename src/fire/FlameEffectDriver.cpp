@@ -16,11 +16,11 @@
 namespace demolab {
 
 namespace {
-constexpr float kUnitBoxArea = 6.f;             // surface of a unit cube: emission 1 there
+constexpr float kUnitBoxArea = 6.f;  // surface of a unit cube: emission 1 there
 constexpr float kMinArea = 0.35f, kMaxArea = 7.f;
-constexpr float kFarFade = 0.25f;               // emission share left at the culling distance
-constexpr float kFrontSoftening = 0.35f;        // units: the front's edge flickers this much
-constexpr int kEmberBurst = 12;                 // embers per burst at multiplier 1
+constexpr float kFarFade = 0.25f;         // emission share left at the culling distance
+constexpr float kFrontSoftening = 0.35f;  // units: the front's edge flickers this much
+constexpr int kEmberBurst = 12;           // embers per burst at multiplier 1
 constexpr int kFlameBurst = 10;
 }  // namespace
 
@@ -38,7 +38,8 @@ void FlameEffectDriver::Update() {
 
     // The front: a sphere around the spread centre; its edge wavers so it does not read as a ball.
     const Vector3 centre = fx->GetVector3("Spread_center");
-    const float radius = fx->GetFloat("Spread_radius") + kFrontSoftening * (PerlinNoise(clock_ * 2.f, 3.f) - 0.5f);
+    const float radius =
+        fx->GetFloat("Spread_radius") + kFrontSoftening * (PerlinNoise(clock_ * 2.f, 3.f) - 0.5f);
     const Vector3 putOutCentre = fx->GetVector3("PutOutArea_center");
     const float putOut = fx->GetFloat("PutOutArea_radius");
     for (const Ref<ParticleSystem>& r : masked)
@@ -58,7 +59,8 @@ void FlameEffectDriver::Update() {
     float fade = 1.f;
     if (const Camera* cam = Camera::main()) {
         const float d = glm::length(cam->transform()->position() - fx->GetVector3("Box_center"));
-        const float near = fx->GetFloat("LODMaxDist"), far = std::max(fx->GetFloat("CullingDist"), near + 0.01f);
+        const float near = fx->GetFloat("LODMaxDist"),
+                    far = std::max(fx->GetFloat("CullingDist"), near + 0.01f);
         if (d >= far)
             fade = 0.f;
         else if (d > near)
@@ -85,14 +87,17 @@ void FlameEffectDriver::Update() {
     const float live01 = fx->GetFloat("BurnOutMultiplier") * fx->GetFloat("FireParticleMultiplier") * fade;
     if (Light* l = light.get()) {
         const float flicker = 0.75f + 0.5f * PerlinNoise(clock_ * 6.f, 5.f);
-        l->intensity = lightIntensity * std::min(1.f, live01) * flicker * std::min(1.f, fx->GetFloat("_AreaFactor"));
+        l->intensity =
+            lightIntensity * std::min(1.f, live01) * flicker * std::min(1.f, fx->GetFloat("_AreaFactor"));
     }
     if (ParticleSystem* e = embers.get()) {
         const Vector2 delay = fx->GetVector2("EmbersBurstDelayMinMax");
-        if (nextEmberBurst_ < 0.f) nextEmberBurst_ = clock_ + Random::Range(delay.x, std::max(delay.x, delay.y));
+        if (nextEmberBurst_ < 0.f)
+            nextEmberBurst_ = clock_ + Random::Range(delay.x, std::max(delay.x, delay.y));
         if (clock_ >= nextEmberBurst_) {
-            const int count = static_cast<int>(std::lround(kEmberBurst * fx->GetFloat("EmbersBurstVFXMultiplier") *
-                                                           live01 * fx->GetFloat("_AreaFactor")));
+            const int count =
+                static_cast<int>(std::lround(kEmberBurst * fx->GetFloat("EmbersBurstVFXMultiplier") * live01 *
+                                             fx->GetFloat("_AreaFactor")));
             if (count > 0 && e->isEmitting()) e->Emit(count);
             nextEmberBurst_ = clock_ + Random::Range(delay.x, std::max(delay.x, delay.y));
         }

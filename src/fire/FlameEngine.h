@@ -55,7 +55,7 @@ class FlameEngine : public Component {
     bool shaderAnimation = false;  // copied into fragments made flammable by the blasts
     MaterialPtr burntWoodMat;
     MaterialPtr burningWoodMat;
-    float globalFireVFXMultiplier = 1.f;  // 0: no box flames are made or driven, sounds remain
+    float globalFireVFXMultiplier = 1.f;              // 0: no box flames are made or driven, sounds remain
     float FlameTriggerCollisionCheckFrequency = 5.f;  // overlap checks per second of each trigger
     bool enableOnTouchChecks = false;
     bool modifyFlamesOnRuntime = true;  // re-send effect constants and material set-up each frame
@@ -73,7 +73,9 @@ class FlameEngine : public Component {
     const ShaderCompatibilitySO* FindCompatible(const Material& mat) const {
         return FindCompatibleShader(compatibleShaders, mat);
     }
-    bool IsFlameableShader(const Material& mat) const { return !flameableShader.empty() && mat.shader == flameableShader; }
+    bool IsFlameableShader(const Material& mat) const {
+        return !flameableShader.empty() && mat.shader == flameableShader;
+    }
 
     void PauseFlames();
     void ResumeFlames();

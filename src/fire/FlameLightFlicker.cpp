@@ -32,7 +32,8 @@ void FlameLightFlicker::Update() {
     if (!l) return;
     const float dt = Time::deltaTime;
     enabledTime += dt;
-    const float k = 1.f - flickerMultiplier + 2.f * flickerMultiplier * PerlinNoise(enabledTime * flickerSpeed, 0.f);
+    const float k =
+        1.f - flickerMultiplier + 2.f * flickerMultiplier * PerlinNoise(enabledTime * flickerSpeed, 0.f);
     if (!disableSlowly) {
         currentIntensityWithoutNoise =
             originalIntensity * std::clamp(enabledTime / std::max(achieveMaxIntensityTime, 1e-4f), 0.f, 1.f);

@@ -21,9 +21,9 @@ namespace demolab {
 Vector3 WrappedEulerDegrees(const Quaternion& q);  // FlammableObject.cpp
 
 namespace {
-constexpr float kSoundNoiseDip = 0.1f;     // the crackle's loudness wanders by this much
-constexpr float kSoundNoiseSpeed = 0.5f;   // noise samples per second of burning
-constexpr float kMaxSoundStart_s = 10.f;   // sounds start at a random point of the loop
+constexpr float kSoundNoiseDip = 0.1f;    // the crackle's loudness wanders by this much
+constexpr float kSoundNoiseSpeed = 0.5f;  // noise samples per second of burning
+constexpr float kMaxSoundStart_s = 10.f;  // sounds start at a random point of the loop
 constexpr float kMinPitch = 0.7f, kMaxPitch = 1.5f;
 constexpr float kMinPutOutRadius = 0.05f;
 }  // namespace
@@ -45,8 +45,9 @@ void FlammableObject::SetupFireConstants(VisualEffect* fx) const {
     fx->SetVector2("BurstDelayRange", flameBurstDelayMinMax);
     fx->SetFloat("CullingDist", cull);
     fx->SetFloat("LODMaxDist", cull * fadeShare);
-    fx->SetVector4("FlameColor", {fireColor.r * colorIntensityMultiplier, fireColor.g * colorIntensityMultiplier,
-                                  fireColor.b * colorIntensityMultiplier, fireColor.a});
+    fx->SetVector4("FlameColor",
+                   {fireColor.r * colorIntensityMultiplier, fireColor.g * colorIntensityMultiplier,
+                    fireColor.b * colorIntensityMultiplier, fireColor.a});
     fx->SetFloat("FlameColorBlend", fireColorBlend);
     fx->SetVector4("SmokeColor", {smokeColor.r * smokeColorIntensity, smokeColor.g * smokeColorIntensity,
                                   smokeColor.b * smokeColorIntensity, smokeColor.a});
@@ -117,7 +118,8 @@ void FlammableObject::UpdateVFX() {
                 // stays where it is until its object burns out.
                 Destroy(fx);
                 fires.erase(fires.begin() + static_cast<long>(i));
-                if (i < flammableColliders.size()) flammableColliders.erase(flammableColliders.begin() + static_cast<long>(i));
+                if (i < flammableColliders.size())
+                    flammableColliders.erase(flammableColliders.begin() + static_cast<long>(i));
                 if (i < fireTriggers.size()) fireTriggers.erase(fireTriggers.begin() + static_cast<long>(i));
                 if (i < fireSFX.size() && fireSFX[i]) fireSFX.erase(fireSFX.begin() + static_cast<long>(i));
                 continue;
@@ -125,7 +127,8 @@ void FlammableObject::UpdateVFX() {
             if (fx->HasVector3("Box_center")) {
                 fx->SetVector3("Box_center", b->transform()->TransformPoint(b->center()));
                 fx->SetVector3("Rotation", WrappedEulerDegrees(b->transform()->rotation()));
-                if (fe->modifyFlamesOnRuntime) fx->SetVector3("Box_size", b->size() * b->transform()->lossyScale());
+                if (fe->modifyFlamesOnRuntime)
+                    fx->SetVector3("Box_size", b->size() * b->transform()->lossyScale());
             }
         }
         if (wind && fx->HasVector3("WindForce")) fx->SetVector3("WindForce", windVel);

@@ -24,7 +24,8 @@ constexpr float kRemovalDelay_s = 7.f;     // after burn-out, effects go or the 
 constexpr float kFadePushPerIncrement = 0.25f;
 }  // namespace
 
-void FlammableObject::IncrementalExtinguish(const Vector3& position, float startRadius, float radiusIncrement) {
+void FlammableObject::IncrementalExtinguish(const Vector3& position, float startRadius,
+                                            float radiusIncrement) {
     if (!onFire) return;
     if (FlameEventInvoker* inv = flameEventInvoker.get()) inv->BeingExtinguished.Invoke();
     curBackSpreadCoolDown_s = backSpreadCoolDown_s;
@@ -117,7 +118,8 @@ void FlammableObject::ResetMaterialFromFlame() {
                 mat.SetFloat("Fire_bright", 0.f);
                 mat.SetFloat("Charred_wood_blend", 0.f);
             } else {
-                if (!props.originalMainColorName.empty() && ShaderLookup::HasProperty(mat, props.originalMainColorName))
+                if (!props.originalMainColorName.empty() &&
+                    ShaderLookup::HasProperty(mat, props.originalMainColorName))
                     mat.SetColor(props.originalMainColorName, props.originalMainColor);
                 if (!props.originalEmissionColorName.empty() &&
                     ShaderLookup::HasProperty(mat, props.originalEmissionColorName))

@@ -74,7 +74,8 @@ void FlammableObject::SaveOriginalMaterialShaderProperties() {
     ForEachMaterial(false, [&](MeshRenderer& r, const MaterialPtr& m) {
         const ShaderCompatibilitySO* a = fe->FindCompatible(*m);
         if (!a) {
-            if (fe->IsFlameableShader(*m)) originalMaterialValues[m.get()] = MatProps{&r, m, {}, {}, {}, {}, {}};
+            if (fe->IsFlameableShader(*m))
+                originalMaterialValues[m.get()] = MatProps{&r, m, {}, {}, {}, {}, {}};
             return;
         }
         MatProps p;
@@ -151,7 +152,8 @@ void FlammableObject::UpdateFlameShader(Material& mat, MeshRenderer&) {
         // Just hit by an extinguisher: the glow eases down instead of following the ramp.
         const float cur = mat.GetFloat("Fire_bright");
         const float step = Time::deltaTime * kDimmingRate / std::max(achieveMaxBrightness_s, 1e-4f);
-        b = cur > kDimmedBrightness ? std::max(kDimmedBrightness, cur - step) : std::min(kDimmedBrightness, cur + step);
+        b = cur > kDimmedBrightness ? std::max(kDimmedBrightness, cur - step)
+                                    : std::min(kDimmedBrightness, cur + step);
     }
     mat.SetFloat("Fire_bright", b);
     if (!reIgnited) mat.SetFloat("Charred_wood_blend", std::clamp(onFireTimer / burnOutStart_s, 0.f, 1.f));
@@ -165,8 +167,9 @@ void FlammableObject::UpdateCompatibleShaders(Material& mat, MeshRenderer&) {
     if (!reIgnited) {
         const float k = Noise(onFireTimer * shaderColorNoiseSpeed);
         const auto it = originalMaterialValues.find(&mat);
-        const MatProps* saved =
-            it != originalMaterialValues.end() && it->second.material.lock().get() == &mat ? &it->second : nullptr;
+        const MatProps* saved = it != originalMaterialValues.end() && it->second.material.lock().get() == &mat
+                                    ? &it->second
+                                    : nullptr;
         auto warn = [&](const std::string& prop) {
             Log::Warning("Shader " + mat.shader + " does not contain color property: " + prop +
                          " which has been added to ShaderCompabilities");
@@ -185,7 +188,8 @@ void FlammableObject::UpdateCompatibleShaders(Material& mat, MeshRenderer&) {
                                    ? saved->originalEmissionColor
                                    : ShaderLookup::GetColor(mat, a->ShaderEmissionColorPropertyName);
             const float e = shaderEmissionMultiplier;
-            const Color fire{shaderEmissionColor.r * e, shaderEmissionColor.g * e, shaderEmissionColor.b * e, 1.f};
+            const Color fire{shaderEmissionColor.r * e, shaderEmissionColor.g * e, shaderEmissionColor.b * e,
+                             1.f};
             mat.SetColor(a->ShaderEmissionColorPropertyName, Scale(Lerp(from, fire, f), k));
         } else if (!a->ShaderEmissionColorPropertyName.empty()) {
             warn(a->ShaderEmissionColorPropertyName);

@@ -199,7 +199,8 @@ void FlammableObject::CatchFire(const Vector3& fireOrigin) {
     onFire = true;
     _fireOriginLocal = transform()->InverseTransformPoint(fireOrigin);
     ++FireStats::Get().ignitions;
-    for (FlameTriggerCallbacks* cb : gameObject()->GetComponents<FlameTriggerCallbacks>()) cb->TriggerEvents();
+    for (FlameTriggerCallbacks* cb : gameObject()->GetComponents<FlameTriggerCallbacks>())
+        cb->TriggerEvents();
     // The callbacks may have destroyed or reset this object.
     if (!onFire || gameObject()->destroyPending()) return;
     if (flammableColliders.empty())
@@ -257,8 +258,8 @@ void FlammableObject::SetBoxesOnFire() {
 void FlammableObject::CreateTrigger(BoxCollider* box) {
     FlameEngine* fe = FlameEngine::Lookup();
     if (!fe || !fe->fireTriggerTemplate) return;
-    GameObject* copy = Instantiate(fe->fireTriggerTemplate.get(), BoxWorldCenter(box), box->transform()->rotation(),
-                                   fe->triggerParent.get());
+    GameObject* copy = Instantiate(fe->fireTriggerTemplate.get(), BoxWorldCenter(box),
+                                   box->transform()->rotation(), fe->triggerParent.get());
     FireTrigger* trig = copy ? copy->GetComponent<FireTrigger>() : nullptr;
     if (!trig) return;
     trig->flameObj = this;
@@ -287,7 +288,8 @@ void FlammableObject::PlaceMeshFlames() {
         }
         const Vector3 p = mf->transform()->TransformPoint(a + (b - a) * r1 + (c - a) * r2);
         GameObject* tmpl = fe->GetFireVFX(overrideVFXVariant, overrideFireVFX);
-        GameObject* copy = tmpl ? Instantiate(tmpl, Vector3(0.f), kIdentityRotation, fe->fireParent.get()) : nullptr;
+        GameObject* copy =
+            tmpl ? Instantiate(tmpl, Vector3(0.f), kIdentityRotation, fe->fireParent.get()) : nullptr;
         VisualEffect* fx = copy ? copy->GetComponent<VisualEffect>() : nullptr;
         if (!fx) continue;
         SetupFireConstants(fx);

@@ -40,7 +40,7 @@ enum class CalculationArea : int32_t { None = 0, Object = 1, Vegetation = 2 };
 // Saved look of one material before its first fire, for the reset.
 struct MatProps {
     Ref<MeshRenderer> renderer;
-    std::weak_ptr<Material> material;  // tells a live key from a reused address
+    std::weak_ptr<Material> material;   // tells a live key from a reused address
     std::string originalMainColorName;  // empty: none saved
     Color originalMainColor{};
     std::string originalEmissionColorName;
@@ -52,8 +52,8 @@ class FlammableObject : public Component {
     DEMOLAB_COMPONENT(FlammableObject)
   public:
     // ---- settings
-    float maxSpread = 10000.f;     // fire front radius where growth and per-frame updates stop
-    float fireCrawlSpeed = 1.f;    // growth of the fire front, units per second
+    float maxSpread = 10000.f;   // fire front radius where growth and per-frame updates stop
+    float fireCrawlSpeed = 1.f;  // growth of the fire front, units per second
     bool overrideFireVFX = false;
     FireVFXVariant overrideVFXVariant = FireVFXVariant::Wild;
     Color fireColor{0.7490196f, 0.65882355f, 0.f, 1.f};
@@ -120,8 +120,8 @@ class FlammableObject : public Component {
     float ignitionCoolingCooldown_s = 1.f;
     bool reIgnited = false;
     Vector3 _fireOriginLocal{0.f};
-    float putOutRadius = 0.f;        // below 0.05: no put-out area
-    Vector3 putOutAreaCenter{0.f};   // local space
+    float putOutRadius = 0.f;       // below 0.05: no put-out area
+    Vector3 putOutAreaCenter{0.f};  // local space
     float curBackSpreadCoolDown_s = 0.f;
     Ref<AudioSource> curAudio;
     bool extinguished = false;
@@ -169,7 +169,9 @@ class FlammableObject : public Component {
     void KeywordsEnableCompatibleShaders(Material& mat) const;
     void UpdateFlameShader(Material& mat, MeshRenderer& rend);
     void UpdateCompatibleShaders(Material& mat, MeshRenderer& rend);
-    void UpdateSupportedThirdPartyShaders(Material& mat, MeshRenderer& rend) { UpdateCompatibleShaders(mat, rend); }
+    void UpdateSupportedThirdPartyShaders(Material& mat, MeshRenderer& rend) {
+        UpdateCompatibleShaders(mat, rend);
+    }
 
     void Awake() override;
     void OnEnable() override;

@@ -11,7 +11,8 @@ namespace demolab {
 
 void RaycastExtinguish::Start() {
     if (repeatingRaycast)
-        StartRoutine(EveryPeriod(this, checkFrequency, [](RaycastExtinguish* c) { c->CastRayCastExtinguish(); }));
+        StartRoutine(
+            EveryPeriod(this, checkFrequency, [](RaycastExtinguish* c) { c->CastRayCastExtinguish(); }));
 }
 
 void RaycastExtinguish::CastRayCastExtinguish() {
@@ -24,7 +25,8 @@ void RaycastExtinguish::CastRayCastExtinguish() {
                     f->IncrementalExtinguish(h.point, raycastRadius, radiusIncrement);
         return;
     }
-    if (r.candidate && !r.blocked) r.candidate->IncrementalExtinguish(r.point, raycastRadius, radiusIncrement);
+    if (r.candidate && !r.blocked)
+        r.candidate->IncrementalExtinguish(r.point, raycastRadius, radiusIncrement);
 }
 
 }  // namespace demolab

@@ -8,7 +8,8 @@
 namespace demolab {
 
 void RaycastIgnite::Start() {
-    if (repeatingRaycast) StartRoutine(EveryPeriod(this, checkFrequency, [](RaycastIgnite* c) { c->CastRayCastIgnite(); }));
+    if (repeatingRaycast)
+        StartRoutine(EveryPeriod(this, checkFrequency, [](RaycastIgnite* c) { c->CastRayCastIgnite(); }));
 }
 
 void RaycastIgnite::CastRayCastIgnite() {

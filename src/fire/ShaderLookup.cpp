@@ -18,7 +18,8 @@ constexpr ShaderDecl kShaders[] = {
     {kLitShaderName, {"_MainColor", "_EmissionColor", "Shininess", "Charred_wood_blend", nullptr}},
     {kFlammableShaderName,
      {"_MainColor", "_EmissionColor", "Shininess", "Fire_spread", "Fire_origin", "Fire_bright",
-      "Charred_wood_blend", "Voronoi_move", "Fire_color", "Fire_max_brightness", "Fire_min_brightness", nullptr}},
+      "Charred_wood_blend", "Voronoi_move", "Fire_color", "Fire_max_brightness", "Fire_min_brightness",
+      nullptr}},
     {kBarkShaderName, {"_MainColor", "_EmissionColor", "Shininess", "Charred_wood_blend", nullptr}},
     {kFoliageShaderName, {"_MainColor", "_EmissionColor", "Shininess", "Charred_wood_blend", nullptr}},
 };

@@ -9,7 +9,8 @@ namespace demolab {
 
 void SphereExtinguish::Start() {
     if (repeatingRaycast)
-        StartRoutine(EveryPeriod(this, checkFrequency, [](SphereExtinguish* c) { c->SphereExtinguishCast(); }));
+        StartRoutine(
+            EveryPeriod(this, checkFrequency, [](SphereExtinguish* c) { c->SphereExtinguishCast(); }));
 }
 
 void SphereExtinguish::SphereExtinguishCast() {

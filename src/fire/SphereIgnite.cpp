@@ -8,7 +8,8 @@
 namespace demolab {
 
 void SphereIgnite::Start() {
-    if (repeatingRaycast) StartRoutine(EveryPeriod(this, checkFrequency, [](SphereIgnite* c) { c->SphereIgniteCast(); }));
+    if (repeatingRaycast)
+        StartRoutine(EveryPeriod(this, checkFrequency, [](SphereIgnite* c) { c->SphereIgniteCast(); }));
 }
 
 void SphereIgnite::SphereIgniteCast() {

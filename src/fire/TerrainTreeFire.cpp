@@ -83,7 +83,8 @@ void TerrainTreeFire::UpdateTrees() {
         const int count = data.treeInstanceCount();
         for (int j = 0; j < count; ++j) {
             const TreeInstance tree = data.GetTreeInstance(j);
-            if (tree.prototypeIndex < 0 || tree.prototypeIndex >= static_cast<int>(data.treePrototypes.size()))
+            if (tree.prototypeIndex < 0 ||
+                tree.prototypeIndex >= static_cast<int>(data.treePrototypes.size()))
                 continue;
             const TreePrototype& proto = data.treePrototypes[static_cast<size_t>(tree.prototypeIndex)];
             if (!TemplateBurns(proto)) continue;
@@ -95,7 +96,8 @@ void TerrainTreeFire::UpdateTrees() {
                 if (rec != closeEnoughObjs.end()) continue;
                 // The same turn the terrain draws the tree with.
                 const Quaternion rot = glm::angleAxis(-tree.rotation, Vector3(0.f, 1.f, 0.f));
-                GameObject* copy = Instantiate(proto.prefab.get(), w, rot, fe ? fe->runTimeTreeParent.get() : nullptr);
+                GameObject* copy =
+                    Instantiate(proto.prefab.get(), w, rot, fe ? fe->runTimeTreeParent.get() : nullptr);
                 if (!copy) continue;
                 copy->transform()->SetLocalScale({tree.widthScale, tree.heightScale, tree.widthScale});
                 TreeInstance hidden = tree;

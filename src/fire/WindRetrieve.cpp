@@ -1,6 +1,5 @@
 #include "fire/WindRetrieve.h"
 
-
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Scene.h"
@@ -13,7 +12,7 @@ namespace {
 constexpr float kVegetationWindScale = 10.f;  // the vegetation globals are in tenths
 // The sampler's particle never dies (a finite value: the system draws lifetimes between ends).
 constexpr float kForever_s = 1e9f;
-}
+}  // namespace
 
 void WindRetrieve::Start() {
     Scene* s = Scene::Current();

@@ -605,7 +605,8 @@ bool ReadLevel(const Json& j, const LineMap& lines, const std::string& at, size_
             const std::array<int, 3> b{c[0].get<int>(), c[1].get<int>(), c[2].get<int>()};
             if (b[1] < kMinY || b[1] > kMaxY || std::abs(b[0]) > kLevelHalfExtent ||
                 std::abs(b[2]) > kLevelHalfExtent || cells.count(b)) {
-                why = prefix + " barrel " + std::to_string(i + 1) + ": outside the level box or on a block's cell";
+                why = prefix + " barrel " + std::to_string(i + 1) +
+                      ": outside the level box or on a block's cell";
                 return false;
             }
             level.barrels.push_back(b);
@@ -802,8 +803,8 @@ CatalogueData LoadCatalogue(const std::string& contentDir) {
         levels += p.levels.size();
         for (const LevelDef& l : p.levels) blocks += l.blocks.size();
     }
-    Log::Info("Catalogue from " + Shown(dir) + ": " + std::to_string(data.packs.size()) + " packs, " + std::to_string(levels) +
-              " levels, " + std::to_string(blocks) + " blocks");
+    Log::Info("Catalogue from " + Shown(dir) + ": " + std::to_string(data.packs.size()) + " packs, " +
+              std::to_string(levels) + " levels, " + std::to_string(blocks) + " blocks");
     return data;
 }
 

@@ -70,8 +70,8 @@ struct LevelDef {
     LevelInstanceDef instance;
     LevelCampaignDef campaign;
     std::vector<std::array<int, 3>> barrels;  // cells of the oil drums standing in the level
-    std::string sourceFile;  // pack file the level came from
-    int sourceLine = 0;      // line of its map text there
+    std::string sourceFile;                   // pack file the level came from
+    int sourceLine = 0;                       // line of its map text there
 };
 
 struct PackDef {

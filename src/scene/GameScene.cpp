@@ -117,11 +117,15 @@ void BuildLevelView(GameObject* ui, InterfaceParts& parts) {
     Panel(view, Color{0.08f, 0.09f, 0.12f, 0.8f});
     Transform* v = view->transform();
     parts.packNameT = Label("PackName", v, At({0.5f, 1.f}, {0, -24}, {380, 36}), "", 26.f);
-    MakeButton("PrevPack", v, At({0.f, 1.f}, {45, -24}, {70, 40}), "<<", [] { WithMapManager(&MapManager::NextPackID, false); });
-    MakeButton("NextPack", v, At({1.f, 1.f}, {-45, -24}, {70, 40}), ">>", [] { WithMapManager(&MapManager::NextPackID, true); });
+    MakeButton("PrevPack", v, At({0.f, 1.f}, {45, -24}, {70, 40}), "<<",
+               [] { WithMapManager(&MapManager::NextPackID, false); });
+    MakeButton("NextPack", v, At({1.f, 1.f}, {-45, -24}, {70, 40}), ">>",
+               [] { WithMapManager(&MapManager::NextPackID, true); });
     parts.curLevelT = Label("LevelNumber", v, At({0.5f, 0.5f}, {0, 0}, {200, 36}), "1/1", 24.f);
-    MakeButton("PrevLevel", v, At({0.f, 0.5f}, {45, 0}, {70, 40}), "<", [] { WithMapManager(&MapManager::NextMapID, false); });
-    MakeButton("NextLevel", v, At({1.f, 0.5f}, {-45, 0}, {70, 40}), ">", [] { WithMapManager(&MapManager::NextMapID, true); });
+    MakeButton("PrevLevel", v, At({0.f, 0.5f}, {45, 0}, {70, 40}), "<",
+               [] { WithMapManager(&MapManager::NextMapID, false); });
+    MakeButton("NextLevel", v, At({1.f, 0.5f}, {-45, 0}, {70, 40}), ">",
+               [] { WithMapManager(&MapManager::NextMapID, true); });
     Ref<GameObject> viewRef(view);
     MakeButton("StartButton", v, At({0.5f, 0.f}, {0, 28}, {220, 44}), "START", [viewRef] {
         if (!MapManager::instance) return;
@@ -136,8 +140,8 @@ void BuildLevelView(GameObject* ui, InterfaceParts& parts) {
     Panel(stats, Color{0.08f, 0.09f, 0.12f, 0.6f}, false);
     Transform* st = stats->transform();
     auto line = [&](const char* name, int row, float size = 18.f) {
-        return Label(name, st, At({0.f, 1.f}, {100, -16.f - 22.f * static_cast<float>(row)}, {190, 22}), "", size,
-                     TextAnchor::MiddleLeft);
+        return Label(name, st, At({0.f, 1.f}, {100, -16.f - 22.f * static_cast<float>(row)}, {190, 22}), "",
+                     size, TextAnchor::MiddleLeft);
     };
     parts.progressT = line("Progress", 0, 20.f);
     parts.objectsAmount = line("Phys", 1);
@@ -358,7 +362,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         // The structure standing at start is level 1 of the first pack.
         if (ui.curLevelT) ui.curLevelT->text = "1/" + std::to_string(mm->LevelCount(0));
     }
-    if (auto* dm = out.level.debrisManager ? out.level.debrisManager->GetComponent<DebriManager>() : nullptr) {
+    if (auto* dm =
+            out.level.debrisManager ? out.level.debrisManager->GetComponent<DebriManager>() : nullptr) {
         dm->progressT = ui.progressT;
         dm->progressT2 = ui.progressT2;
         dm->progressBestT = ui.progressBestT;
@@ -392,10 +397,11 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         links.sun = out.world.sun;
         if (links.controls) BuildPlayerInterface(links);
         ConnectSandboxStart(out.level.mapManager, ui.levelView.get());
-        WeaponSceneLinks weapons{out.player, out.interface, links.controls, ui.levelView.get(), out.level.mapManager};
+        WeaponSceneLinks weapons{out.player, out.interface, links.controls, ui.levelView.get(),
+                                 out.level.mapManager};
         out.weapons = BuildWeaponScene(weapons);
-        CampaignSceneLinks campaign{out.interface, ui.levelView.get(), out.gameManager, out.level.debrisManager,
-                                    out.weapons, links.controls};
+        CampaignSceneLinks campaign{out.interface,           ui.levelView.get(), out.gameManager,
+                                    out.level.debrisManager, out.weapons,        links.controls};
         out.campaign = BuildCampaignScene(campaign);
     }
 
@@ -407,7 +413,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     out.explosives->SetActive(true);
     out.fire->SetActive(true);
     for (GameObject* root : out.level.roots) root->SetActive(true);
-    for (GameObject* root : {out.campaign, out.multiplayer, out.services, out.weapons, out.player, out.interface})
+    for (GameObject* root :
+         {out.campaign, out.multiplayer, out.services, out.weapons, out.player, out.interface})
         if (root) root->SetActive(true);
     return out;
 }

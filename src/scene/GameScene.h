@@ -23,8 +23,8 @@ struct GameSceneObjects {
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
     GameObject* interface = nullptr;    // Canvas, UserLogger and every widget
     Canvas* canvas = nullptr;
-    LevelSystemsObjects level;          // MapManager, DebriManager, ground, map ends, first structure
-    GameWorldObjects world;             // terrain, sun, wind; the camera sits on the player
+    LevelSystemsObjects level;  // MapManager, DebriManager, ground, map ends, first structure
+    GameWorldObjects world;     // terrain, sun, wind; the camera sits on the player
 };
 
 // Builds the scene into the current Scene. Every object is created asleep; `beforeWake` runs once

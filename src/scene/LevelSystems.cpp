@@ -370,9 +370,9 @@ LevelSystemsObjects AddLevelSystems(const CatalogueData& data) {
     }
 
     // The structure that stands at start: the first preview, taken up by the starter routine.
-    GameObject* first = c.startTemplate ? c.startTemplate.get()
+    GameObject* first = c.startTemplate                                   ? c.startTemplate.get()
                         : (!c.packs.empty() && !c.packs[0]->maps.empty()) ? c.packs[0]->maps[0].get()
-                                                                           : nullptr;
+                                                                          : nullptr;
     if (first) {
         out.structure = Scene::Current()->Instantiate(first, Vector3(0.f), kIdentityRotation);
         out.structure->SetActive(false);

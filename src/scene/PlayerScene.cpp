@@ -364,7 +364,8 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
         PlayerConfig::fireOptions.materialAnimation = on;
         ConfigBehaviour::UseFlammableShaderAnimation(on);
     });
-    cfg->loweredGraphics.onChange.AddListener([](bool lowered) { ConfigBehaviour::SetLoweredGraphics(lowered); });
+    cfg->loweredGraphics.onChange.AddListener(
+        [](bool lowered) { ConfigBehaviour::SetLoweredGraphics(lowered); });
     if (desktop) desktop->settingsScreen = screen;
     return screen;
 }

@@ -176,13 +176,16 @@ TEST_F(HeadlessRunnerTest, ScriptedStartsArmLockedLevelsAndLevelsSwitchedInTheSa
     } cases[] = {
         {R"([{"at": 0.3, "do": "select_level", "pack": 0, "level": 3},
              {"at": 0.5, "do": "start_level"},
-             {"at": 1.5, "do": "break_block", "point": [0, 1, 0]}])", 0, 3},
+             {"at": 1.5, "do": "break_block", "point": [0, 1, 0]}])",
+         0, 3},
         {R"([{"at": 0.5, "do": "select_pack", "pack": 1},
              {"at": 0.5, "do": "start_level"},
-             {"at": 1.5, "do": "break_block", "point": [0, 1, 0]}])", 1, 0},
+             {"at": 1.5, "do": "break_block", "point": [0, 1, 0]}])",
+         1, 0},
     };
     for (const auto& c : cases) {
-        RunResult r = RunArgs({"--seconds", "2", "--report", "-", "--scenario", Write("start.json", c.steps)});
+        RunResult r =
+            RunArgs({"--seconds", "2", "--report", "-", "--scenario", Write("start.json", c.steps)});
         ASSERT_EQ(r.status, 0) << c.steps << "\n" << r.err;
         json j = r.report();
         EXPECT_EQ(j["level"]["pack"], c.pack);

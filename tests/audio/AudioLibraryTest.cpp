@@ -14,14 +14,9 @@ TEST(AudioLibraryTest, EveryClipIsASaneSound) {
     struct Case {
         const char* name;
         float minLength, maxLength;
-    } cases[] = {{"explosion", 2.f, 4.f},
-                 {"explosion_small", 1.f, 2.f},
-                 {"explosion_large", 3.f, 5.f},
-                 {"explosion_barrel", 2.f, 4.f},
-                 {"thunder", 4.f, 6.f},
-                 {"fire", 3.f, 6.f},
-                 {"whoosh", 1.f, 3.f},
-                 {"click", 0.01f, 0.1f}};
+    } cases[] = {{"explosion", 2.f, 4.f},        {"explosion_small", 1.f, 2.f}, {"explosion_large", 3.f, 5.f},
+                 {"explosion_barrel", 2.f, 4.f}, {"thunder", 4.f, 6.f},         {"fire", 3.f, 6.f},
+                 {"whoosh", 1.f, 3.f},           {"click", 0.01f, 0.1f}};
     EXPECT_EQ(AudioLibrary::Names().size(), std::size(cases));
     for (const Case& c : cases) {
         AudioClipPtr clip = AudioLibrary::Get(c.name);

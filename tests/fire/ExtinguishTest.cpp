@@ -131,7 +131,8 @@ TEST_P(ReigniteTest, FollowsTheRuleWhileFadingAndWhenBurntOut) {
 INSTANTIATE_TEST_SUITE_P(Table, ReigniteTest,
                          ::testing::Values(ReigniteCase{ReIgnitable::No, false, false, false},
                                            ReigniteCase{ReIgnitable::No, true, false, false},
-                                           ReigniteCase{ReIgnitable::Only_After_Extinguish, false, false, false},
+                                           ReigniteCase{ReIgnitable::Only_After_Extinguish, false, false,
+                                                        false},
                                            ReigniteCase{ReIgnitable::Only_After_Extinguish, true, true, true},
                                            ReigniteCase{ReIgnitable::Always, false, true, true},
                                            ReigniteCase{ReIgnitable::Always, true, true, true}));

@@ -106,7 +106,8 @@ TEST_F(IgnitersTest, ParticlesLightWhatTheyHit) {
     go->AddComponent<ParticleIgnite>()->IgnitePowerMultiplier = 50.f;
     Frames(1);
     BoxCollider* box = f->GetComponent<BoxCollider>();
-    for (int i = 0; i < 5; ++i) ps->onParticleCollision.Invoke(ps, ParticleCollisionEvent{{0, 1.5f, 0}, {0, 1, 0}, {}, box});
+    for (int i = 0; i < 5; ++i)
+        ps->onParticleCollision.Invoke(ps, ParticleCollisionEvent{{0, 1.5f, 0}, {0, 1, 0}, {}, box});
     EXPECT_TRUE(f->onFire);
 }
 

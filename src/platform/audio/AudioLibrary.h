@@ -1,8 +1,9 @@
 #pragma once
 // The game's sounds, synthesised at start-up so the repository holds no sound files:
 // "explosion" (noise burst and low boom), "explosion_small", "explosion_large" and
-// "explosion_barrel" (each a crack, a falling boom and a rumble; the barrel rings like a drum), "thunder" (crack and rolling rumble), "fire" (a seamless
-// crackling loop), "whoosh" (a missile's filtered noise sweep), "click" (UI).
+// "explosion_barrel" (each a crack, a falling boom and a rumble; the barrel rings like a drum), "thunder"
+// (crack and rolling rumble), "fire" (a seamless crackling loop), "whoosh" (a missile's filtered noise
+// sweep), "click" (UI).
 #include <string>
 #include <string_view>
 #include <vector>

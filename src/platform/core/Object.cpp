@@ -55,7 +55,9 @@ Object* Object::Resolve(uint32_t slot, uint32_t gen) {
     return s.gen == gen ? s.obj : nullptr;
 }
 
-size_t Object::LiveCount() { return g_live; }
+size_t Object::LiveCount() {
+    return g_live;
+}
 
 namespace detail {
 struct RefFixups {
@@ -63,8 +65,12 @@ struct RefFixups {
 };
 RefFixups* g_refFixups = nullptr;
 
-void RecordRef(void* ref, uint32_t slot, uint32_t gen) { g_refFixups->refs[ref] = {slot, gen}; }
-void ForgetRef(void* ref) { g_refFixups->refs.erase(ref); }
+void RecordRef(void* ref, uint32_t slot, uint32_t gen) {
+    g_refFixups->refs[ref] = {slot, gen};
+}
+void ForgetRef(void* ref) {
+    g_refFixups->refs.erase(ref);
+}
 
 // Used by Scene::Instantiate.
 RefFixups* BeginRefFixups() {

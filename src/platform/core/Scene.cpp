@@ -21,7 +21,9 @@ Scene* g_current = nullptr;
 Scene* g_routineScene = nullptr;  // scene whose routine is being resumed (for handles)
 }  // namespace
 
-Scene::Scene() : previous_(g_current) { g_current = this; }
+Scene::Scene() : previous_(g_current) {
+    g_current = this;
+}
 
 Scene::~Scene() {
     DestroyAll();
@@ -30,7 +32,9 @@ Scene::~Scene() {
     if (g_current == this) g_current = previous_;
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() {
+    return g_current;
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -123,8 +127,8 @@ GameObject* Scene::CloneTree(const GameObject* src, Transform* parent, CloneStat
     return go;
 }
 
-GameObject* Scene::Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
-                               Transform* parent) {
+GameObject* Scene::Instantiate(const GameObject* original, const Vector3& position,
+                               const Quaternion& rotation, Transform* parent) {
     if (!original) {
         Log::Error("Instantiate: the object to copy is null");
         return nullptr;
@@ -336,7 +340,8 @@ void Scene::ResumeRoutine(RoutineEntry& entry) {
     g_routineScene = this;
     h.resume();  // may start or stop routines: `entry` may be invalid afterwards
     g_routineScene = prev;
-    auto it = std::find_if(routines_.begin(), routines_.end(), [id](const RoutineEntry& e) { return e.id == id; });
+    auto it =
+        std::find_if(routines_.begin(), routines_.end(), [id](const RoutineEntry& e) { return e.id == id; });
     if (it == routines_.end()) return;
     it->running = false;
     if (h.done() || it->stopped || h.promise().wait == WaitKind::None) {
@@ -391,7 +396,8 @@ void Scene::ResumeWhere(WaitKind kind) {
                 due = kind == WaitKind::NextFrame && p.sinceFrame < Time::frameCount && Time::time >= p.until;
                 break;
             case WaitKind::SecondsRealtime:
-                due = kind == WaitKind::NextFrame && p.sinceFrame < Time::frameCount && Time::unscaledTime >= p.until;
+                due = kind == WaitKind::NextFrame && p.sinceFrame < Time::frameCount &&
+                      Time::unscaledTime >= p.until;
                 break;
             case WaitKind::NextFrame:
                 due = kind == WaitKind::NextFrame && p.sinceFrame < Time::frameCount;
@@ -437,7 +443,8 @@ void Scene::ForEachLiveComponent(void (Component::*hook)()) {
     const size_t n = objects_.size();
     for (size_t i = 0; i < n && i < objects_.size(); ++i) {
         GameObject* go = objects_[i];
-        DEMOLAB_ASSERT(go && go->scene_ == this && go->sceneIndex_ == i, "the scene's object list out of step");
+        DEMOLAB_ASSERT(go && go->scene_ == this && go->sceneIndex_ == i,
+                       "the scene's object list out of step");
         if (!go->activeInHierarchy_) continue;
         for (size_t k = 0; k < go->components_.size(); ++k) {
             Component* c = go->components_[k].get();
@@ -513,7 +520,11 @@ GameObject* Instantiate(const GameObject* original, const Vector3& position, con
 GameObject* Instantiate(const GameObject* original, Transform* parent) {
     return Scene::Current()->Instantiate(original, parent);
 }
-void Destroy(GameObject* obj, float delaySeconds) { Scene::Current()->Destroy(obj, delaySeconds); }
-void Destroy(Component* c) { Scene::Current()->Destroy(c); }
+void Destroy(GameObject* obj, float delaySeconds) {
+    Scene::Current()->Destroy(obj, delaySeconds);
+}
+void Destroy(Component* c) {
+    Scene::Current()->Destroy(c);
+}
 
 }  // namespace demolab

@@ -12,7 +12,10 @@
 namespace demolab {
 
 Transform::Transform(const Transform& o)
-    : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
+    : Component(o),
+      localPosition_(o.localPosition_),
+      localRotation_(o.localRotation_),
+      localScale_(o.localScale_) {}
 
 void Transform::MarkDirty() {
     hasChanged = true;
@@ -42,13 +45,19 @@ const Matrix4& Transform::localToWorldMatrix() const {
     }
     return world_;
 }
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
-Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
+Vector3 Transform::position() const {
+    return Vector3(localToWorldMatrix()[3]);
+}
 Quaternion Transform::rotation() const {
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 void Transform::SetPosition(const Vector3& p) {
     SetLocalPosition(parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.f)) : p);
@@ -67,18 +76,34 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     MarkDirty();
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.f)); }
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    return Vector3(localToWorldMatrix() * Vector4(p, 1.f));
+}
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     return Vector3(worldToLocalMatrix() * Vector4(p, 1.f));
 }
-Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
-Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+Vector3 Transform::TransformDirection(const Vector3& d) const {
+    return rotation() * d;
+}
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
+    return glm::inverse(rotation()) * d;
+}
 // Forward is +z, as in the editor's left-handed convention for authored content.
-Vector3 Transform::forward() const { return rotation() * Vector3(0, 0, 1); }
-Vector3 Transform::right() const { return rotation() * Vector3(1, 0, 0); }
-Vector3 Transform::up() const { return rotation() * Vector3(0, 1, 0); }
-void Transform::Translate(const Vector3& d) { SetPosition(position() + d); }
-void Transform::Rotate(const Vector3& e) { SetLocalRotation(localRotation_ * EulerDegrees(e)); }
+Vector3 Transform::forward() const {
+    return rotation() * Vector3(0, 0, 1);
+}
+Vector3 Transform::right() const {
+    return rotation() * Vector3(1, 0, 0);
+}
+Vector3 Transform::up() const {
+    return rotation() * Vector3(0, 1, 0);
+}
+void Transform::Translate(const Vector3& d) {
+    SetPosition(position() + d);
+}
+void Transform::Rotate(const Vector3& e) {
+    SetLocalRotation(localRotation_ * EulerDegrees(e));
+}
 void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
     Vector3 dir = target - position();
     if (glm::length(dir) < 1e-6f) return;
@@ -110,12 +135,14 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (worldPositionStays) {
         dirty_ = true;
         const Vector3 ps = p ? p->lossyScale() : Vector3(1.f);
-        localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                              ps.z != 0 ? ws.z / ps.z : ws.z);
         SetPositionAndRotation(wp, wr);
     }
     MarkDirty();
     GameObject* go = gameObject();
-    if (go) go->RefreshActive(p ? p->gameObject()->activeInHierarchy() && !p->gameObject()->isTemplate() : true);
+    if (go)
+        go->RefreshActive(p ? p->gameObject()->activeInHierarchy() && !p->gameObject()->isTemplate() : true);
 }
 
 int Transform::GetSiblingIndex() const {

@@ -10,7 +10,9 @@ struct QualitySettings {
     static inline int level = kFull;
     // Expensive changes (shadow maps) are applied at once either way: the renderer reads the
     // level before each frame.
-    static void SetQualityLevel(int index, bool /*applyExpensiveChanges*/ = true) { level = index < 1 ? kLowered : kFull; }
+    static void SetQualityLevel(int index, bool /*applyExpensiveChanges*/ = true) {
+        level = index < 1 ? kLowered : kFull;
+    }
     static int GetQualityLevel() { return level; }
 };
 

@@ -458,7 +458,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
     const Vector3 sunDir = sun ? -sun->transform()->forward() : glm::normalize(Vector3(0.3f, 1.f, 0.2f));
     const Vector3 sunColor = sun ? ToV3(sun->color) * sun->intensity : Vector3(0.6f);
     // The lowered graphics setting drops the shadow map.
-    const bool shadows = settings.shadows && sun && sun->shadows && QualitySettings::GetQualityLevel() != QualitySettings::kLowered;
+    const bool shadows = settings.shadows && sun && sun->shadows &&
+                         QualitySettings::GetQualityLevel() != QualitySettings::kLowered;
 
     // Frustum planes for culling.
     Vector4 planes[6];

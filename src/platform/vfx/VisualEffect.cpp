@@ -86,7 +86,8 @@ void VisualEffect::ApplyBindings() {
                 ps->shapeOffset = Vector3(0.f);
                 ps->shapeScale = Vector3(1.f);
             }
-    if (!resolved_.valid || resolved_.version != exposeVersion_ || resolved_.entries.size() != bindings.size())
+    if (!resolved_.valid || resolved_.version != exposeVersion_ ||
+        resolved_.entries.size() != bindings.size())
         ResolveBindings();
     for (size_t bi = 0; bi < bindings.size(); ++bi) {
         const VfxBinding& b = bindings[bi];
