@@ -87,20 +87,6 @@ MeshPtr MakeDrumMesh(float r, float h) {
     return m;
 }
 
-MaterialPtr Surface(const char* name, const char* texture, Color c) {
-    auto mat = std::make_shared<Material>(name);
-    mat->texture = texture;
-    mat->color = c;
-    return mat;
-}
-
-MaterialPtr Glow(const char* name, Color c, Color emission) {
-    auto mat = std::make_shared<Material>(name);
-    mat->color = c;
-    mat->SetColor("_EmissionColor", emission);
-    return mat;
-}
-
 GameObject* Holder(Transform* parent, const char* name) {
     return GameObject::Create(name, parent);
 }
@@ -291,7 +277,7 @@ GameObject* MakeLightningEffect(Transform* parent) {
     vis->lightIntensity = 7.f;
     vis->lightRange = 5.f;
 
-    auto bolt = Glow("LightningBolt", {0.85f, 0.9f, 1.f, 1.f}, {3.5f, 3.8f, 5.f, 1.f});
+    auto bolt = Material::Emissive("LightningBolt", {0.85f, 0.9f, 1.f, 1.f}, {3.5f, 3.8f, 5.f, 1.f});
     MeshPtr cube = MakeCubeMesh();
     constexpr int kSegments = 14;
     for (int i = 0; i < kSegments; ++i) {
@@ -392,7 +378,7 @@ GunPtr MakeGun(const char* name, WeaponType type, float radius, float force, flo
 
 GameObject* MakeBarrelObject(Transform* parent, GameObject* explosionTemplate) {
     static MeshPtr drum = MakeDrumMesh(BlastContent::kBarrelRadius, BlastContent::kBarrelHeight);
-    static MaterialPtr red = Surface("OilDrum", "LightMetal", {0.78f, 0.1f, 0.07f, 1.f});
+    static MaterialPtr red = Material::Textured("OilDrum", "LightMetal", {0.78f, 0.1f, 0.07f, 1.f});
     GameObject* go = GameObject::Create("Barrel", parent);
     auto* rb = go->AddComponent<Rigidbody>();
     rb->set_mass(18.f);  // a full drum is heavy: fragments rock it before they break it
@@ -464,10 +450,10 @@ void BlastContent::Build(VFXManager* vfx) {
     barrelTemplate = MakeBarrelObject(t, barrelEffect.get());
 
     // Charge weapons: a dark red bomb, a yellow sticky pack, a blue lightning rod, a grey cluster.
-    auto chargeMat = Surface("ChargeCase", "HeavyMetal", {0.45f, 0.08f, 0.06f, 1.f});
-    auto stickyMat = Surface("StickyCase", "Rubber", {0.9f, 0.75f, 0.15f, 1.f});
-    auto rodMat = Glow("LightningRod", {0.3f, 0.45f, 0.9f, 1.f}, {0.1f, 0.2f, 0.6f, 1.f});
-    auto clusterMat = Surface("ClusterCase", "LightMetal", {0.55f, 0.57f, 0.6f, 1.f});
+    auto chargeMat = Material::Textured("ChargeCase", "HeavyMetal", {0.45f, 0.08f, 0.06f, 1.f});
+    auto stickyMat = Material::Textured("StickyCase", "Rubber", {0.9f, 0.75f, 0.15f, 1.f});
+    auto rodMat = Material::Emissive("LightningRod", {0.3f, 0.45f, 0.9f, 1.f}, {0.1f, 0.2f, 0.6f, 1.f});
+    auto clusterMat = Material::Textured("ClusterCase", "LightMetal", {0.55f, 0.57f, 0.6f, 1.f});
 
     bomblet = MakeGun("Bomblet", WeaponType::Bomb, 1.5f, 150.f, 0.3f, 1500.f);
     bomblet->explosionTemplate = smallEffect;
@@ -502,9 +488,9 @@ void BlastContent::Build(VFXManager* vfx) {
         add(MakeGun("Cluster", WeaponType::Missile, 1.6f, 200.f, 0.3f, 2000.f), clusterT, mediumEffect);
     clusterT->AddComponent<Cascade>()->gun = cluster;
     cluster->splitExplosionTemplate = bombletT;
-    GameObject* shell =
-        MakeChargeBody(t, "ClusterShell", Surface("BurstShell", "HeavyMetal", {0.18f, 0.17f, 0.16f, 1.f}),
-                       {0.45f, 0.12f, 0.7f}, 0.8f);
+    GameObject* shell = MakeChargeBody(
+        t, "ClusterShell", Material::Textured("BurstShell", "HeavyMetal", {0.18f, 0.17f, 0.16f, 1.f}),
+        {0.45f, 0.12f, 0.7f}, 0.8f);
     cluster->brokenTemplate = shell;
 }
 

@@ -78,20 +78,6 @@ MeshPtr Lathe(const char* name, const std::vector<Vector2>& profile, bool alongZ
     return m;
 }
 
-MaterialPtr Surface(const char* name, const char* texture, Color c) {
-    auto mat = std::make_shared<Material>(name);
-    mat->texture = texture;
-    mat->color = c;
-    return mat;
-}
-
-MaterialPtr Glow(const char* name, Color c, Color emission) {
-    auto mat = std::make_shared<Material>(name);
-    mat->color = c;
-    mat->SetColor("_EmissionColor", emission);
-    return mat;
-}
-
 MaterialPtr Haze(const char* name, Color c) {
     auto mat = std::make_shared<Material>(name);
     mat->texture = "Smoke";
@@ -280,8 +266,9 @@ void RocketLook(Transform* t, float length, float radius, const MaterialPtr& bod
     }
     static MeshPtr nozzle =
         Lathe("Nozzle", {{radius * 0.55f, -half}, {radius * 0.75f, -half - 0.08f}}, true, true);
-    Look(t, "Nozzle", nozzle, Glow("NozzleGlow", {1.f, 0.6f, 0.2f, 1.f}, {1.f, 0.45f, 0.1f, 1.f}),
-         Vector3(0.f), Vector3(1.f), Vector3(0.f), false);
+    Look(t, "Nozzle", nozzle,
+         Material::Emissive("NozzleGlow", {1.f, 0.6f, 0.2f, 1.f}, {1.f, 0.45f, 0.1f, 1.f}), Vector3(0.f),
+         Vector3(1.f), Vector3(0.f), false);
 }
 
 GameObject* MissileBody(Transform* holder, const char* name, const FlightSpec& f, float length,
@@ -298,9 +285,10 @@ GameObject* MissileBody(Transform* holder, const char* name, const FlightSpec& f
 
 GameObject* Rocket(Transform* holder, const FlightSpec& f) {
     GameObject* go = MissileBody(holder, "Rocket", f, 1.f, 0.11f);
-    RocketLook(go->transform(), 1.f, 0.11f, Surface("RocketBody", "LightMetal", {0.92f, 0.92f, 0.9f, 1.f}),
-               Surface("RocketNose", "LightMetal", {0.85f, 0.12f, 0.08f, 1.f}),
-               Surface("RocketFin", "LightMetal", {0.8f, 0.14f, 0.1f, 1.f}));
+    RocketLook(go->transform(), 1.f, 0.11f,
+               Material::Textured("RocketBody", "LightMetal", {0.92f, 0.92f, 0.9f, 1.f}),
+               Material::Textured("RocketNose", "LightMetal", {0.85f, 0.12f, 0.08f, 1.f}),
+               Material::Textured("RocketFin", "LightMetal", {0.8f, 0.14f, 0.1f, 1.f}));
     ExhaustFlame(go->transform(), -0.55f, 0.28f, {1.f, 0.55f, 0.15f, 0.9f});
     SmokeTrail(go->transform(), -0.6f, 0.45f, 6.f, {0.82f, 0.82f, 0.8f, 0.55f});
     AddSound(go, AudioLibrary::Get("whoosh"), 0.6f, true, 120.f);
@@ -309,9 +297,10 @@ GameObject* Rocket(Transform* holder, const FlightSpec& f) {
 
 GameObject* Dropper(Transform* holder, const FlightSpec& f) {
     GameObject* go = MissileBody(holder, "DropMissile", f, 1.2f, 0.14f);
-    RocketLook(go->transform(), 1.2f, 0.14f, Surface("DropperBody", "HeavyMetal", {0.32f, 0.42f, 0.26f, 1.f}),
-               Surface("DropperNose", "HeavyMetal", {0.2f, 0.22f, 0.2f, 1.f}),
-               Surface("DropperFin", "LightMetal", {0.9f, 0.75f, 0.15f, 1.f}));
+    RocketLook(go->transform(), 1.2f, 0.14f,
+               Material::Textured("DropperBody", "HeavyMetal", {0.32f, 0.42f, 0.26f, 1.f}),
+               Material::Textured("DropperNose", "HeavyMetal", {0.2f, 0.22f, 0.2f, 1.f}),
+               Material::Textured("DropperFin", "LightMetal", {0.9f, 0.75f, 0.15f, 1.f}));
     ExhaustFlame(go->transform(), -0.65f, 0.34f, {1.f, 0.5f, 0.1f, 0.9f});
     SmokeTrail(go->transform(), -0.7f, 0.55f, 5.f, {0.55f, 0.55f, 0.55f, 0.6f});
     AddSound(go, AudioLibrary::Get("whoosh"), 0.7f, true, 120.f);
@@ -321,11 +310,12 @@ GameObject* Dropper(Transform* holder, const FlightSpec& f) {
 GameObject* Firework(Transform* holder, const FlightSpec& f) {
     GameObject* go = MissileBody(holder, "Firework", f, 0.8f, 0.08f);
     static MeshPtr cube = MakeCubeMesh();
-    RocketLook(go->transform(), 0.8f, 0.08f, Surface("FireworkBody", "Rubber", {0.2f, 0.35f, 0.85f, 1.f}),
-               Surface("FireworkNose", "Rubber", {0.95f, 0.85f, 0.2f, 1.f}),
-               Surface("FireworkFin", "Rubber", {0.9f, 0.2f, 0.6f, 1.f}));
+    RocketLook(go->transform(), 0.8f, 0.08f,
+               Material::Textured("FireworkBody", "Rubber", {0.2f, 0.35f, 0.85f, 1.f}),
+               Material::Textured("FireworkNose", "Rubber", {0.95f, 0.85f, 0.2f, 1.f}),
+               Material::Textured("FireworkFin", "Rubber", {0.9f, 0.2f, 0.6f, 1.f}));
     // The guiding stick behind it.
-    Look(go->transform(), "Stick", cube, Surface("Stick", "Wood", {0.7f, 0.55f, 0.35f, 1.f}),
+    Look(go->transform(), "Stick", cube, Material::Textured("Stick", "Wood", {0.7f, 0.55f, 0.35f, 1.f}),
          {0.1f, 0.f, -0.7f}, {0.02f, 0.02f, 0.9f});
     Sparks(go->transform(), {0.f, 0.f, -0.45f}, 90.f, {1.f, 0.45f, 0.9f, 1.f}, true);
     SmokeTrail(go->transform(), -0.45f, 0.3f, 4.f, {0.85f, 0.8f, 0.9f, 0.4f});
@@ -339,8 +329,9 @@ GameObject* Cannonball(Transform* holder, const FlightSpec& f) {
     constexpr float r = 0.28f;
     go->AddComponent<SphereCollider>()->set_radius(r);
     go->GetComponent<Rigidbody>()->set_drag(0.02f);
-    Look(go->transform(), "Ball", sphere, Surface("Iron", "HeavyMetal", {0.16f, 0.16f, 0.17f, 1.f}),
-         Vector3(0.f), Vector3(r * 2.f));
+    Look(go->transform(), "Ball", sphere,
+         Material::Textured("Iron", "HeavyMetal", {0.16f, 0.16f, 0.17f, 1.f}), Vector3(0.f),
+         Vector3(r * 2.f));
     SmokeTrail(go->transform(), 0.f, 0.35f, 2.f, {0.4f, 0.4f, 0.4f, 0.45f});
     Fly(go, f);
     return go;
@@ -359,8 +350,8 @@ GameObject* BombletTemplate(Transform* holder, const GunPtr& gun, const Material
 
 GameObject* Cluster(Transform* holder, const FlightSpec& f, const GunPtr& gun) {
     GameObject* go = MissileBody(holder, "ClusterMissile", f, 1.3f, 0.18f);
-    auto grey = Surface("ClusterBody", "LightMetal", {0.5f, 0.53f, 0.56f, 1.f});
-    auto band = Surface("ClusterBand", "LightMetal", {0.95f, 0.6f, 0.1f, 1.f});
+    auto grey = Material::Textured("ClusterBody", "LightMetal", {0.5f, 0.53f, 0.56f, 1.f});
+    auto band = Material::Textured("ClusterBand", "LightMetal", {0.95f, 0.6f, 0.1f, 1.f});
     RocketLook(go->transform(), 1.3f, 0.18f, grey, band, band);
     static MeshPtr ring = Lathe("Band", {{0.19f, -0.05f}, {0.19f, 0.05f}}, true);
     for (float z : {-0.2f, 0.05f, 0.3f}) Look(go->transform(), "Band", ring, band, {0.f, 0.f, z});
@@ -369,8 +360,8 @@ GameObject* Cluster(Transform* holder, const FlightSpec& f, const GunPtr& gun) {
     AddSound(go, AudioLibrary::Get("whoosh"), 0.6f, true, 120.f);
     go->AddComponent<Cascade>()->gun = gun;
     if (gun) {
-        gun->splitExplosionTemplate =
-            BombletTemplate(holder, gun, Surface("Bomblet", "HeavyMetal", {0.95f, 0.6f, 0.1f, 1.f}));
+        gun->splitExplosionTemplate = BombletTemplate(
+            holder, gun, Material::Textured("Bomblet", "HeavyMetal", {0.95f, 0.6f, 0.1f, 1.f}));
         // The empty casing tumbles on after the split.
         GameObject* shell = Body(holder, "ClusterShell", 0.8f, true);
         auto* c = shell->AddComponent<CapsuleCollider>();
@@ -390,17 +381,18 @@ GameObject* StickyPad(Transform* holder) {
     static MeshPtr sphere = MakeSphereMesh(10, 8);
     GameObject* go = Body(holder, "StickyPad", 0.5f, true);
     go->AddComponent<BoxCollider>()->set_size({0.5f, 0.1f, 0.5f});
-    Look(go->transform(), "Pad", cube, Surface("StickyPad", "Rubber", {0.95f, 0.78f, 0.12f, 1.f}),
+    Look(go->transform(), "Pad", cube, Material::Textured("StickyPad", "Rubber", {0.95f, 0.78f, 0.12f, 1.f}),
          Vector3(0.f), {0.5f, 0.1f, 0.5f});
-    Look(go->transform(), "Charge", cube, Surface("StickyCharge", "HeavyMetal", {0.25f, 0.25f, 0.27f, 1.f}),
-         {0.f, 0.08f, 0.f}, {0.3f, 0.08f, 0.22f});
+    Look(go->transform(), "Charge", cube,
+         Material::Textured("StickyCharge", "HeavyMetal", {0.25f, 0.25f, 0.27f, 1.f}), {0.f, 0.08f, 0.f},
+         {0.3f, 0.08f, 0.22f});
     GameObject* lightHolder = GameObject::Create("WarningLight", go->transform());
     lightHolder->transform()->SetLocalPosition({0.1f, 0.14f, 0.f});
-    Look(lightHolder->transform(), "Lens", sphere, Surface("Lens", "Glass", {0.35f, 0.05f, 0.05f, 1.f}),
-         Vector3(0.f), Vector3(0.07f));
+    Look(lightHolder->transform(), "Lens", sphere,
+         Material::Textured("Lens", "Glass", {0.35f, 0.05f, 0.05f, 1.f}), Vector3(0.f), Vector3(0.07f));
     GameObject* glow = Look(lightHolder->transform(), "Glow", sphere,
-                            Glow("LensGlow", {1.f, 0.2f, 0.15f, 1.f}, {1.f, 0.1f, 0.05f, 1.f}), Vector3(0.f),
-                            Vector3(0.08f), Vector3(0.f), false);
+                            Material::Emissive("LensGlow", {1.f, 0.2f, 0.15f, 1.f}, {1.f, 0.1f, 0.05f, 1.f}),
+                            Vector3(0.f), Vector3(0.08f), Vector3(0.f), false);
     auto* light = lightHolder->AddComponent<Light>();
     light->color = {1.f, 0.2f, 0.1f, 1.f};
     light->intensity = 2.f;
@@ -421,13 +413,14 @@ GameObject* Bomb(Transform* holder) {
     auto* col = go->AddComponent<SphereCollider>();
     col->set_radius(r);
     col->set_center({0.f, r, 0.f});  // rests on the surface it was put on
-    Look(go->transform(), "Shell", sphere, Surface("BombShell", "HeavyMetal", {0.08f, 0.08f, 0.09f, 1.f}),
-         {0.f, r, 0.f}, Vector3(r * 2.f));
+    Look(go->transform(), "Shell", sphere,
+         Material::Textured("BombShell", "HeavyMetal", {0.08f, 0.08f, 0.09f, 1.f}), {0.f, r, 0.f},
+         Vector3(r * 2.f));
     static MeshPtr cap = Lathe("FuseCap", {{0.09f, 0.f}, {0.09f, 0.07f}, {0.f, 0.07f}}, false);
-    Look(go->transform(), "Cap", cap, Surface("Brass", "LightMetal", {0.75f, 0.6f, 0.25f, 1.f}),
+    Look(go->transform(), "Cap", cap, Material::Textured("Brass", "LightMetal", {0.75f, 0.6f, 0.25f, 1.f}),
          {0.f, r * 1.9f, 0.f});
     static MeshPtr cube = MakeCubeMesh();
-    Look(go->transform(), "Fuse", cube, Surface("Fuse", "Rubber", {0.85f, 0.8f, 0.65f, 1.f}),
+    Look(go->transform(), "Fuse", cube, Material::Textured("Fuse", "Rubber", {0.85f, 0.8f, 0.65f, 1.f}),
          {0.04f, r * 2.f + 0.1f, 0.f}, {0.025f, 0.18f, 0.025f}, {0.f, 0.f, -18.f});
     const Vector3 tip(0.07f, r * 2.f + 0.19f, 0.f);
     Sparks(go->transform(), tip, 70.f, {1.f, 0.55f, 0.15f, 1.f}, false);
@@ -451,13 +444,15 @@ GameObject* LightningRod(Transform* holder) {
     static MeshPtr sphere = MakeSphereMesh(10, 8);
     GameObject* go = Body(holder, "LightningRod", 0.8f, true);
     go->AddComponent<BoxCollider>()->set_size({0.3f, 0.1f, 0.3f});
-    Look(go->transform(), "Base", cube, Surface("RodBase", "HeavyMetal", {0.2f, 0.22f, 0.28f, 1.f}),
-         Vector3(0.f), {0.3f, 0.1f, 0.3f});
-    Look(go->transform(), "Rod", cube, Glow("Rod", {0.45f, 0.6f, 1.f, 1.f}, {0.15f, 0.3f, 0.8f, 1.f}),
-         {0.f, 0.4f, 0.f}, {0.04f, 0.75f, 0.04f});
-    GameObject* glow =
-        Look(go->transform(), "Tip", sphere, Glow("RodTip", {0.7f, 0.85f, 1.f, 1.f}, {0.5f, 0.7f, 1.f, 1.f}),
-             {0.f, 0.8f, 0.f}, Vector3(0.1f), Vector3(0.f), false);
+    Look(go->transform(), "Base", cube,
+         Material::Textured("RodBase", "HeavyMetal", {0.2f, 0.22f, 0.28f, 1.f}), Vector3(0.f),
+         {0.3f, 0.1f, 0.3f});
+    Look(go->transform(), "Rod", cube,
+         Material::Emissive("Rod", {0.45f, 0.6f, 1.f, 1.f}, {0.15f, 0.3f, 0.8f, 1.f}), {0.f, 0.4f, 0.f},
+         {0.04f, 0.75f, 0.04f});
+    GameObject* glow = Look(go->transform(), "Tip", sphere,
+                            Material::Emissive("RodTip", {0.7f, 0.85f, 1.f, 1.f}, {0.5f, 0.7f, 1.f, 1.f}),
+                            {0.f, 0.8f, 0.f}, Vector3(0.1f), Vector3(0.f), false);
     auto* l = glow->AddComponent<Light>();
     l->color = {0.6f, 0.75f, 1.f, 1.f};
     l->intensity = 1.5f;

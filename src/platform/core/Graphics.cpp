@@ -24,6 +24,20 @@ std::vector<Light*>& Lights() {
 
 Material::Material(std::string n, std::string s) : name(std::move(n)), shader(std::move(s)) {}
 
+std::shared_ptr<Material> Material::Textured(const char* name, const char* texture, const Color& c) {
+    auto mat = std::make_shared<Material>(name);
+    mat->texture = texture;
+    mat->color = c;
+    return mat;
+}
+
+std::shared_ptr<Material> Material::Emissive(const char* name, const Color& c, const Color& emission) {
+    auto mat = std::make_shared<Material>(name);
+    mat->color = c;
+    mat->SetColor("_EmissionColor", emission);
+    return mat;
+}
+
 float Material::GetFloat(const std::string& p, float fallback) const {
     auto it = floats_.find(p);
     return it == floats_.end() ? fallback : it->second;
@@ -50,12 +64,16 @@ void Material::DisableKeyword(const std::string& k) {
 bool Material::IsKeywordEnabled(const std::string& k) const {
     return std::find(keywords_.begin(), keywords_.end(), k) != keywords_.end();
 }
-void Material::SetGlobalVector(const std::string& n, const Vector4& v) { Globals()[n] = v; }
+void Material::SetGlobalVector(const std::string& n, const Vector4& v) {
+    Globals()[n] = v;
+}
 Vector4 Material::GetGlobalVector(const std::string& n) {
     auto it = Globals().find(n);
     return it == Globals().end() ? Vector4(0.f) : it->second;
 }
-const std::map<std::string, Vector4>& Material::globalVectors() { return Globals(); }
+const std::map<std::string, Vector4>& Material::globalVectors() {
+    return Globals();
+}
 
 void MeshRenderer::SetSharedMaterial(MaterialPtr m) {
     if (sharedMaterials.empty())
@@ -67,7 +85,8 @@ void MeshRenderer::SetSharedMaterial(MaterialPtr m) {
 MaterialPtr MeshRenderer::material() {
     if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>());
     // A copy shared with nobody else is already this renderer's own.
-    if (sharedMaterials[0].use_count() > 1) sharedMaterials[0] = std::make_shared<Material>(*sharedMaterials[0]);
+    if (sharedMaterials[0].use_count() > 1)
+        sharedMaterials[0] = std::make_shared<Material>(*sharedMaterials[0]);
     return sharedMaterials[0];
 }
 
@@ -93,8 +112,12 @@ Camera* Camera::main() {
         if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
     return best;
 }
-void Camera::OnEnable() { Cameras().push_back(this); }
-void Camera::OnDisable() { std::erase(Cameras(), this); }
+void Camera::OnEnable() {
+    Cameras().push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(Cameras(), this);
+}
 
 Matrix4 Camera::projectionMatrix(float aspect) const {
     return glm::perspectiveRH_NO(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
@@ -120,8 +143,14 @@ void Camera::ViewportPointToRay(float vx, float vy, float aspect, Vector3& origi
     direction = glm::normalize(Vector3(inv * Vector4(dirView, 0.f)));
 }
 
-void Light::OnEnable() { Lights().push_back(this); }
-void Light::OnDisable() { std::erase(Lights(), this); }
-const std::vector<Light*>& Light::active() { return Lights(); }
+void Light::OnEnable() {
+    Lights().push_back(this);
+}
+void Light::OnDisable() {
+    std::erase(Lights(), this);
+}
+const std::vector<Light*>& Light::active() {
+    return Lights();
+}
 
 }  // namespace demolab

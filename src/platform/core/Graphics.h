@@ -16,7 +16,7 @@ namespace demolab {
 // A material: a shader name plus named float, colour and vector properties and keywords.
 // Shared by reference; MeshRenderer::material() gives a renderer its own copy on first use.
 class Material {
-public:
+  public:
     explicit Material(std::string name = "Material", std::string shader = "Lit");
     std::string name;
     std::string shader;
@@ -50,12 +50,17 @@ public:
 
     uint64_t version() const { return version_; }  // bumps on change, for GPU caches
 
+    // The two looks authored content builds most: a lit surface with a procedural texture, and a
+    // glowing one.
+    static std::shared_ptr<Material> Textured(const char* name, const char* texture, const Color& c);
+    static std::shared_ptr<Material> Emissive(const char* name, const Color& c, const Color& emission);
+
     // Global shader vectors (wind and the like), read by every material's shader.
     static void SetGlobalVector(const std::string& name, const Vector4& v);
     static Vector4 GetGlobalVector(const std::string& name);
     static const std::map<std::string, Vector4>& globalVectors();
 
-private:
+  private:
     std::map<std::string, float> floats_;
     std::map<std::string, Color> colors_;
     std::map<std::string, Vector4> vectors_;
@@ -67,13 +72,13 @@ using MaterialPtr = std::shared_ptr<Material>;
 
 class MeshFilter final : public Component {
     DEMOLAB_COMPONENT(MeshFilter)
-public:
+  public:
     MeshPtr mesh;
 };
 
 class MeshRenderer final : public Component {
     DEMOLAB_COMPONENT(MeshRenderer)
-public:
+  public:
     // One material per sub-mesh slot.
     std::vector<MaterialPtr> sharedMaterials;
     bool castShadows = true;
@@ -89,7 +94,7 @@ public:
 
 class Camera final : public Component {
     DEMOLAB_COMPONENT(Camera)
-public:
+  public:
     float fieldOfView = 60.f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.f;
@@ -110,7 +115,7 @@ enum class LightType { Directional, Point };
 
 class Light final : public Component {
     DEMOLAB_COMPONENT(Light)
-public:
+  public:
     LightType type = LightType::Point;
     Color color{1, 1, 1, 1};
     float intensity = 1.f;
