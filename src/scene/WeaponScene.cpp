@@ -164,23 +164,9 @@ class MenuBalance : public Component {
     }
 };
 
-// A level started from the picker plays with the bought shots; any other start gets the sandbox bar.
-bool g_loadoutPending = false;
-
-void StartLoadoutLevel() {
-    g_loadoutPending = true;
-    if (MapManager* mm = MapManager::instance) mm->StartSelectedLevel();
-}
-
+// A level started without the campaign (no campaign manager in the scene) gets the sandbox bar.
 void ArmStartedLevel() {
-    Weaponry* w = Weaponry::instance;
-    if (w) {
-        if (g_loadoutPending)
-            w->BoughtWeaponsToSlots();
-        else
-            w->WeaponsToSlots();
-    }
-    g_loadoutPending = false;
+    if (Weaponry* w = Weaponry::instance) w->WeaponsToSlots();
     if (MoneyManager* m = MoneyManager::instance) m->HideMoneyCanvas();
 }
 
@@ -227,7 +213,7 @@ void BuildWeaponsScreen(Transform* u, Screens& s) {
     s.weapons = screen;
 }
 
-void BuildPickerScreen(Transform* u, Screens& s, GameObject* levelView) {
+void BuildPickerScreen(Transform* u, Screens& s) {
     GameObject* screen = Widget("WeaponPicker", u, Fill());
     Panel(screen, Color{0.f, 0.f, 0.f, 0.6f});
     GameObject* panel =
@@ -241,16 +227,15 @@ void BuildPickerScreen(Transform* u, Screens& s, GameObject* levelView) {
     GameObject* content = nullptr;
     ScrollList("PickerList", p, {{0.f, 0.f}, {1.f, 1.f}, {0.f, 10.f}, {-40.f, -190.f}}, content);
     s.pickerTmpl = PickerItemTemplate(content->transform());
-    Ref<GameObject> ref(screen), view(levelView);
+    Ref<GameObject> ref(screen);
     MakeButton("PickerBackButton", p, At({0.f, 0.f}, {130.f, 34.f}, {200.f, 48.f}), "BACK", [ref] {
         if (ref) ref->SetActive(false);
     });
-    GameObject* start = MakeButton("PickerStartButton", p, At({1.f, 0.f}, {-130.f, 34.f}, {200.f, 48.f}),
-                                   "START", [ref, view] {
-                                       if (ref) ref->SetActive(false);
-                                       StartLoadoutLevel();
-                                       if (view) view->SetActive(false);
-                                   });
+    // START begins play with the bought shots; the campaign binds it.
+    GameObject* start =
+        MakeButton("PickerStartButton", p, At({1.f, 0.f}, {-130.f, 34.f}, {200.f, 48.f}), "START", [ref] {
+            if (ref) ref->SetActive(false);
+        });
     start->GetComponent<Image>()->color = Color{0.2f, 0.55f, 0.2f, 0.95f};
     s.startBtn = start;
     screen->SetActive(false);
@@ -309,7 +294,7 @@ GameObject* BuildWeaponScene(const WeaponSceneLinks& links) {
     Screens s;
     GameObject* balance = BalancePanel(u, s);
     BuildWeaponsScreen(u, s);
-    BuildPickerScreen(u, s, links.levelView);
+    BuildPickerScreen(u, s);
     // The balance stays over the screens that spend it.
     balance->transform()->SetSiblingIndex(u->childCount() - 1);
 
@@ -349,18 +334,14 @@ GameObject* BuildWeaponScene(const WeaponSceneLinks& links) {
         player->AddComponent<DesktopWeaponKeys>();
     }
 
-    // The level view: the weapons screen and the picker; the balance shows while browsing.
+    // The level view: the weapons screen; the balance shows while browsing. The picker opens when a
+    // campaign level starts.
     if (GameObject* view = links.levelView) {
-        Ref<GameObject> w(s.weapons), pk(s.picker);
+        Ref<GameObject> w(s.weapons);
         MakeButton("WeaponsButton", view->transform(), At({0.f, 0.f}, {75.f, 28.f}, {120.f, 44.f}), "WEAPONS",
                    [w] {
                        if (w) w->SetActive(true);
                        if (MoneyManager* m = MoneyManager::instance) m->ShowMoneyCanvas();
-                   });
-        MakeButton("LoadoutButton", view->transform(), At({0.f, 1.f}, {75.f, 30.f}, {120.f, 40.f}), "SHOTS",
-                   [pk] {
-                       if (Weaponry* wr = Weaponry::instance) wr->ResetWeaponsCampaign();
-                       if (pk) pk->SetActive(true);
                    });
     }
     auto* menuBalance = root->AddComponent<MenuBalance>();

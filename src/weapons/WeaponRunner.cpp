@@ -1,8 +1,11 @@
 #include "weapons/WeaponRunner.h"
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "game/MoneyManager.h"
+#include "platform/core/Log.h"
 #include "scene/RunnerRegistry.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/SlotsWeaponry.h"
@@ -97,11 +100,31 @@ std::string RunUpgrade(const json& step) {
     return "";
 }
 
+// Shots the picker took and turned away, per gun, since the run began.
+struct BuyCount {
+    int bought = 0;
+    int refused = 0;
+};
+std::map<std::string, BuyCount> g_buys;
+
 std::string RunBuy(const json& step) {
     int id = -1;
     if (std::string e = GunIndex(step, id); !e.empty()) return e;
+    Weaponry* w = Weaponry::instance;
+    const Gun& gun = *w->guns[static_cast<size_t>(id)];
     const int n = step.contains("count") ? step["count"].get<int>() : 1;
-    for (int i = 0; i < n; ++i) Weaponry::instance->AddWeapon(id);
+    const int before = gun.amountCampaign;
+    for (int i = 0; i < n; ++i) w->AddWeapon(id);
+    const int got = gun.amountCampaign - before;
+    BuyCount& c = g_buys[gun.gunName];
+    c.bought += got;
+    c.refused += n - got;
+    // The picker refuses silently, as a player's tap would be; a script says it out loud.
+    if (got < n)
+        Log::Warning("buy: " + std::to_string(got) + " of " + std::to_string(n) + " shots of " + gun.gunName +
+                     " fit the fire power (" + std::to_string(w->firePowerInUse) + "/" +
+                     std::to_string(w->MaxFirePower()) + " in use, the next costs " +
+                     std::to_string(gun.priceCampaign) + ")");
     return "";
 }
 
@@ -147,6 +170,8 @@ json WeaponsSection() {
         for (const Param& p : g->stats) levels.push_back(p.level);
         j[g->gunName] = {
             {"unlocked", g->isUnlocked()}, {"levels", levels}, {"shots_left", g->amountCampaign}};
+        if (auto it = g_buys.find(g->gunName); it != g_buys.end())
+            j[g->gunName]["buys"] = {{"bought", it->second.bought}, {"refused", it->second.refused}};
     }
     if (SlotsWeaponry* s = SlotsWeaponry::instance) {
         const GunPtr picked = s->pickedGun();
@@ -164,6 +189,7 @@ json TornadoSection() {
 }  // namespace
 
 void RegisterWeaponRunnerHooks() {
+    g_buys.clear();
     RegisterScenarioAction("select_gun", {}, RunSelect, CheckSelect);
     RegisterScenarioAction("shoot", {}, RunShoot);
     RegisterScenarioAction("hold_fire", {"seconds"}, RunHold, [](const json& step) {

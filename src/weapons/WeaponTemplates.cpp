@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "destruction/Velcro.h"
 #include "explosives/Cascade.h"
 #include "explosives/Charge.h"
 #include "platform/audio/AudioClip.h"
@@ -311,9 +312,9 @@ GameObject* Firework(Transform* holder, const FlightSpec& f) {
     GameObject* go = MissileBody(holder, "Firework", f, 0.8f, 0.08f);
     static MeshPtr cube = MakeCubeMesh();
     RocketLook(go->transform(), 0.8f, 0.08f,
-               Material::Textured("FireworkBody", "Rubber", {0.2f, 0.35f, 0.85f, 1.f}),
-               Material::Textured("FireworkNose", "Rubber", {0.95f, 0.85f, 0.2f, 1.f}),
-               Material::Textured("FireworkFin", "Rubber", {0.9f, 0.2f, 0.6f, 1.f}));
+               Material::Textured("FireworkBody", "Default", {0.2f, 0.35f, 0.85f, 1.f}),
+               Material::Textured("FireworkNose", "Default", {0.95f, 0.85f, 0.2f, 1.f}),
+               Material::Textured("FireworkFin", "Default", {0.9f, 0.2f, 0.6f, 1.f}));
     // The guiding stick behind it.
     Look(go->transform(), "Stick", cube, Material::Textured("Stick", "Wood", {0.7f, 0.55f, 0.35f, 1.f}),
          {0.1f, 0.f, -0.7f}, {0.02f, 0.02f, 0.9f});
@@ -381,18 +382,22 @@ GameObject* StickyPad(Transform* holder) {
     static MeshPtr sphere = MakeSphereMesh(10, 8);
     GameObject* go = Body(holder, "StickyPad", 0.5f, true);
     go->AddComponent<BoxCollider>()->set_size({0.5f, 0.1f, 0.5f});
-    Look(go->transform(), "Pad", cube, Material::Textured("StickyPad", "Rubber", {0.95f, 0.78f, 0.12f, 1.f}),
-         Vector3(0.f), {0.5f, 0.1f, 0.5f});
+    // A flat pad: the glue layer, a bright plate on it and the charge box with its warning light.
+    Look(go->transform(), "Glue", cube,
+         Material::Textured("StickyGlue", "Default", {0.98f, 0.5f, 0.08f, 1.f}), {0.f, -0.035f, 0.f},
+         {0.52f, 0.03f, 0.52f});
+    Look(go->transform(), "Pad", cube, Material::Textured("StickyPad", "Default", {1.f, 0.86f, 0.1f, 1.f}),
+         {0.f, 0.f, 0.f}, {0.46f, 0.05f, 0.46f});
     Look(go->transform(), "Charge", cube,
-         Material::Textured("StickyCharge", "HeavyMetal", {0.25f, 0.25f, 0.27f, 1.f}), {0.f, 0.08f, 0.f},
-         {0.3f, 0.08f, 0.22f});
+         Material::Textured("StickyCharge", "HeavyMetal", {0.3f, 0.3f, 0.32f, 1.f}), {-0.05f, 0.06f, 0.f},
+         {0.26f, 0.07f, 0.2f});
     GameObject* lightHolder = GameObject::Create("WarningLight", go->transform());
-    lightHolder->transform()->SetLocalPosition({0.1f, 0.14f, 0.f});
+    lightHolder->transform()->SetLocalPosition({0.14f, 0.07f, 0.f});
     Look(lightHolder->transform(), "Lens", sphere,
-         Material::Textured("Lens", "Glass", {0.35f, 0.05f, 0.05f, 1.f}), Vector3(0.f), Vector3(0.07f));
+         Material::Textured("Lens", "Default", {0.3f, 0.04f, 0.04f, 1.f}), Vector3(0.f), Vector3(0.09f));
     GameObject* glow = Look(lightHolder->transform(), "Glow", sphere,
-                            Material::Emissive("LensGlow", {1.f, 0.2f, 0.15f, 1.f}, {1.f, 0.1f, 0.05f, 1.f}),
-                            Vector3(0.f), Vector3(0.08f), Vector3(0.f), false);
+                            Material::Emissive("LensGlow", {1.f, 0.25f, 0.15f, 1.f}, {2.f, 0.25f, 0.1f, 1.f}),
+                            Vector3(0.f), Vector3(0.11f), Vector3(0.f), false);
     auto* light = lightHolder->AddComponent<Light>();
     light->color = {1.f, 0.2f, 0.1f, 1.f};
     light->intensity = 2.f;
@@ -413,6 +418,14 @@ GameObject* Bomb(Transform* holder) {
     auto* col = go->AddComponent<SphereCollider>();
     col->set_radius(r);
     col->set_center({0.f, r, 0.f});  // rests on the surface it was put on
+    // The foot: a flat plate under the ball that grips what the bomb is put on, so a bomb set on a
+    // wall stays there (until the wall goes, or a blast tears it off) instead of rolling down.
+    auto* foot = go->AddComponent<BoxCollider>();
+    foot->set_size({0.26f, 0.04f, 0.26f});
+    foot->set_center({0.f, 0.02f, 0.f});
+    static MeshPtr footMesh = Lathe("BombFoot", {{0.16f, 0.f}, {0.16f, 0.05f}, {0.f, 0.05f}}, false);
+    Look(go->transform(), "Foot", footMesh,
+         Material::Textured("BombFoot", "HeavyMetal", {0.25f, 0.24f, 0.22f, 1.f}), Vector3(0.f));
     Look(go->transform(), "Shell", sphere,
          Material::Textured("BombShell", "HeavyMetal", {0.08f, 0.08f, 0.09f, 1.f}), {0.f, r, 0.f},
          Vector3(r * 2.f));
@@ -420,7 +433,7 @@ GameObject* Bomb(Transform* holder) {
     Look(go->transform(), "Cap", cap, Material::Textured("Brass", "LightMetal", {0.75f, 0.6f, 0.25f, 1.f}),
          {0.f, r * 1.9f, 0.f});
     static MeshPtr cube = MakeCubeMesh();
-    Look(go->transform(), "Fuse", cube, Material::Textured("Fuse", "Rubber", {0.85f, 0.8f, 0.65f, 1.f}),
+    Look(go->transform(), "Fuse", cube, Material::Textured("Fuse", "Default", {0.85f, 0.8f, 0.65f, 1.f}),
          {0.04f, r * 2.f + 0.1f, 0.f}, {0.025f, 0.18f, 0.025f}, {0.f, 0.f, -18.f});
     const Vector3 tip(0.07f, r * 2.f + 0.19f, 0.f);
     Sparks(go->transform(), tip, 70.f, {1.f, 0.55f, 0.15f, 1.f}, false);
@@ -436,6 +449,7 @@ GameObject* Bomb(Transform* holder) {
     flicker->onShare = 0.6f;
     AddSound(spark, FuseClip(), 0.3f, true, 20.f);
     go->AddComponent<Charge>();
+    go->AddComponent<Velcro>();
     return go;
 }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "WeaponsTestSupport.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Log.h"
+#include "scene/RunnerRegistry.h"
+#include "weapons/WeaponRunner.h"
 
 namespace demolab::test {
 namespace {
@@ -90,6 +94,34 @@ TEST_F(CatalogueTest, WithoutACampaignLevelTheAllowanceIs50) {
     EXPECT_EQ(gun->amountCampaign, 1);
     EXPECT_EQ(w->firePowerInUse, 30);
     EXPECT_EQ(gun->priceCampaign, 35);
+}
+
+// A scripted buy the allowance cuts short must say so: a scenario that asked for two shots and got
+// one otherwise reads like a shot lost on firing.
+TEST_F(CatalogueTest, AScriptedBuyTheAllowanceCutsShortSaysHowManyItGot) {
+    auto gun = TestGun("Rocket", WeaponType::Missile);
+    gun->firepower = 30;
+    gun->priceExtraAmount = 5;
+    Weaponry* w = Catalogue({gun});
+    w->allowanceOverride = 60;  // 30 + 35 = 65 does not fit
+    RegisterWeaponRunnerHooks();
+    const ScenarioAction* buy = FindScenarioAction("buy");
+    ASSERT_NE(buy, nullptr);
+    LogCapture log;
+    EXPECT_EQ(buy->run(nlohmann::json{{"gun", "Rocket"}, {"count", 2}}), "");
+    EXPECT_EQ(gun->amountCampaign, 1);
+    EXPECT_TRUE(
+        log.Contains("buy: 1 of 2 shots of Rocket fit the fire power (30/60 in use, the next costs 35)"));
+    nlohmann::json weapons;
+    for (const ReportSection& s : ReportSections())
+        if (s.key == "weapons") weapons = s.fn();
+    EXPECT_EQ(weapons["Rocket"]["buys"], (nlohmann::json{{"bought", 1}, {"refused", 1}}));
+    // A buy that fits is quiet.
+    w->allowanceOverride = 100;
+    log.Clear();
+    EXPECT_EQ(buy->run(nlohmann::json{{"gun", "Rocket"}}), "");
+    EXPECT_EQ(gun->amountCampaign, 2);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
 TEST_F(CatalogueTest, ThreeShotsCost105AndRemovingOneRefunds40) {
