@@ -101,8 +101,12 @@ bool ReadFlight(const json& e, const Ctx& c, FlightSpec& f) {
         out = n->get<float>();
         return true;
     };
-    if (!number("speed", f.speed, 0.f, kMaxSpeed / 10.f * (f.pattern == ChargeType::OneShot ? 10.f : 1.f)))
-        return false;
+    // Thrusting patterns stop at ten times their speed. A fireworks rocket gains only a third of its
+    // speed a second from a fifth of it, so it leaves the map long before that: twice the limit.
+    const float speedCap = f.pattern == ChargeType::OneShot     ? kMaxSpeed
+                           : f.pattern == ChargeType::Fireworks ? kMaxSpeed / 5.f
+                                                                : kMaxSpeed / 10.f;
+    if (!number("speed", f.speed, 0.f, speedCap)) return false;
     if (!number("mass", f.mass, 0.05f, 500.f)) return false;
     if (auto g = it->find("gravity"); g != it->end()) {
         if (!g->is_boolean()) {

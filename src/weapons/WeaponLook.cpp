@@ -1,11 +1,16 @@
 #include "weapons/WeaponLook.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "player/PlayerPrefKeys.h"
+#include "player/VolumeController.h"
 
 namespace demolab {
 
@@ -15,6 +20,19 @@ void Blinker::Update() {
     const bool on = std::fmod(t_, period) < period * onShare;
     if (Light* l = light.get()) l->set_enabled(on);
     if (GameObject* g = glow.get()) g->SetActive(on);
+}
+
+void WeaponSound::Awake() {
+    AudioSource* src = GetComponent<AudioSource>();
+    if (!src) return;
+    const float fx = PreferenceStore::GetFloat(prefkeys::kFXV, VolumeController::kDefaultEffectsVolume);
+    src->mute = fx <= VolumeController::kMutedVolume;
+    src->volume = std::clamp(volume * fx, 0.f, 1.f);
+}
+
+void WeaponSound::Update() {
+    if (Time::timeScale > VolumeController::kMinPitchScale)
+        if (AudioSource* src = GetComponent<AudioSource>()) src->pitch = Time::timeScale;
 }
 
 void Spinner::Update() {

@@ -22,6 +22,17 @@ class Blinker : public Component {
     float t_ = 0.f;
 };
 
+// A weapon's own running sound (a rocket's roar, a fuse's hiss, a beep, the wind): it plays at the
+// effects volume and follows the game's speed with its pitch for as long as the weapon lives. Effect
+// sounds of blasts end with their clip and take their object along; a weapon must not.
+class WeaponSound : public Component {
+    DEMOLAB_COMPONENT(WeaponSound)
+  public:
+    float volume = 0.5f;  // at full effects volume
+    void Awake() override;
+    void Update() override;
+};
+
 // Turns its object about its own up axis (a spinning funnel, a fuse spark's flicker holder).
 class Spinner : public Component {
     DEMOLAB_COMPONENT(Spinner)

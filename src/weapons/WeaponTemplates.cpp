@@ -18,7 +18,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vfx/ParticleSystem.h"
-#include "player/VolumeController.h"
 #include "weapons/TornadoControl.h"
 #include "weapons/WeaponLook.h"
 
@@ -149,13 +148,12 @@ void AddSound(GameObject* go, AudioClipPtr clip, float volume, bool loop, float 
     if (!clip) return;
     auto* src = go->AddComponent<AudioSource>();
     src->clip = std::move(clip);
-    src->volume = volume;
     src->loop = loop;
     src->spatialBlend = 1.f;
     src->minDistance = 2.f;
     src->maxDistance = maxDistance;
     src->playOnAwake = true;
-    go->AddComponent<VolumeController>();
+    go->AddComponent<WeaponSound>()->volume = volume;
 }
 
 // ---------------------------------------------------------------- particles

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/TornadoControl.h"
+#include "weapons/WeaponTemplates.h"
 
 namespace demolab::test {
 namespace {
@@ -91,6 +92,30 @@ TEST_F(ShootingTest, ABombOnAWallFollowsItsNormal) {
         Destroy(shooting->lastShot.get());
         shooting->Reloaded();
     }
+}
+
+// The game's own bomb grips the block it is put on: set on a wall it stays there, it does not roll
+// down.
+TEST_F(ShootingTest, TheGamesBombPutOnAWallStaysThere) {
+    Ground();
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0.f, 3.f, 10.f});
+    wall->AddComponent<BoxCollider>()->set_size({10.f, 6.f, 1.f});
+    wall->AddComponent<Rigidbody>()->set_isKinematic(true);  // a standing block
+    GunPtr bomb = TestGun("Bomb", WeaponType::Bomb);
+    bomb->placeTemplate = MakeWeaponTemplate("bomb", {}, holder->transform(), bomb);
+    shooting->guns.push_back(bomb);
+    Frames(1);
+    Aim({1.f, 3.f, 0.f}, {1.f, 3.f, 10.f});
+    shooting->Shoot();
+    ASSERT_TRUE(shooting->lastShot);
+    Ref<GameObject> placed = shooting->lastShot;
+    Frames(180);  // three seconds
+    ASSERT_TRUE(placed);
+    const Vector3 p = placed->transform()->position();
+    EXPECT_NEAR(p.y, 3.f, 0.05f) << "it has not slid down the wall";
+    EXPECT_NEAR(p.z, 9.5f, 0.05f);
+    EXPECT_NEAR(placed->transform()->up().z, -1.f, 1e-2f);
 }
 
 TEST_F(ShootingTest, AGroundWeaponLandsAtHeightZeroFacingTheCameraHeading) {
