@@ -262,9 +262,12 @@ SlotsWeaponry* BuildSlotBar(GameObject* root, Transform* controls) {
     }
     IconHolder(b, At({0.5f, 1.f}, {0.f, -40.f}, {64.f, 60.f}))->set_name("PickedIcon");
     Label("PickedShots", b, At({1.f, 1.f}, {-20.f, -16.f}, {36.f, 24.f}), "", 18.f)->color = kFillColor;
+    // The list opens in the button's place and grows down from its top edge; the slot bar sizes it
+    // (at most 600 high, which fits under the top row on a phone-sized and a desktop window).
     GameObject* content = nullptr;
     GameObject* frame =
-        ScrollList("SlotList", controls, {{0.f, 0.5f}, {0.f, 0.5f}, {80.f, 0.f}, {140.f, 400.f}}, content);
+        ScrollList("SlotList", controls, At({0.f, 1.f}, {80.f, -78.f}, {140.f, 400.f}), content);
+    if (auto* rt = frame->GetComponent<RectTransform>()) rt->pivot = {0.5f, 1.f};
     GameObject* tmpl = Widget("SlotTemplate", content->transform(),
                               {{0.f, 1.f}, {1.f, 1.f}, {0.f, 0.f}, {-12.f, kSlotHeight}});
     Panel(tmpl, kButtonColor, true, "button");
@@ -275,9 +278,9 @@ SlotsWeaponry* BuildSlotBar(GameObject* root, Transform* controls) {
     slots->showSlotsBtn = btn;
     slots->slotTemplate = tmpl;
     slots->scrollRect = frame->GetComponent<RectTransform>();
-    // A keyboard hint under the button.
-    Label("SlotKeys", controls, At({0.f, 1.f}, {75.f, -194.f}, {160.f, 20.f}), "1-9 / wheel: weapon", 13.f)
-        ->color = Color{1, 1, 1, 0.6f};
+    // The desktop keys, under the button and hidden with it while the list is open.
+    Label("SlotKeys", b, At({0.5f, 0.f}, {0.f, -13.f}, {170.f, 20.f}), "1-9 / wheel: weapon", 14.f)->color =
+        Color{1, 1, 1, 0.65f};
     return slots;
 }
 

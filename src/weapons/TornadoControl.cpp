@@ -17,9 +17,12 @@
 namespace demolab {
 
 long long TornadoControl::totalBlocksBroken = 0;
+float TornadoControl::highestLift = 0.f;
+float TornadoControl::farthestTravel = 0.f;
 
 void TornadoControl::Awake() {
     if (!tornadoTr) tornadoTr = transform();
+    start_ = tornadoTr->position();
     if (!collider) collider = GetComponent<CapsuleCollider>();
 }
 
@@ -94,6 +97,8 @@ void TornadoControl::Update() {
         rb->AddForce(PushFor(at, t), ForceMode::Force);
         maxLift = std::max(maxLift, at.y - p.y);
     }
+    highestLift = std::max(highestLift, maxLift);
+    farthestTravel = std::max(farthestTravel, glm::length(p - start_));
     const float dt = Time::deltaTime;
     const float r1 = Random::Range(0.75f, 1.25f), r2 = Random::Range(0.75f, 1.25f);
     const Vector3 step = (tr->right() * kSway * std::sin(t) * r1 + tr->forward() * moveSpeed * r2) * dt;

@@ -59,9 +59,13 @@ class TornadoControl : public Component {
     Vector3 PushFor(const Vector3& bodyPos, float t);
 
     static long long totalBlocksBroken;
+    // Over every whirlwind of the run, for reports: the highest lift and the longest travel.
+    static float highestLift;
+    static float farthestTravel;
 
   private:
     Routine Finish(float duration);
+    Vector3 start_{0.f};  // where it set down
 };
 
 }  // namespace demolab

@@ -183,13 +183,18 @@ json WeaponsSection() {
 }
 
 json TornadoSection() {
-    return {{"blocks_broken", TornadoControl::totalBlocksBroken}};
+    return {{"blocks_broken", TornadoControl::totalBlocksBroken},
+            {"highest_lift", TornadoControl::highestLift},
+            {"farthest_travel", TornadoControl::farthestTravel}};
 }
 
 }  // namespace
 
 void RegisterWeaponRunnerHooks() {
     g_buys.clear();
+    TornadoControl::totalBlocksBroken = 0;
+    TornadoControl::highestLift = 0.f;
+    TornadoControl::farthestTravel = 0.f;
     RegisterScenarioAction("select_gun", {}, RunSelect, CheckSelect);
     RegisterScenarioAction("shoot", {}, RunShoot);
     RegisterScenarioAction("hold_fire", {"seconds"}, RunHold, [](const json& step) {

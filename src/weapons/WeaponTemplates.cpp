@@ -286,10 +286,10 @@ GameObject* Rocket(Transform* holder, const FlightSpec& f) {
     GameObject* go = MissileBody(holder, "Rocket", f, 1.f, 0.11f);
     RocketLook(go->transform(), 1.f, 0.11f,
                Material::Textured("RocketBody", "LightMetal", {0.92f, 0.92f, 0.9f, 1.f}),
-               Material::Textured("RocketNose", "LightMetal", {0.85f, 0.12f, 0.08f, 1.f}),
-               Material::Textured("RocketFin", "LightMetal", {0.8f, 0.14f, 0.1f, 1.f}));
+               Material::Textured("RocketNose", "Default", {0.85f, 0.12f, 0.08f, 1.f}),
+               Material::Textured("RocketFin", "Default", {0.8f, 0.14f, 0.1f, 1.f}));
     ExhaustFlame(go->transform(), -0.55f, 0.28f, {1.f, 0.55f, 0.15f, 0.9f});
-    SmokeTrail(go->transform(), -0.6f, 0.45f, 6.f, {0.82f, 0.82f, 0.8f, 0.55f});
+    SmokeTrail(go->transform(), -0.6f, 0.5f, 10.f, {0.85f, 0.85f, 0.83f, 0.6f});
     AddSound(go, AudioLibrary::Get("whoosh"), 0.6f, true, 120.f);
     return go;
 }
@@ -297,9 +297,9 @@ GameObject* Rocket(Transform* holder, const FlightSpec& f) {
 GameObject* Dropper(Transform* holder, const FlightSpec& f) {
     GameObject* go = MissileBody(holder, "DropMissile", f, 1.2f, 0.14f);
     RocketLook(go->transform(), 1.2f, 0.14f,
-               Material::Textured("DropperBody", "HeavyMetal", {0.32f, 0.42f, 0.26f, 1.f}),
-               Material::Textured("DropperNose", "HeavyMetal", {0.2f, 0.22f, 0.2f, 1.f}),
-               Material::Textured("DropperFin", "LightMetal", {0.9f, 0.75f, 0.15f, 1.f}));
+               Material::Textured("DropperBody", "Default", {0.42f, 0.5f, 0.3f, 1.f}),
+               Material::Textured("DropperNose", "Default", {0.25f, 0.27f, 0.25f, 1.f}),
+               Material::Textured("DropperFin", "Default", {0.9f, 0.75f, 0.15f, 1.f}));
     ExhaustFlame(go->transform(), -0.65f, 0.34f, {1.f, 0.5f, 0.1f, 0.9f});
     SmokeTrail(go->transform(), -0.7f, 0.55f, 5.f, {0.55f, 0.55f, 0.55f, 0.6f});
     AddSound(go, AudioLibrary::Get("whoosh"), 0.7f, true, 120.f);
@@ -350,7 +350,7 @@ GameObject* BombletTemplate(Transform* holder, const GunPtr& gun, const Material
 GameObject* Cluster(Transform* holder, const FlightSpec& f, const GunPtr& gun) {
     GameObject* go = MissileBody(holder, "ClusterMissile", f, 1.3f, 0.18f);
     auto grey = Material::Textured("ClusterBody", "LightMetal", {0.5f, 0.53f, 0.56f, 1.f});
-    auto band = Material::Textured("ClusterBand", "LightMetal", {0.95f, 0.6f, 0.1f, 1.f});
+    auto band = Material::Textured("ClusterBand", "Default", {0.95f, 0.6f, 0.1f, 1.f});
     RocketLook(go->transform(), 1.3f, 0.18f, grey, band, band);
     static MeshPtr ring = Lathe("Band", {{0.19f, -0.05f}, {0.19f, 0.05f}}, true);
     for (float z : {-0.2f, 0.05f, 0.3f}) Look(go->transform(), "Band", ring, band, {0.f, 0.f, z});
@@ -379,18 +379,22 @@ GameObject* StickyPad(Transform* holder) {
     static MeshPtr cube = MakeCubeMesh();
     static MeshPtr sphere = MakeSphereMesh(10, 8);
     GameObject* go = Body(holder, "StickyPad", 0.5f, true);
-    go->AddComponent<BoxCollider>()->set_size({0.5f, 0.1f, 0.5f});
+    // The pad lies on the surface it was put on (its origin), not half inside it: a pad pushed out of
+    // a wall tears its sticky joint at once.
+    auto* box = go->AddComponent<BoxCollider>();
+    box->set_size({0.5f, 0.1f, 0.5f});
+    box->set_center({0.f, 0.05f, 0.f});
     // A flat pad: the glue layer, a bright plate on it and the charge box with its warning light.
     Look(go->transform(), "Glue", cube,
-         Material::Textured("StickyGlue", "Default", {0.98f, 0.5f, 0.08f, 1.f}), {0.f, -0.035f, 0.f},
+         Material::Textured("StickyGlue", "Default", {0.98f, 0.5f, 0.08f, 1.f}), {0.f, 0.015f, 0.f},
          {0.52f, 0.03f, 0.52f});
     Look(go->transform(), "Pad", cube, Material::Textured("StickyPad", "Default", {1.f, 0.86f, 0.1f, 1.f}),
-         {0.f, 0.f, 0.f}, {0.46f, 0.05f, 0.46f});
+         {0.f, 0.05f, 0.f}, {0.46f, 0.05f, 0.46f});
     Look(go->transform(), "Charge", cube,
-         Material::Textured("StickyCharge", "HeavyMetal", {0.3f, 0.3f, 0.32f, 1.f}), {-0.05f, 0.06f, 0.f},
+         Material::Textured("StickyCharge", "HeavyMetal", {0.3f, 0.3f, 0.32f, 1.f}), {-0.05f, 0.11f, 0.f},
          {0.26f, 0.07f, 0.2f});
     GameObject* lightHolder = GameObject::Create("WarningLight", go->transform());
-    lightHolder->transform()->SetLocalPosition({0.14f, 0.07f, 0.f});
+    lightHolder->transform()->SetLocalPosition({0.14f, 0.12f, 0.f});
     Look(lightHolder->transform(), "Lens", sphere,
          Material::Textured("Lens", "Default", {0.3f, 0.04f, 0.04f, 1.f}), Vector3(0.f), Vector3(0.09f));
     GameObject* glow = Look(lightHolder->transform(), "Glow", sphere,
@@ -413,27 +417,28 @@ GameObject* Bomb(Transform* holder) {
     static MeshPtr sphere = MakeSphereMesh(18, 14);
     GameObject* go = Body(holder, "Bomb", 3.f, true);
     constexpr float r = 0.3f;
+    constexpr float foot = 0.05f;  // the ball sits on its foot, which alone touches the surface
     auto* col = go->AddComponent<SphereCollider>();
     col->set_radius(r);
-    col->set_center({0.f, r, 0.f});  // rests on the surface it was put on
+    col->set_center({0.f, foot + r, 0.f});
     // The foot: a flat plate under the ball that grips what the bomb is put on, so a bomb set on a
     // wall stays there (until the wall goes, or a blast tears it off) instead of rolling down.
-    auto* foot = go->AddComponent<BoxCollider>();
-    foot->set_size({0.26f, 0.04f, 0.26f});
-    foot->set_center({0.f, 0.02f, 0.f});
+    auto* footBox = go->AddComponent<BoxCollider>();
+    footBox->set_size({0.26f, foot, 0.26f});
+    footBox->set_center({0.f, foot * 0.5f, 0.f});
     static MeshPtr footMesh = Lathe("BombFoot", {{0.16f, 0.f}, {0.16f, 0.05f}, {0.f, 0.05f}}, false);
     Look(go->transform(), "Foot", footMesh,
          Material::Textured("BombFoot", "HeavyMetal", {0.25f, 0.24f, 0.22f, 1.f}), Vector3(0.f));
     Look(go->transform(), "Shell", sphere,
-         Material::Textured("BombShell", "HeavyMetal", {0.08f, 0.08f, 0.09f, 1.f}), {0.f, r, 0.f},
+         Material::Textured("BombShell", "HeavyMetal", {0.08f, 0.08f, 0.09f, 1.f}), {0.f, foot + r, 0.f},
          Vector3(r * 2.f));
     static MeshPtr cap = Lathe("FuseCap", {{0.09f, 0.f}, {0.09f, 0.07f}, {0.f, 0.07f}}, false);
     Look(go->transform(), "Cap", cap, Material::Textured("Brass", "LightMetal", {0.75f, 0.6f, 0.25f, 1.f}),
-         {0.f, r * 1.9f, 0.f});
+         {0.f, foot + r * 1.9f, 0.f});
     static MeshPtr cube = MakeCubeMesh();
     Look(go->transform(), "Fuse", cube, Material::Textured("Fuse", "Default", {0.85f, 0.8f, 0.65f, 1.f}),
-         {0.04f, r * 2.f + 0.1f, 0.f}, {0.025f, 0.18f, 0.025f}, {0.f, 0.f, -18.f});
-    const Vector3 tip(0.07f, r * 2.f + 0.19f, 0.f);
+         {0.04f, foot + r * 2.f + 0.1f, 0.f}, {0.025f, 0.18f, 0.025f}, {0.f, 0.f, -18.f});
+    const Vector3 tip(0.07f, foot + r * 2.f + 0.19f, 0.f);
     Sparks(go->transform(), tip, 70.f, {1.f, 0.55f, 0.15f, 1.f}, false);
     GameObject* spark = GameObject::Create("FuseLight", go->transform());
     spark->transform()->SetLocalPosition(tip);
@@ -455,16 +460,19 @@ GameObject* LightningRod(Transform* holder) {
     static MeshPtr cube = MakeCubeMesh();
     static MeshPtr sphere = MakeSphereMesh(10, 8);
     GameObject* go = Body(holder, "LightningRod", 0.8f, true);
-    go->AddComponent<BoxCollider>()->set_size({0.3f, 0.1f, 0.3f});
+    // The base sits on the surface (its origin), as the sticky pad does.
+    auto* box = go->AddComponent<BoxCollider>();
+    box->set_size({0.3f, 0.1f, 0.3f});
+    box->set_center({0.f, 0.05f, 0.f});
     Look(go->transform(), "Base", cube,
-         Material::Textured("RodBase", "HeavyMetal", {0.2f, 0.22f, 0.28f, 1.f}), Vector3(0.f),
+         Material::Textured("RodBase", "HeavyMetal", {0.2f, 0.22f, 0.28f, 1.f}), {0.f, 0.05f, 0.f},
          {0.3f, 0.1f, 0.3f});
     Look(go->transform(), "Rod", cube,
-         Material::Emissive("Rod", {0.45f, 0.6f, 1.f, 1.f}, {0.15f, 0.3f, 0.8f, 1.f}), {0.f, 0.4f, 0.f},
+         Material::Emissive("Rod", {0.45f, 0.6f, 1.f, 1.f}, {0.15f, 0.3f, 0.8f, 1.f}), {0.f, 0.45f, 0.f},
          {0.04f, 0.75f, 0.04f});
     GameObject* glow = Look(go->transform(), "Tip", sphere,
                             Material::Emissive("RodTip", {0.7f, 0.85f, 1.f, 1.f}, {0.5f, 0.7f, 1.f, 1.f}),
-                            {0.f, 0.8f, 0.f}, Vector3(0.1f), Vector3(0.f), false);
+                            {0.f, 0.85f, 0.f}, Vector3(0.1f), Vector3(0.f), false);
     auto* l = glow->AddComponent<Light>();
     l->color = {0.6f, 0.75f, 1.f, 1.f};
     l->intensity = 1.5f;
@@ -485,16 +493,16 @@ GameObject* TornadoFunnel(Transform* holder) {
     auto* cap = go->AddComponent<CapsuleCollider>();
     cap->set_isTrigger(true);
     cap->set_height(kHeight);
-    cap->set_radius(3.f);
+    cap->set_radius(4.5f);
     cap->set_center({0.f, kHeight * 0.5f, 0.f});
     auto* tc = go->AddComponent<TornadoControl>();
     tc->collider = cap;
     struct Layer {
         float bottom, top, speed;
         Color c;
-    } layers[] = {{0.5f, 5.5f, 260.f, {0.55f, 0.5f, 0.44f, 0.5f}},
-                  {0.9f, 7.f, -190.f, {0.62f, 0.58f, 0.52f, 0.35f}},
-                  {1.4f, 8.5f, 140.f, {0.7f, 0.67f, 0.62f, 0.22f}}};
+    } layers[] = {{0.7f, 6.f, 260.f, {0.55f, 0.5f, 0.44f, 0.5f}},
+                  {1.2f, 7.5f, -190.f, {0.62f, 0.58f, 0.52f, 0.35f}},
+                  {1.9f, 9.f, 140.f, {0.7f, 0.67f, 0.62f, 0.22f}}};
     int i = 0;
     for (const Layer& l : layers) {
         std::vector<Vector2> profile;
@@ -532,7 +540,7 @@ GameObject* TornadoFunnel(Transform* holder) {
     skirt->simulationSpace = ParticleSimulationSpace::World;
     skirt->rateOverTime = 22.f;
     skirt->shape = ParticleShape::Hemisphere;
-    skirt->shapeRadius = 2.f;
+    skirt->shapeRadius = 3.f;
     skirt->startLifetime = {1.f, 2.f};
     skirt->startSpeed = {1.f, 3.f};
     skirt->startSize = {1.f, 2.f};

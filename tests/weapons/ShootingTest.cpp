@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <vector>
 
 #include "WeaponsTestSupport.h"
 #include "explosives/Charge.h"
@@ -94,28 +95,40 @@ TEST_F(ShootingTest, ABombOnAWallFollowsItsNormal) {
     }
 }
 
-// The game's own bomb grips the block it is put on: set on a wall it stays there, it does not roll
-// down.
-TEST_F(ShootingTest, TheGamesBombPutOnAWallStaysThere) {
+// The game's own bomb and sticky pad grip the block they are put on: set on a wall they stay there,
+// they do not slide or roll down.
+TEST_F(ShootingTest, TheGamesBombAndStickyPadPutOnAWallStayThere) {
     Ground();
     GameObject* wall = GameObject::Create("Wall");
     wall->transform()->SetPosition({0.f, 3.f, 10.f});
     wall->AddComponent<BoxCollider>()->set_size({10.f, 6.f, 1.f});
     wall->AddComponent<Rigidbody>()->set_isKinematic(true);  // a standing block
-    GunPtr bomb = TestGun("Bomb", WeaponType::Bomb);
-    bomb->placeTemplate = MakeWeaponTemplate("bomb", {}, holder->transform(), bomb);
-    shooting->guns.push_back(bomb);
-    Frames(1);
-    Aim({1.f, 3.f, 0.f}, {1.f, 3.f, 10.f});
-    shooting->Shoot();
-    ASSERT_TRUE(shooting->lastShot);
-    Ref<GameObject> placed = shooting->lastShot;
+    const struct {
+        const char* kind;
+        WeaponType type;
+        float x;
+    } cases[] = {{"bomb", WeaponType::Bomb, -2.f}, {"sticky", WeaponType::Velcro, 2.f}};
+    std::vector<Ref<GameObject>> placed;
+    for (const auto& c : cases) {
+        GunPtr gun = TestGun(c.kind, c.type);
+        gun->placeTemplate = MakeWeaponTemplate(c.kind, {}, holder->transform(), gun);
+        shooting->guns = {gun};
+        shooting->curGunID = 0;
+        Frames(1);
+        Aim({c.x, 3.f, 0.f}, {c.x, 3.f, 10.f});
+        shooting->Shoot();
+        ASSERT_TRUE(shooting->lastShot) << c.kind;
+        placed.push_back(shooting->lastShot);
+        shooting->Reloaded();
+    }
     Frames(180);  // three seconds
-    ASSERT_TRUE(placed);
-    const Vector3 p = placed->transform()->position();
-    EXPECT_NEAR(p.y, 3.f, 0.05f) << "it has not slid down the wall";
-    EXPECT_NEAR(p.z, 9.5f, 0.05f);
-    EXPECT_NEAR(placed->transform()->up().z, -1.f, 1e-2f);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        ASSERT_TRUE(placed[i]) << cases[i].kind;
+        const Vector3 p = placed[i]->transform()->position();
+        EXPECT_NEAR(p.y, 3.f, 0.05f) << cases[i].kind << " has slid down the wall";
+        EXPECT_NEAR(p.z, 9.5f, 0.05f) << cases[i].kind;
+        EXPECT_NEAR(placed[i]->transform()->up().z, -1.f, 1e-2f) << cases[i].kind;
+    }
 }
 
 TEST_F(ShootingTest, AGroundWeaponLandsAtHeightZeroFacingTheCameraHeading) {
