@@ -144,6 +144,15 @@ GameObject* PickerItemTemplate(Transform* content) {
     return item;
 }
 
+// A full-screen menu drawn over the play screens (the campaign's HUD among them) when it opens.
+class OnTopWhenOpen : public Component {
+    DEMOLAB_COMPONENT(OnTopWhenOpen)
+  public:
+    void OnEnable() override {
+        if (Transform* parent = transform()->parent()) transform()->SetSiblingIndex(parent->childCount() - 1);
+    }
+};
+
 // The balance shows whenever a menu that spends it or leads to it is open.
 class MenuBalance : public Component {
     DEMOLAB_COMPONENT(MenuBalance)
@@ -155,6 +164,9 @@ class MenuBalance : public Component {
         if (!p) return;
         bool open = false;
         for (const Ref<GameObject>& m : menus) open = open || (m && m->activeInHierarchy());
+        if (open && p->transform()->parent() &&
+            p->transform()->GetSiblingIndex() != p->transform()->parent()->childCount() - 1)
+            p->transform()->SetSiblingIndex(p->transform()->parent()->childCount() - 1);
         if (open != p->activeSelf()) {
             if (open && MoneyManager::instance)
                 MoneyManager::instance->ShowMoneyCanvas();
@@ -209,6 +221,7 @@ void BuildWeaponsScreen(Transform* u, Screens& s) {
     MakeButton("WeaponsBackButton", p, At({0.5f, 0.f}, {0.f, 34.f}, {220.f, 48.f}), "BACK", [ref] {
         if (ref) ref->SetActive(false);
     });
+    screen->AddComponent<OnTopWhenOpen>();
     screen->SetActive(false);
     s.weapons = screen;
 }
@@ -238,6 +251,7 @@ void BuildPickerScreen(Transform* u, Screens& s) {
         });
     start->GetComponent<Image>()->color = Color{0.2f, 0.55f, 0.2f, 0.95f};
     s.startBtn = start;
+    screen->AddComponent<OnTopWhenOpen>();
     screen->SetActive(false);
     s.picker = screen;
 }
