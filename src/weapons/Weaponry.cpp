@@ -322,7 +322,8 @@ void Weaponry::UpdateGunCampaign(int gunID) {
     SetText(gun.amountCompaignT.get(), std::to_string(n));
     const int last = gun.lastPriceCampaign;
     SetText(gun.priceCompaignT.get(),
-            std::to_string(n == 0 ? 0 : n * last - kSpentLabelStep * n * (n - 1) / 2));
+            // The n shots cost last, last - extra, ...: what was paid for them.
+            std::to_string(n == 0 ? 0 : n * last - gun.priceExtraAmount * n * (n - 1) / 2));
 }
 
 void Weaponry::WeaponsToSlots() {

@@ -25,8 +25,6 @@ class Weaponry : public Component {
     static constexpr float kItemSpacing = 10.f;  // reference pixels between list items
     static constexpr int kShownParams = 3;       // radius, force, duration; potential force has no row
     static constexpr float kFillPerLevel = 0.2f;
-    // Part of the spent label's formula: it equals what was paid when each extra shot costs this.
-    static constexpr int kSpentLabelStep = 15;
 
     Ref<GameObject> weaponItemTemplate;         // upgrade-list item; its parent is the list's content
     Ref<GameObject> weaponItemCompanyTemplate;  // picker item; its parent is the picker's content

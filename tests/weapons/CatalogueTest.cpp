@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/ui/Widgets.h"
 #include "scene/RunnerRegistry.h"
 #include "weapons/WeaponRunner.h"
 
@@ -143,6 +144,50 @@ TEST_F(CatalogueTest, ThreeShotsCost105AndRemovingOneRefunds40) {
     w->RemoveWeapon(0);
     EXPECT_EQ(gun->amountCampaign, 0);
     EXPECT_EQ(w->firePowerInUse, 0);
+}
+
+// The picker item's labels: the amount, the fire power spent on the gun, the refund and the cost.
+TEST_F(CatalogueTest, ThePickerItemShowsWhatTheShotsCost) {
+    // A picker item in the layout the catalogue addresses: 0 icon, 1 rows, 2 the shop (amount,
+    // spent, remove button with its refund at child 1, add button with its cost at child 1).
+    GameObject* list = GameObject::Create("PickerContent");
+    GameObject* item = GameObject::Create("PickerItem", list->transform());
+    GameObject::Create("Icon", item->transform());
+    GameObject::Create("Rows", item->transform());
+    GameObject* shop = GameObject::Create("Shop", item->transform());
+    GameObject::Create("Amount", shop->transform())->AddComponent<Text>();
+    GameObject::Create("Spent", shop->transform())->AddComponent<Text>();
+    for (const char* name : {"Remove", "Add"}) {
+        GameObject* b = GameObject::Create(name, shop->transform());
+        b->AddComponent<Button>();
+        GameObject::Create("Caption", b->transform())->AddComponent<Text>();
+        GameObject::Create("Price", b->transform())->AddComponent<Text>();
+    }
+    auto gun = TestGun("Rocket", WeaponType::Missile);
+    gun->firepower = 30;
+    gun->priceExtraAmount = 5;
+    GameObject* go = GameObject::Create("Weaponry");
+    go->SetActive(false);
+    auto* w = go->AddComponent<Weaponry>();
+    w->guns = {gun};
+    w->weaponItemCompanyTemplate = item;
+    go->SetActive(true);
+    w->allowanceOverride = 200;
+    GameObject* mine = gun->campaignPickerUIObject.get();
+    ASSERT_NE(mine, nullptr);
+    auto label = [&](std::initializer_list<int> path) {
+        Transform* t = mine->transform();
+        for (int i : path) t = t->GetChild(i);
+        return t->gameObject()->GetComponent<Text>()->text;
+    };
+    for (int i = 0; i < 3; ++i) w->AddWeapon(0);
+    EXPECT_EQ(label({2, 0}), "3");
+    EXPECT_EQ(label({2, 1}), "105") << "30 + 35 + 40 were paid";
+    EXPECT_EQ(label({2, 2, 1}), "+40");
+    EXPECT_EQ(label({2, 3, 1}), "-45");
+    w->RemoveWeapon(0);
+    EXPECT_EQ(label({2, 1}), "65");
+    EXPECT_EQ(label({2, 3, 1}), "-40");
 }
 
 TEST_F(CatalogueTest, AnAllowanceOf100RejectsAShotThatWouldMake101) {
