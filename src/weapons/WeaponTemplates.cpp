@@ -375,6 +375,11 @@ GameObject* Cluster(Transform* holder, const FlightSpec& f, const GunPtr& gun) {
     return go;
 }
 
+// How far a placed charge's gripping face reaches into the surface it is put on: enough for a contact
+// on the first physics step (a face exactly flush may make none in time for the sticky joint), too
+// little for the push-out to tear that joint.
+constexpr float kGripDepth = 0.002f;
+
 GameObject* StickyPad(Transform* holder) {
     static MeshPtr cube = MakeCubeMesh();
     static MeshPtr sphere = MakeSphereMesh(10, 8);
@@ -383,7 +388,7 @@ GameObject* StickyPad(Transform* holder) {
     // a wall tears its sticky joint at once.
     auto* box = go->AddComponent<BoxCollider>();
     box->set_size({0.5f, 0.1f, 0.5f});
-    box->set_center({0.f, 0.05f, 0.f});
+    box->set_center({0.f, 0.05f - kGripDepth, 0.f});
     // A flat pad: the glue layer, a bright plate on it and the charge box with its warning light.
     Look(go->transform(), "Glue", cube,
          Material::Textured("StickyGlue", "Default", {0.98f, 0.5f, 0.08f, 1.f}), {0.f, 0.015f, 0.f},
@@ -415,7 +420,8 @@ GameObject* StickyPad(Transform* holder) {
 
 GameObject* Bomb(Transform* holder) {
     static MeshPtr sphere = MakeSphereMesh(18, 14);
-    GameObject* go = Body(holder, "Bomb", 3.f, true);
+    // Light enough for the sticky joint of its foot to carry it on a wall.
+    GameObject* go = Body(holder, "Bomb", 1.2f, true);
     constexpr float r = 0.3f;
     constexpr float foot = 0.05f;  // the ball sits on its foot, which alone touches the surface
     auto* col = go->AddComponent<SphereCollider>();
@@ -425,7 +431,7 @@ GameObject* Bomb(Transform* holder) {
     // wall stays there (until the wall goes, or a blast tears it off) instead of rolling down.
     auto* footBox = go->AddComponent<BoxCollider>();
     footBox->set_size({0.26f, foot, 0.26f});
-    footBox->set_center({0.f, foot * 0.5f, 0.f});
+    footBox->set_center({0.f, foot * 0.5f - kGripDepth, 0.f});
     static MeshPtr footMesh = Lathe("BombFoot", {{0.16f, 0.f}, {0.16f, 0.05f}, {0.f, 0.05f}}, false);
     Look(go->transform(), "Foot", footMesh,
          Material::Textured("BombFoot", "HeavyMetal", {0.25f, 0.24f, 0.22f, 1.f}), Vector3(0.f));
@@ -463,7 +469,7 @@ GameObject* LightningRod(Transform* holder) {
     // The base sits on the surface (its origin), as the sticky pad does.
     auto* box = go->AddComponent<BoxCollider>();
     box->set_size({0.3f, 0.1f, 0.3f});
-    box->set_center({0.f, 0.05f, 0.f});
+    box->set_center({0.f, 0.05f - kGripDepth, 0.f});
     Look(go->transform(), "Base", cube,
          Material::Textured("RodBase", "HeavyMetal", {0.2f, 0.22f, 0.28f, 1.f}), {0.f, 0.05f, 0.f},
          {0.3f, 0.1f, 0.3f});

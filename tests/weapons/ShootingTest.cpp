@@ -95,39 +95,48 @@ TEST_F(ShootingTest, ABombOnAWallFollowsItsNormal) {
     }
 }
 
-// The game's own bomb and sticky pad grip the block they are put on: set on a wall they stay there,
-// they do not slide or roll down.
-TEST_F(ShootingTest, TheGamesBombAndStickyPadPutOnAWallStayThere) {
+// The game's own bomb, sticky pad and lightning rod grip the block they are put on: set on a wall
+// they stay there, they do not slide or roll down, at full speed and at the usual slower one.
+TEST_F(ShootingTest, TheGamesPlacedChargesPutOnAWallStayThere) {
     Ground();
-    GameObject* wall = GameObject::Create("Wall");
-    wall->transform()->SetPosition({0.f, 3.f, 10.f});
-    wall->AddComponent<BoxCollider>()->set_size({10.f, 6.f, 1.f});
-    wall->AddComponent<Rigidbody>()->set_isKinematic(true);  // a standing block
-    const struct {
-        const char* kind;
-        WeaponType type;
-        float x;
-    } cases[] = {{"bomb", WeaponType::Bomb, -2.f}, {"sticky", WeaponType::Velcro, 2.f}};
-    std::vector<Ref<GameObject>> placed;
-    for (const auto& c : cases) {
-        GunPtr gun = TestGun(c.kind, c.type);
-        gun->placeTemplate = MakeWeaponTemplate(c.kind, {}, holder->transform(), gun);
-        shooting->guns = {gun};
-        shooting->curGunID = 0;
+    for (float timeScale : {1.f, 0.451f}) {
+        Time::timeScale = timeScale;
+        Time::fixedDeltaTime = kGameStep * timeScale;
+        GameObject* wall = GameObject::Create("Wall");
+        wall->transform()->SetPosition({0.f, 3.f, 10.f});
+        wall->AddComponent<BoxCollider>()->set_size({10.f, 6.f, 1.f});
+        wall->AddComponent<Rigidbody>()->set_isKinematic(true);  // a standing block
+        const struct {
+            const char* kind;
+            WeaponType type;
+            float x;
+        } cases[] = {{"bomb", WeaponType::Bomb, -3.f},
+                     {"sticky", WeaponType::Velcro, 0.f},
+                     {"lightning", WeaponType::Lightning, 3.f}};
+        std::vector<Ref<GameObject>> placed;
+        for (const auto& c : cases) {
+            GunPtr gun = TestGun(c.kind, c.type);
+            gun->placeTemplate = MakeWeaponTemplate(c.kind, {}, holder->transform(), gun);
+            shooting->guns = {gun};
+            shooting->curGunID = 0;
+            Frames(1);
+            Aim({c.x, 3.f, 0.f}, {c.x, 3.f, 10.f});
+            shooting->Shoot();
+            ASSERT_TRUE(shooting->lastShot) << c.kind;
+            placed.push_back(shooting->lastShot);
+            shooting->Reloaded();
+        }
+        Frames(360);  // six seconds
+        for (size_t i = 0; i < placed.size(); ++i) {
+            ASSERT_TRUE(placed[i]) << cases[i].kind << " at time scale " << timeScale;
+            const Vector3 p = placed[i]->transform()->position();
+            EXPECT_NEAR(p.y, 3.f, 0.05f) << cases[i].kind << " has slid down at time scale " << timeScale;
+            EXPECT_NEAR(p.z, 9.5f, 0.05f) << cases[i].kind << " at time scale " << timeScale;
+            EXPECT_NEAR(placed[i]->transform()->up().z, -1.f, 1e-2f) << cases[i].kind;
+        }
+        for (const Ref<GameObject>& p : placed) Destroy(p.get());
+        Destroy(wall);
         Frames(1);
-        Aim({c.x, 3.f, 0.f}, {c.x, 3.f, 10.f});
-        shooting->Shoot();
-        ASSERT_TRUE(shooting->lastShot) << c.kind;
-        placed.push_back(shooting->lastShot);
-        shooting->Reloaded();
-    }
-    Frames(180);  // three seconds
-    for (size_t i = 0; i < placed.size(); ++i) {
-        ASSERT_TRUE(placed[i]) << cases[i].kind;
-        const Vector3 p = placed[i]->transform()->position();
-        EXPECT_NEAR(p.y, 3.f, 0.05f) << cases[i].kind << " has slid down the wall";
-        EXPECT_NEAR(p.z, 9.5f, 0.05f) << cases[i].kind;
-        EXPECT_NEAR(placed[i]->transform()->up().z, -1.f, 1e-2f) << cases[i].kind;
     }
 }
 
