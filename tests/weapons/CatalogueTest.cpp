@@ -24,18 +24,67 @@ TEST(RoundFloat, ShowsTenthsAndHundredthsOnlyWhenTheyCount) {
     for (const auto& c : cases) EXPECT_EQ(Weaponry::RoundFloat(c.v), c.text) << c.v;
 }
 
+// An upgrade-list item in the layout the catalogue addresses: 0 icon; 1 / r the rows (child 0 the
+// fill, child 2 the value); 2 / r the upgrade buttons (child 0 the price); 3 the lock overlay.
+GameObject* UpgradeItem() {
+    GameObject* list = GameObject::Create("UpgradeContent");
+    GameObject* item = GameObject::Create("WeaponItem", list->transform());
+    GameObject::Create("Icon", item->transform());
+    GameObject* rows = GameObject::Create("Rows", item->transform());
+    GameObject* buttons = GameObject::Create("Buttons", item->transform());
+    for (int r = 0; r < 3; ++r) {
+        GameObject* row = GameObject::Create("Row", rows->transform());
+        GameObject::Create("Fill", row->transform())->AddComponent<Image>();
+        GameObject::Create("Caption", row->transform())->AddComponent<Text>();
+        GameObject::Create("Value", row->transform())->AddComponent<Text>();
+        GameObject* b = GameObject::Create("Upgrade", buttons->transform());
+        b->AddComponent<Button>();
+        GameObject::Create("Price", b->transform())->AddComponent<Text>();
+    }
+    GameObject* lock = GameObject::Create("Lock", item->transform());
+    GameObject* unlock = GameObject::Create("Unlock", lock->transform());
+    unlock->AddComponent<Button>();
+    GameObject::Create("Price", unlock->transform())->AddComponent<Text>();
+    return item;
+}
+
+std::string TextAt(GameObject* item, std::initializer_list<int> path) {
+    Transform* t = item->transform();
+    for (int i : path) t = t->GetChild(i);
+    return t->gameObject()->GetComponent<Text>()->text;
+}
+
 TEST_F(CatalogueTest, AnUpgradeAtLevelFourCosts250AndEndsAtMax) {
     MoneyManager* money = Money(1000);
     auto gun = TestGun("Rocket", WeaponType::Missile);
     PreferenceStore::SetInt(Weaponry::LevelKey(*gun, 0), 4);
-    Weaponry* w = Catalogue({gun});
+    GameObject* go = GameObject::Create("Weaponry");
+    go->SetActive(false);
+    auto* w = go->AddComponent<Weaponry>();
+    w->guns = {gun};
+    w->weaponItemTemplate = UpgradeItem();
+    go->SetActive(true);
+    GameObject* item = gun->upgradeUIObject.get();
+    ASSERT_NE(item, nullptr);
     ASSERT_EQ(gun->stats[0].level, 4);
     EXPECT_EQ(gun->stats[0].GetUpgradePrice(), 250);
+    EXPECT_EQ(TextAt(item, {2, 0, 0}), "250k $");
+    EXPECT_EQ(TextAt(item, {2, 1, 0}), "35k $");
     w->UpgradeParam(0, 0);
     EXPECT_EQ(gun->stats[0].level, 5);
     EXPECT_EQ(money->moneyBalance, 750);
     EXPECT_TRUE(gun->stats[0].MaxUpgraded());
     EXPECT_FLOAT_EQ(gun->getRadius(), gun->stats[0].value[5]);
+    EXPECT_EQ(TextAt(item, {2, 0, 0}), "MAX");
+    EXPECT_EQ(TextAt(item, {1, 0, 2}), Weaponry::RoundFloat(gun->stats[0].value[5]));
+    EXPECT_FLOAT_EQ(item->transform()
+                        ->GetChild(1)
+                        ->GetChild(0)
+                        ->GetChild(0)
+                        ->gameObject()
+                        ->GetComponent<Image>()
+                        ->fillAmount,
+                    1.f);
     // At the maximum the button does nothing.
     w->UpgradeParam(0, 0);
     EXPECT_EQ(gun->stats[0].level, 5);
@@ -175,11 +224,7 @@ TEST_F(CatalogueTest, ThePickerItemShowsWhatTheShotsCost) {
     w->allowanceOverride = 200;
     GameObject* mine = gun->campaignPickerUIObject.get();
     ASSERT_NE(mine, nullptr);
-    auto label = [&](std::initializer_list<int> path) {
-        Transform* t = mine->transform();
-        for (int i : path) t = t->GetChild(i);
-        return t->gameObject()->GetComponent<Text>()->text;
-    };
+    auto label = [&](std::initializer_list<int> path) { return TextAt(mine, path); };
     for (int i = 0; i < 3; ++i) w->AddWeapon(0);
     EXPECT_EQ(label({2, 0}), "3");
     EXPECT_EQ(label({2, 1}), "105") << "30 + 35 + 40 were paid";
