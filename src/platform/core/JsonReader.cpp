@@ -176,11 +176,15 @@ struct JsonDocument::Impl {
              [&](const std::string& path, size_t begin, size_t) { offsets.emplace(path, begin); });
     }
 
-    // "<source>:<line>:<column>" of a byte.
-    std::string Place(size_t offset) const {
+    size_t LineOf(size_t offset) const {
         EnsureScanned();
         const auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
-        const size_t line = static_cast<size_t>(it - lineStarts.begin());
+        return static_cast<size_t>(it - lineStarts.begin());
+    }
+
+    // "<source>:<line>:<column>" of a byte.
+    std::string Place(size_t offset) const {
+        const size_t line = LineOf(offset);
         const size_t column = offset - lineStarts[line - 1] + 1;
         return source + ":" + std::to_string(line) + ":" + std::to_string(column);
     }
@@ -302,6 +306,10 @@ std::string JsonValue::Where() const {
     if (!doc_) return path_;
     const std::string place = doc_->Place(doc_->OffsetOf(path_));
     return path_.empty() ? place : place + ": " + path_;
+}
+
+int JsonValue::line() const {
+    return doc_ ? static_cast<int>(doc_->LineOf(doc_->OffsetOf(path_))) : 0;
 }
 
 std::string JsonValue::Error(std::string_view what) const {

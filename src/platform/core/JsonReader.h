@@ -9,8 +9,8 @@
 //       if (Status s = guns[i].Read("radius", gun.radius); !s) Log::Error(s.message());
 //
 // A missing field reads as a JsonValue that does not exist(); optional reads (Read) keep the
-// caller's default for it, required reads (Number, Text, ...) report it. Positions are found only
-// when a message needs one, so reading good content costs no more than the parse.
+// caller's default for it, required reads (Number, Text, ...) report it. Positions are found on
+// the first message (or line()) that needs one, so reading good content costs little beyond the parse.
 #include <cstddef>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -78,6 +78,8 @@ class JsonValue {
     std::string Where() const;
     // Where() + ": " + what: the message for a fault in this value.
     std::string Error(std::string_view what) const;
+    // The line this value (or the closest enclosing one) starts on, from 1.
+    int line() const;
 
     // Required reads: the value, or a message naming this value.
     Result<double> Number() const;
