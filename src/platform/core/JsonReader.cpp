@@ -302,9 +302,12 @@ size_t JsonValue::size() const {
     return value_ && (value_->is_array() || value_->is_object()) ? value_->size() : 0;
 }
 
+std::string JsonValue::Place() const {
+    return doc_ ? doc_->Place(doc_->OffsetOf(path_)) : "";
+}
+
 std::string JsonValue::Where() const {
-    if (!doc_) return path_;
-    const std::string place = doc_->Place(doc_->OffsetOf(path_));
+    const std::string place = Place();
     return path_.empty() ? place : place + ": " + path_;
 }
 

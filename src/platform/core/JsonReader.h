@@ -74,7 +74,9 @@ class JsonValue {
 
     // The field path from the root, "guns[3].radius" ("" for the root itself).
     const std::string& path() const { return path_; }
-    // "<source>:<line>:<column>: <path>" of this value, or of the closest enclosing one that exists.
+    // "<source>:<line>:<column>" where this value (or the closest enclosing one) starts.
+    std::string Place() const;
+    // Place() + ": " + path(): where a fault in this value is.
     std::string Where() const;
     // Where() + ": " + what: the message for a fault in this value.
     std::string Error(std::string_view what) const;
