@@ -44,9 +44,6 @@ class Connector : public Component {
     // block that is gone.
     void ReleaseIncomingJoints();
 
-    // Blocks are found by rays on layer 0; the ground is on layer 4.
-    static constexpr int kGroundLayer = 4;
-    static constexpr int kBlockLayer = 0;
 };
 
 }  // namespace demolab

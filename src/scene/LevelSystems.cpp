@@ -13,6 +13,7 @@
 #include "destruction/DebriMeshCombiner.h"
 #include "destruction/Destructable.h"
 #include "destruction/DestructableSupport.h"
+#include "game/AuthoredDefaults.h"
 #include "game/CampaignManager.h"
 #include "game/Catalogue.h"
 #include "game/LevelContent.h"
@@ -20,6 +21,7 @@
 #include "game/MapEndBox.h"
 #include "game/MapManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -29,13 +31,13 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "player/PlayerPrefKeys.h"
 #include "scene/RunnerRegistry.h"
 
 namespace demolab {
 
 namespace {
 
-constexpr int kGroundLayer = 4;
 constexpr float kGroundThickness = 10.f;
 // Metres an intact block may sit from where it was built and still count as in place: half a block.
 constexpr float kDisplacedDistance = 0.5f;
@@ -47,7 +49,8 @@ class DebrisAmountStarter : public Component {
   public:
     void Awake() override {
         if (DebriManager::instance)
-            DebriManager::instance->SetNewDestructionResolution(PreferenceStore::GetInt("DebrisPerBlock", 4));
+            DebriManager::instance->SetNewDestructionResolution(
+                PreferenceStore::GetInt(prefkeys::kDebrisPerBlock, defaults::kDebrisPerBlock));
     }
 };
 
@@ -352,7 +355,7 @@ LevelSystemsObjects AddLevelSystems(const CatalogueData& data) {
     out.debrisManager->AddComponent<PhysicsStepRecorder>();
 
     out.ground = Asleep("GroundCollider");
-    out.ground->set_layer(kGroundLayer);
+    out.ground->set_layer(layers::kGround);
     const Bounds& box = c.levelBox;
     out.ground->transform()->SetPosition(
         Vector3(box.center.x, c.groundY - kGroundThickness * 0.5f, box.center.z));
@@ -360,7 +363,7 @@ LevelSystemsObjects AddLevelSystems(const CatalogueData& data) {
 
     for (size_t i = 0; i < c.mapEnds.size(); ++i) {
         GameObject* end = Asleep("MapEnd");
-        end->set_layer(kIgnoreRaycastLayer);
+        end->set_layer(layers::kIgnoreRaycast);
         end->transform()->SetPosition(c.mapEnds[i].center);
         auto* col = end->AddComponent<BoxCollider>();
         col->set_size(c.mapEnds[i].size);
