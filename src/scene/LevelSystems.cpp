@@ -108,18 +108,6 @@ nlohmann::json Vec(const Vector3& v) {
 // Metres or metres per second: far beyond any level or weapon, and well inside a float.
 constexpr double kMaxStepComponent = 1e6;
 
-std::string ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
-    auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
-    if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
-    for (int i = 0; i < 3; ++i) {
-        const auto& e = (*it)[static_cast<size_t>(i)];
-        if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxStepComponent))
-            return std::string("\"") + field + "\" must be [x, y, z] of numbers from -1000000 to 1000000";
-        out[i] = e.get<float>();
-    }
-    return "";
-}
 
 int PackCount() {
     MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
@@ -176,7 +164,7 @@ std::string RunStartLevel(const nlohmann::json&) {
 
 std::string RunBreakBlock(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "point", kMaxStepComponent, p); !e.empty()) return e;
     DebriManager* dm = DebriManager::instance;
     if (!dm) return "there is no debris manager";
     Destructable* best = nullptr;
@@ -198,8 +186,8 @@ std::string RunBreakBlock(const nlohmann::json& step) {
 
 std::string RunImpulse(const nlohmann::json& step) {
     Vector3 p(0.f), v(0.f);
-    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
-    if (std::string e = ReadVector(step, "velocity", v); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "point", kMaxStepComponent, p); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "velocity", kMaxStepComponent, v); !e.empty()) return e;
     const float radius = step["radius"].get<float>();
     std::unordered_set<Rigidbody*> seen;
     bool releasedBlocks = false;
@@ -221,14 +209,14 @@ std::string RunImpulse(const nlohmann::json& step) {
 
 std::string CheckImpulse(const nlohmann::json& step) {
     Vector3 tmp(0.f);
-    if (std::string e = ReadVector(step, "point", tmp); !e.empty()) return e;
-    if (std::string e = ReadVector(step, "velocity", tmp); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "point", kMaxStepComponent, tmp); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "velocity", kMaxStepComponent, tmp); !e.empty()) return e;
     return CheckNumber(step, "radius", 0.0, 1e4);
 }
 
 std::string CheckPoint(const nlohmann::json& step) {
     Vector3 tmp(0.f);
-    return ReadVector(step, "point", tmp);
+    return ReadVector(step, "point", kMaxStepComponent, tmp);
 }
 
 nlohmann::json LevelSection() {
