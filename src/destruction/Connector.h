@@ -43,7 +43,6 @@ class Connector : public Component {
     // Removes the joints others made to this object (it is breaking): nothing stays held by a
     // block that is gone.
     void ReleaseIncomingJoints();
-
 };
 
 }  // namespace demolab

@@ -108,7 +108,6 @@ nlohmann::json Vec(const Vector3& v) {
 // Metres or metres per second: far beyond any level or weapon, and well inside a float.
 constexpr double kMaxStepComponent = 1e6;
 
-
 int PackCount() {
     MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
     return mm ? static_cast<int>(mm->mappacks.size()) : -1;

@@ -37,7 +37,6 @@ nlohmann::json Vec(const Vector3& v) {
     return nlohmann::json::array({v.x, v.y, v.z});
 }
 
-
 PlayerController* Controller() {
     if (PlayerController::instance) return PlayerController::instance;
     Scene* s = Scene::Current();

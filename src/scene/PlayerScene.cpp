@@ -44,7 +44,6 @@ constexpr float kBodyFriction = 0.3f;
 constexpr float kEyeAboveCentre = 0.6f;  // m: the camera sits near the top of the capsule
 constexpr int kPlayerLayer = layers::kPlayer;
 
-
 constexpr float kFieldOfView = 55.f;
 constexpr float kFarClip = 700.f;
 const Color kSky{0.36f, 0.56f, 0.86f, 1};

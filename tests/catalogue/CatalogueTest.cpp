@@ -411,8 +411,7 @@ TEST(CatalogueErrors, EachFileNamesItsFaultAndTheGameKeepsWhatLoaded) {
     } cases[] = {
         {"materials.json", "{\"name\": \"HeavyMetal\"}",
          ":1:1: expected a list of 10 materials, using the built-in materials"},
-        {"materials.json",
-         NineMaterialsThen("\n  {\"name\": \"X\", \"health\": \"x\"}"),
+        {"materials.json", NineMaterialsThen("\n  {\"name\": \"X\", \"health\": \"x\"}"),
          ":2:27: [9].health: expected a number, not \"x\", using the built-in materials"},
         {"materials.json", "[{\"name\": \"A\", \"color\": [1, 0]},{},{},{},{},{},{},{},{},{}]",
          ":1:25: [0].color: expected a list of 3 to 4 numbers, not [1,0], using the built-in materials"},
