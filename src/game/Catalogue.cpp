@@ -273,11 +273,12 @@ void LoadScene(const fs::path& dir, CatalogueData& data) {
     }
     level.name = name.value();
     level.sourceLine = st["map"].line();
-    std::string err;
-    if (!ParseMapText(map.value(), level.blocks, err)) {
-        Log::Error(st["map"].Error(err) + instead);
+    Result<std::vector<BlockRecord>> blocks = ParseMapText(map.value());
+    if (!blocks) {
+        Log::Error(st["map"].Error(blocks.message()) + instead);
         return;
     }
+    level.blocks = std::move(blocks).value();
     data.startStructure = std::move(level);
 }
 
@@ -492,9 +493,9 @@ std::vector<ShapeDef> DefaultShapes() {
     return {block};
 }
 
-bool ParseMapText(const std::string& text, std::vector<BlockRecord>& out, std::string& error) {
-    out.clear();
-    error.clear();
+Result<std::vector<BlockRecord>> ParseMapText(const std::string& text) {
+    std::vector<BlockRecord> out;
+    std::string error;
     ForEachRecord(text, [&](int index, std::string_view rec) {
         BlockRecord b;
         std::string why;
@@ -505,7 +506,8 @@ bool ParseMapText(const std::string& text, std::vector<BlockRecord>& out, std::s
         out.push_back(b);
         return true;
     });
-    return error.empty();
+    if (!error.empty()) return Fail(std::move(error));
+    return out;
 }
 
 std::string WriteMapText(const std::vector<BlockRecord>& blocks) {

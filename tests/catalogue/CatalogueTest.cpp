@@ -212,10 +212,9 @@ TEST_F(ShippedCatalogue, TheUnitBlockAndMapEndsAroundTheLevelBox) {
 TEST_F(ShippedCatalogue, MapTextRoundTripsForEveryLevel) {
     for (const PackDef& p : data_->packs) {
         for (const LevelDef& l : p.levels) {
-            std::vector<BlockRecord> back;
-            std::string error;
-            ASSERT_TRUE(ParseMapText(WriteMapText(l.blocks), back, error)) << error;
-            EXPECT_EQ(back, l.blocks) << l.name;
+            Result<std::vector<BlockRecord>> back = ParseMapText(WriteMapText(l.blocks));
+            ASSERT_TRUE(back) << back.message();
+            EXPECT_EQ(back.value(), l.blocks) << l.name;
         }
     }
 }
@@ -226,36 +225,31 @@ TEST(MapText, WritesAndReadsTheBuildersRecords) {
     const std::vector<BlockRecord> blocks = {{3, 1, -4, 2, 0}, {3, 2, -4, 2, 0}};
     EXPECT_EQ(WriteMapText(blocks), "3/1/-4/2/0|3/2/-4/2/0");
     EXPECT_EQ(WriteMapText({}), "");
-    std::vector<BlockRecord> back;
-    std::string error;
-    EXPECT_TRUE(ParseMapText("3/1/-4/2/0|3/2/-4/2/0", back, error));
-    EXPECT_EQ(back, blocks);
-    EXPECT_TRUE(ParseMapText("", back, error));
-    EXPECT_TRUE(back.empty());
+    EXPECT_EQ(ParseMapText("3/1/-4/2/0|3/2/-4/2/0").value(), blocks);
+    Result<std::vector<BlockRecord>> empty = ParseMapText("");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty.value().empty());
 }
 
 TEST(MapText, RejectsAnythingButFiveDecimalIntegers) {
     const struct {
         const char* text;
         const char* error;
-        size_t parsed;
     } cases[] = {
-        {"1/1/1/0/0|3/x/4/2/0", "record 1 '3/x/4/2/0': not an integer", 1},
-        {"1/1/1/0", "record 0 '1/1/1/0': expected 5 fields, found 4", 0},
-        {"1/1/1/0/0/0", "record 0 '1/1/1/0/0/0': expected 5 fields, found 6", 0},
-        {"+1/1/1/0/0", "record 0 '+1/1/1/0/0': not an integer", 0},
-        {" 1/1/1/0/0", "record 0 ' 1/1/1/0/0': not an integer", 0},
-        {"1/1/1/0/0|", "record 1 '': expected 5 fields, found 1", 1},
-        {"1//1/0/0", "record 0 '1//1/0/0': not an integer", 0},
-        {"1.5/1/1/0/0", "record 0 '1.5/1/1/0/0': not an integer", 0},
-        {"99999999999/1/1/0/0", "record 0 '99999999999/1/1/0/0': not an integer", 0},
+        {"1/1/1/0/0|3/x/4/2/0", "record 1 '3/x/4/2/0': not an integer"},
+        {"1/1/1/0", "record 0 '1/1/1/0': expected 5 fields, found 4"},
+        {"1/1/1/0/0/0", "record 0 '1/1/1/0/0/0': expected 5 fields, found 6"},
+        {"+1/1/1/0/0", "record 0 '+1/1/1/0/0': not an integer"},
+        {" 1/1/1/0/0", "record 0 ' 1/1/1/0/0': not an integer"},
+        {"1/1/1/0/0|", "record 1 '': expected 5 fields, found 1"},
+        {"1//1/0/0", "record 0 '1//1/0/0': not an integer"},
+        {"1.5/1/1/0/0", "record 0 '1.5/1/1/0/0': not an integer"},
+        {"99999999999/1/1/0/0", "record 0 '99999999999/1/1/0/0': not an integer"},
     };
     for (const auto& c : cases) {
-        std::vector<BlockRecord> out;
-        std::string error;
-        EXPECT_FALSE(ParseMapText(c.text, out, error)) << c.text;
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(out.size(), c.parsed) << c.text;
+        Result<std::vector<BlockRecord>> out = ParseMapText(c.text);
+        EXPECT_FALSE(out) << c.text;
+        EXPECT_EQ(out.message(), c.error);
     }
 }
 

@@ -130,22 +130,20 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                         r.Flag(ja, "initialStateCheck", false) || type == InputActionType::Value;
                     if (auto list = NameAndParameters::ParseList(r.Text(ja, "processors"))) {
                         for (const auto& desc : *list) {
-                            std::string err;
-                            if (auto p = InputProcessor::Create(desc, err))
-                                action->processors_.push_back(*p);
+                            if (auto p = InputProcessor::Create(desc))
+                                action->processors_.push_back(p.value());
                             else
-                                a.Problem(ja["processors"].Error(label + ": " + err + "; ignored"));
+                                a.Problem(ja["processors"].Error(label + ": " + p.message() + "; ignored"));
                         }
                     } else {
                         a.Problem(ja["processors"].Error(label + ": processors not readable; ignored"));
                     }
                     if (auto list = NameAndParameters::ParseList(r.Text(ja, "interactions"))) {
                         for (const auto& desc : *list) {
-                            std::string err;
-                            if (auto p = InputInteraction::Create(desc, err))
-                                action->interactions_.push_back(*p);
+                            if (auto p = InputInteraction::Create(desc))
+                                action->interactions_.push_back(p.value());
                             else
-                                a.Problem(ja["interactions"].Error(label + ": " + err + "; ignored"));
+                                a.Problem(ja["interactions"].Error(label + ": " + p.message() + "; ignored"));
                         }
                     } else {
                         a.Problem(ja["interactions"].Error(label + ": interactions not readable; ignored"));
@@ -202,11 +200,10 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                             return;
                         }
                         for (const auto& desc : *list) {
-                            std::string err;
-                            if (auto p = InputProcessor::Create(desc, err))
-                                outList.push_back(*p);
+                            if (auto p = InputProcessor::Create(desc))
+                                outList.push_back(p.value());
                             else
-                                a.Problem(jb["processors"].Error(label + ": " + err + "; ignored"));
+                                a.Problem(jb["processors"].Error(label + ": " + p.message() + "; ignored"));
                         }
                     };
                     auto parseInteractions = [&](std::vector<InputInteraction>& outList) {
@@ -217,11 +214,10 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                             return;
                         }
                         for (const auto& desc : *list) {
-                            std::string err;
-                            if (auto p = InputInteraction::Create(desc, err))
-                                outList.push_back(*p);
+                            if (auto p = InputInteraction::Create(desc))
+                                outList.push_back(p.value());
                             else
-                                a.Problem(jb["interactions"].Error(label + ": " + err + "; ignored"));
+                                a.Problem(jb["interactions"].Error(label + ": " + p.message() + "; ignored"));
                         }
                     };
 
