@@ -172,8 +172,9 @@ struct JsonDocument::Impl {
         lineStarts.push_back(0);
         for (size_t i = 0; i < text.size(); ++i)
             if (text[i] == '\n') lineStarts.push_back(i + 1);
+        // A key given twice keeps its last value, as the parser does; so does its place.
         Scan(text, text.size(),
-             [&](const std::string& path, size_t begin, size_t) { offsets.emplace(path, begin); });
+             [&](const std::string& path, size_t begin, size_t) { offsets[path] = begin; });
     }
 
     size_t LineOf(size_t offset) const {
