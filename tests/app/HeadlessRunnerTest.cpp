@@ -224,6 +224,8 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
         // Numbers a double cannot hold, and what JSON has no numbers for.
         {R"([{"at": 1e400, "do": "quit"}])",
          ":1:9: [0].at: the number 1e400 is larger than a number can be here (about 1.8e308)\n"},
+        {"[{\"\xc3\xa9\": 1e400}]",
+         ":1:9: [0].\\xC3\\xA9: the number 1e400 is larger than a number can be here (about 1.8e308)\n"},
         {R"([{"at": 0, "do": "quit"}, {"at": 1, "do": "speed", "level": -1E+999}])",
          ":1:61: [1].level: the number -1E+999 is larger than a number can be here (about 1.8e308)\n"},
         {R"([{"at": NaN, "do": "quit"}])",

@@ -214,7 +214,7 @@ Result<JsonDocument> JsonDocument::Parse(std::string text, std::string source, L
     const Impl& d = *impl;
     auto failAt = [&](size_t offset, const std::string& what) {
         const std::string path = Scan(d.text, offset, [](const std::string&, size_t, size_t) {});
-        return Fail(d.Place(offset) + ": " + (path.empty() ? "" : path + ": ") + what);
+        return Fail(d.Place(offset) + ": " + (path.empty() ? "" : Printable(path) + ": ") + what);
     };
     if (d.text.find_first_not_of(" \t\r\n") == std::string::npos) return Fail(d.source + ": empty, not JSON");
     if (const size_t deep = TooDeepAt(d.text, limits.maxDepth); deep != std::string_view::npos)
@@ -309,7 +309,8 @@ std::string JsonValue::Place() const {
 
 std::string JsonValue::Where() const {
     const std::string place = Place();
-    return path_.empty() ? place : place + ": " + path_;
+    // Keys are the file's own bytes: a message stays printable whatever they hold.
+    return path_.empty() ? place : place + ": " + Printable(path_);
 }
 
 int JsonValue::line() const {
