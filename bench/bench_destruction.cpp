@@ -2,11 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "BenchLevel.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
 #include "game/Catalogue.h"
@@ -24,50 +24,10 @@
 namespace demolab {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-// A scene with the level systems, woken; templates built at `resolution`.
-struct Level {
-    explicit Level(const CatalogueData& data) {
-        Time::Reset();
-        Random::InitState(11);
-        GameObject* gm = GameObject::Create("GameManager");
-        gm->AddComponent<GameManager>();
-        objects = AddLevelSystems(data);
-        for (GameObject* r : objects.roots) r->SetActive(true);
-    }
-    void Frame(float dt = 1.f / 60.f) { scene.Tick(dt); }
-    void Settle() {
-        for (int i = 0;
-             i < 400 && (MapManager::instance->recreating() || DebriManager::instance->buildingTemplates() ||
-                         DebriManager::instance->reqDestrutableUpd);
-             ++i)
-            Frame();
-    }
-    Scene scene;
-    LevelSystemsObjects objects;
-};
-
-// A 10 x 10 x 10 cube of concrete blocks standing on the ground.
-CatalogueData ThousandBlocks() {
-    CatalogueData data;
-    data.materials = DefaultMaterials();
-    data.shapes = DefaultShapes();
-    data.levelBox.center = Vector3(0, 20, 0);
-    data.levelBox.extents = Vector3(40, 30, 40);
-    PackDef pack;
-    LevelDef level;
-    level.name = "Thousand";
-    for (int x = 0; x < 10; ++x)
-        for (int y = 1; y <= 10; ++y)
-            for (int z = 0; z < 10; ++z) level.blocks.push_back({x - 5, y, z - 5, 4, 0});
-    pack.levels.push_back(level);
-    data.packs.push_back(pack);
-    return data;
-}
+using bench::Clock;
+using bench::Level;
+using bench::Ms;
+using bench::ThousandBlocks;
 
 void BM_BuildTemplates(benchmark::State& state) {
     const int resolution = static_cast<int>(state.range(0));

@@ -31,12 +31,13 @@ bool HaveDisplay() {
 // The game in a window: the same session as a headless run. A scripted run (a scenario, a length,
 // a screenshot) runs on the headless clock, so its results match a headless run's.
 int RunInWindow(const demolab::RunnerOptions& options) {
-    std::string error;
-    std::unique_ptr<demolab::GameSession> session = demolab::GameSession::Prepare(options, error);
-    if (!session) {
-        std::cerr << "demolab: " << error << "\n";
-        return 2;
+    demolab::Result<std::unique_ptr<demolab::GameSession>> prepared = demolab::GameSession::Prepare(options);
+    if (!prepared) {
+        std::cerr << "demolab: " << prepared.message() << "\n";
+        return demolab::kExitBadInput;
     }
+    std::unique_ptr<demolab::GameSession> session = std::move(prepared).value();
+    std::string error;  // why the scene could not be built
     const bool shot = !options.screenshotPath.empty();
     const bool lengthGiven = options.frames >= 0 || options.seconds >= 0;
     const bool scripted = shot || lengthGiven || !options.scenarioPath.empty();
@@ -65,7 +66,10 @@ int RunInWindow(const demolab::RunnerOptions& options) {
     }
     session->SetDrawsFrames(true);
     w.buildScene = [&](demolab::Scene& scene) {
-        if (!session->BuildInto(scene, error)) demolab::Application::Quit();
+        if (demolab::Status built = session->BuildInto(scene); !built) {
+            error = built.message();
+            demolab::Application::Quit();
+        }
         demolab::RegisterRenderReport();
     };
     w.onBeginFrame = [&] {
@@ -81,7 +85,7 @@ int RunInWindow(const demolab::RunnerOptions& options) {
         demolab::RecordRenderFrame(demolab::WindowedApp::lastStats());
         session->WriteScreenshots(capture);
     };
-    int reportStatus = 0;
+    int reportStatus = demolab::kExitOk;
     w.onEnd = [&](demolab::Scene&) {
         if (options.reportGiven && error.empty() && session->error().empty())
             reportStatus = demolab::WriteReport(*session, options, std::cout, std::cerr);
@@ -90,9 +94,9 @@ int RunInWindow(const demolab::RunnerOptions& options) {
     demolab::ShutdownSdlInput();
     if (!error.empty() || !session->error().empty()) {
         std::cerr << "demolab: " << (error.empty() ? session->error() : error) << "\n";
-        return 2;
+        return demolab::kExitBadInput;
     }
-    return status != 0 ? status : reportStatus;
+    return status != demolab::kExitOk ? status : reportStatus;
 }
 #endif
 
@@ -101,37 +105,37 @@ int RunInWindow(const demolab::RunnerOptions& options) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     demolab::RunnerOptions options;
-    if (std::string error = demolab::ParseRunnerArgs(args, options); !error.empty()) {
-        std::cerr << "demolab: " << error << "\nTry 'demolab --help'.\n";
-        return 2;
+    if (demolab::Status parsed = demolab::ParseRunnerArgs(args, options); !parsed) {
+        std::cerr << "demolab: " << parsed.message() << "\nTry 'demolab --help'.\n";
+        return demolab::kExitBadInput;
     }
     if (options.help) {
         std::cout << demolab::RunnerUsage();
-        return 0;
+        return demolab::kExitOk;
     }
     if (options.version) {
         std::cout << "demolab " << demolab::Application::version() << "\n";
-        return 0;
+        return demolab::kExitOk;
     }
     if (!options.screenshotPath.empty()) {
         if (options.headless) {
             std::cerr
                 << "demolab: --screenshot draws a frame in a window and cannot be used with --headless\n";
-            return 2;
+            return demolab::kExitBadInput;
         }
 #ifndef DEMOLAB_HAVE_WINDOW
         std::cerr << "demolab: --screenshot needs the windowed build, which this one is not\n";
-        return 2;
+        return demolab::kExitBadInput;
 #endif
     }
     if (options.windowWidth > 0) {
         if (options.headless) {
             std::cerr << "demolab: --window sets the size of a window and cannot be used with --headless\n";
-            return 2;
+            return demolab::kExitBadInput;
         }
 #ifndef DEMOLAB_HAVE_WINDOW
         std::cerr << "demolab: --window needs the windowed build, which this one is not\n";
-        return 2;
+        return demolab::kExitBadInput;
 #endif
     }
 #ifdef DEMOLAB_HAVE_WINDOW

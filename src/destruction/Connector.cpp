@@ -5,7 +5,9 @@
 
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
+#include "game/AuthoredDefaults.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -20,16 +22,17 @@ namespace demolab {
 namespace {
 // Level-wide joint settings; the manager's defaults when no manager is in the scene.
 float ConnectionForce() {
-    return DebriManager::instance ? DebriManager::instance->connectionForce : 2000.f;
+    return DebriManager::instance ? DebriManager::instance->connectionForce : defaults::kConnectionForce_N;
 }
 float DebriConnectionMult() {
-    return DebriManager::instance ? DebriManager::instance->debriConnectionForceMultiplier : 0.1f;
+    return DebriManager::instance ? DebriManager::instance->debriConnectionForceMultiplier
+                                  : defaults::kDebriConnectionForceMultiplier;
 }
 int MaxJoints() {
-    return DebriManager::instance ? DebriManager::instance->maxJointsPerBody : 2;
+    return DebriManager::instance ? DebriManager::instance->maxJointsPerBody : defaults::kMaxJointsPerBody;
 }
 int Resolution() {
-    return DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
+    return DebriManager::instance ? DebriManager::instance->destructionResolution : defaults::kDebrisPerBlock;
 }
 
 void AddNeighbor(std::vector<Ref<GameObject>>& list, GameObject* go) {
@@ -76,7 +79,7 @@ void Connector::FindNeighborsRaycast() {
     for (int i = 0; i < 6; ++i) {
         // The block's own collider does not count: take the nearest hit that is not on this object.
         for (const RaycastHit& hit :
-             Physics::RaycastAll(origin, dirs[i], 1.f, LayerMask::Only(kBlockLayer))) {
+             Physics::RaycastAll(origin, dirs[i], 1.f, LayerMask::Only(layers::kBlock))) {
             if (hit.collider->gameObject() == self) continue;
             GameObject* go = hit.rigidbody ? hit.rigidbody->gameObject() : hit.collider->gameObject();
             if (go != self && go->GetComponent<Connector>()) {
@@ -115,7 +118,7 @@ void Connector::ConnectWithObj(GameObject* connectObj) {
     }
     float s = ConnectionForce() * connectMult;
     if (!isDebri)
-        s = s * 8.f + 500.f;
+        s = defaults::SettlingJointForce(s);
     else if (connectObj->GetComponent<Destructable>())
         s *= std::sqrt(DebriConnectionMult()) + 100.f;
     auto* joint = gameObject()->AddComponent<ConfigurableJoint>();
@@ -137,7 +140,7 @@ bool Connector::ConnectedTo(const GameObject* body) const {
 void Connector::ConnectToGround() {
     Transform* t = transform();
     RaycastHit hit;
-    if (!Physics::Raycast(t->position(), -t->up(), hit, 1.f, LayerMask::Only(kGroundLayer))) return;
+    if (!Physics::Raycast(t->position(), -t->up(), hit, 1.f, LayerMask::Only(layers::kGround))) return;
     onGround = true;
     auto* joint = gameObject()->AddComponent<ConfigurableJoint>();
     // Held by the world at the hit point; the anchor sits there too, so the block is held where it stands.
@@ -145,7 +148,7 @@ void Connector::ConnectToGround() {
     joint->set_anchor(t->InverseTransformPoint(hit.point));
     joint->set_connectedAnchor(hit.point);
     joint->LockAllMotions();
-    SetStrength(joint, ConnectionForce() * 8.f + 500.f);
+    SetStrength(joint, defaults::SettlingJointForce(ConnectionForce()));
 }
 
 Routine Connector::EaseConnections() {

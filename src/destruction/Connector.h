@@ -43,10 +43,6 @@ class Connector : public Component {
     // Removes the joints others made to this object (it is breaking): nothing stays held by a
     // block that is gone.
     void ReleaseIncomingJoints();
-
-    // Blocks are found by rays on layer 0; the ground is on layer 4.
-    static constexpr int kGroundLayer = 4;
-    static constexpr int kBlockLayer = 0;
 };
 
 }  // namespace demolab

@@ -20,6 +20,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
+#include "player/PlayerPrefKeys.h"
 #include "weapons/Weaponry.h"
 
 namespace demolab {
@@ -46,7 +47,7 @@ const Vector3 kBuildPosition(0.f, 1000.f, 0.f);
 
 void DebriManager::Awake() {
     instance = this;
-    destructionResolution = PreferenceStore::GetInt("DebrisPerBlock", 4);
+    destructionResolution = PreferenceStore::GetInt(prefkeys::kDebrisPerBlock, defaults::kDebrisPerBlock);
     if (GameObject* b = finishLevelBtn.get()) b->SetActive(false);
 }
 

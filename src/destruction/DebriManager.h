@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/AuthoredDefaults.h"
 #include "platform/core/Component.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Object.h"
@@ -37,10 +38,10 @@ class DebriManager : public Component {
     int recombineFrozenThreshold = 550;
     float freezeCheckFrequency = 5.f;  // divides the freezer's waits
     float freezeSleepOffset = 0.1f;    // largest movement that still counts as at rest
-    int maxJointsPerBody = 2;
-    int destructionResolution = 4;  // fragments per block
-    float connectionForce = 2000.f;
-    float debriConnectionForceMultiplier = 0.1f;
+    int maxJointsPerBody = defaults::kMaxJointsPerBody;
+    int destructionResolution = defaults::kDebrisPerBlock;  // fragments per block
+    float connectionForce = defaults::kConnectionForce_N;
+    float debriConnectionForceMultiplier = defaults::kDebriConnectionForceMultiplier;
     std::vector<Ref<Debri>> debrisList;               // every admitted fragment still alive
     std::vector<Ref<Debri>> debrisActiveList;         // admitted and moving; at most maxDebris
     std::vector<Ref<Destructable>> destructableList;  // intact blocks in registration order

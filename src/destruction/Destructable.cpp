@@ -14,6 +14,7 @@
 #include "fire/FlammableObject.h"
 #include "game/GameManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -93,7 +94,7 @@ void Destructable::WakeSettledAround() {
     constexpr float kReach = 0.1f;
     const Bounds b = own->bounds();
     for (Collider* c : Physics::OverlapBox(b.center, b.extents + Vector3(kReach), kIdentityRotation,
-                                           LayerMask::Only(Connector::kBlockLayer))) {
+                                           LayerMask::Only(layers::kBlock))) {
         Rigidbody* rb = c->attachedRigidbody();
         Destructable* d = rb ? rb->GetComponent<Destructable>() : nullptr;
         if (d && d != this && d->settled()) d->Release();

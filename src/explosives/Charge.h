@@ -6,6 +6,7 @@
 // surface straight above-down; a missile charge with a cascade becomes a cluster.
 #include "destruction/Velcro.h"
 #include "platform/core/Component.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "weapons/Gun.h"
@@ -26,7 +27,7 @@ class Charge : public Component, public IVelcroCharge {
     // The lightning's ground ray: from this high above the charge, this long, skipping this layer.
     static constexpr float kLightningRayHeight = 100.f;
     static constexpr float kLightningRayLength = 200.f;
-    static constexpr int kLightningSkipLayer = 8;
+    static constexpr int kLightningSkipLayer = layers::kPlayer;
 
     void Initialize(GunPtr _gun);
     void Initialize(GunPtr _gun, float _radius, float _force, float _duration, float _potForce);

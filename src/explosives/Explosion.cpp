@@ -12,6 +12,7 @@
 #include "explosives/BlastStats.h"
 #include "explosives/ExplosionRigid.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -107,7 +108,7 @@ void Explosion::OnTriggerEnter(Collider* other) {
 void Explosion::OnTriggerExit(Collider* other) {
     if (!other || other->isTrigger() || !other->attachedRigidbody()) return;
     GameObject* go = other->gameObject();
-    if (go->layer() == Connector::kGroundLayer) return;
+    if (go->layer() == layers::kGround) return;
     std::erase_if(_objects, [go](const Ref<GameObject>& r) { return r.get() == go; });
 }
 

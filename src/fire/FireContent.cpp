@@ -9,6 +9,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Physics.h"
 #include "platform/terrain/TerrainData.h"
@@ -18,7 +19,7 @@ namespace demolab {
 
 namespace {
 
-constexpr int kUiLayer = 5;
+constexpr int kUiLayer = layers::kUi;
 // Fire reaches everything but the interface and objects being dissolved away.
 constexpr int kFireTriggerMask =
     kAllLayers & ~LayerMask::Only(kUiLayer) & ~LayerMask::Only(kIgnoreRaycastLayer);

@@ -15,6 +15,7 @@
 #include "fire/SphereIgnite.h"
 #include "fire/TerrainTreeFire.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -40,7 +41,7 @@ constexpr float kSprayLifetime_s = 1.f;
 // Terrain trees: checked once a second, replaced within this distance of a fire trigger (the
 // trigger of a burning tree sits halfway up its crown).
 constexpr float kTreeCheckDistance_m = 8.f;
-constexpr int kLayerUi = 5;
+constexpr int kLayerUi = layers::kUi;
 
 // Particles of collision-enabled systems hit real colliders (igniting and extinguishing sprays).
 void InstallParticleCollisions() {

@@ -5,20 +5,16 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <initializer_list>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 
 namespace demolab {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 namespace {
 
@@ -28,182 +24,34 @@ constexpr int kLevelHalfExtent = 80;  // the level box is -80..80 on x and z
 constexpr size_t kMaterialCount = 10;
 
 // ---------------------------------------------------------------------------------------------
-// Files and lines
-
-bool ReadFile(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return !in.bad();
-}
+// Files and fields
 
 std::string Shown(const fs::path& p) {
     return p.lexically_normal().string();
 }
 
-int LineAt(const std::string& text, size_t offset) {
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
-}
-
-// nlohmann keeps no positions, so a light scan of the (already valid) text records the line on
-// which every value starts, by path: "/levels/3/map", "/starsRequired", "/2" and so on.
-using LineMap = std::unordered_map<std::string, int>;
-
-LineMap ScanLines(const std::string& t) {
-    struct Frame {
-        bool isArray;
-        int index;
-        std::string path;
-        std::string key;
-        bool expectingKey;
-    };
-    LineMap lines;
-    std::vector<Frame> stack;
-    int line = 1;
-    auto valuePath = [&]() -> std::string {
-        if (stack.empty()) return "";
-        const Frame& f = stack.back();
-        return f.path + "/" + (f.isArray ? std::to_string(f.index) : f.key);
-    };
-    auto record = [&](const std::string& path) { lines.emplace(path, line); };
-    size_t i = 0;
-    while (i < t.size()) {
-        const char c = t[i];
-        if (c == '\n') {
-            ++line;
-            ++i;
-        } else if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '{' || c == '[') {
-            const std::string path = valuePath();
-            record(path);
-            stack.push_back({c == '[', 0, path, {}, c == '{'});
-            ++i;
-        } else if (c == '}' || c == ']') {
-            if (!stack.empty()) stack.pop_back();
-            ++i;
-        } else if (c == ',') {
-            if (!stack.empty()) {
-                if (stack.back().isArray)
-                    ++stack.back().index;
-                else
-                    stack.back().expectingKey = true;
-            }
-            ++i;
-        } else if (c == ':') {
-            if (!stack.empty()) stack.back().expectingKey = false;
-            ++i;
-        } else if (c == '"') {
-            const bool isKey = !stack.empty() && !stack.back().isArray && stack.back().expectingKey;
-            if (!isKey) record(valuePath());
-            std::string s;
-            ++i;
-            while (i < t.size() && t[i] != '"') {
-                if (t[i] == '\\' && i + 1 < t.size()) ++i;
-                s += t[i++];
-            }
-            ++i;
-            if (isKey) stack.back().key = std::move(s);
-        } else {
-            record(valuePath());
-            while (i < t.size() && std::string_view(",}] \t\r\n").find(t[i]) == std::string_view::npos) ++i;
-        }
+// Reads a content file; a fault is logged with what happens instead (`fallback`) after it.
+std::optional<JsonDocument> LoadJson(const fs::path& path, const std::string& fallback) {
+    Result<JsonDocument> doc = JsonDocument::Load(Shown(path));
+    if (!doc) {
+        Log::Error(doc.message() + fallback);
+        return std::nullopt;
     }
-    return lines;
+    return std::move(doc).value();
 }
 
-int LineOf(const LineMap& lines, const std::string& path, int fallback) {
-    auto it = lines.find(path);
-    return it == lines.end() ? fallback : it->second;
+// The first fault of a run of field reads (all are read; one bad field fails the record).
+Status FirstFault(std::initializer_list<Status> reads) {
+    for (const Status& s : reads)
+        if (!s) return s;
+    return Status();
 }
 
-// Parses a whole file; on a syntax error logs "<file>:<line>: not valid JSON<suffix>".
-bool ParseJsonFile(const fs::path& path, const std::string& text, Json& out, const std::string& suffix) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::parse_error& e) {
-        const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        Log::Error(Shown(path) + ":" + std::to_string(LineAt(text, at)) + ": not valid JSON" + suffix);
-        return false;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Typed field reads. Each returns false with `why` set when the field exists with the wrong type;
-// a missing field keeps the default.
-
-bool ReadFloat(const Json& obj, const char* key, float& out, std::string& why) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
-    if (!it->is_number()) {
-        why = std::string("field '") + key + "' is not a number";
-        return false;
-    }
-    out = it->get<float>();
-    return true;
-}
-
-bool ReadInt(const Json& obj, const char* key, int& out, std::string& why) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
-    if (!it->is_number_integer()) {
-        why = std::string("field '") + key + "' is not an integer";
-        return false;
-    }
-    const auto v = it->get<long long>();
-    if (v < -1000000000LL || v > 1000000000LL) {
-        why = std::string("field '") + key + "' is out of range";
-        return false;
-    }
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool ReadBool(const Json& obj, const char* key, bool& out, std::string& why) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
-    if (!it->is_boolean()) {
-        why = std::string("field '") + key + "' is not true or false";
-        return false;
-    }
-    out = it->get<bool>();
-    return true;
-}
-
-bool ReadString(const Json& obj, const char* key, std::string& out, std::string& why) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
-    if (!it->is_string()) {
-        why = std::string("field '") + key + "' is not a text";
-        return false;
-    }
-    out = it->get<std::string>();
-    return true;
-}
-
-bool ReadFloats(const Json& obj, const char* key, float* out, size_t n, size_t minN, std::string& why) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
-    bool ok = it->is_array() && it->size() >= minN && it->size() <= n;
-    if (ok)
-        for (const auto& v : *it) ok = ok && v.is_number();
-    if (!ok) {
-        why = std::string("field '") + key + "' is not a list of " + std::to_string(n) + " numbers";
-        return false;
-    }
-    for (size_t k = 0; k < it->size(); ++k) out[k] = (*it)[k].get<float>();
-    return true;
-}
-
-bool ReadVector3(const Json& obj, const char* key, Vector3& out, std::string& why) {
+Status ReadVector3(const JsonValue& obj, const char* key, Vector3& out) {
     float v[3] = {out.x, out.y, out.z};
-    if (!ReadFloats(obj, key, v, 3, 3, why)) return false;
-    out = Vector3(v[0], v[1], v[2]);
-    return true;
+    Status s = obj.ReadNumbers(key, v, 3, 3);
+    if (s) out = Vector3(v[0], v[1], v[2]);
+    return s;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,58 +115,41 @@ void ForEachRecord(const std::string& text, Fn&& fn) {
 // ---------------------------------------------------------------------------------------------
 // Materials, shapes, scene
 
-bool ReadMaterial(const Json& j, MaterialDef& m, std::string& why) {
-    if (!j.is_object()) {
-        why = "not an object";
-        return false;
-    }
+Status ReadMaterial(const JsonValue& j, MaterialDef& m) {
+    if (!j.isObject()) return Fail(j.Error("expected a material object"));
     float color[4] = {m.color.r, m.color.g, m.color.b, m.color.a};
-    const bool ok =
-        ReadString(j, "name", m.name, why) && ReadString(j, "displayName", m.displayName, why) &&
-        ReadFloat(j, "health", m.health, why) &&
-        ReadFloat(j, "connectionMultiplier", m.connectionMultiplier, why) &&
-        ReadFloat(j, "massMultiplier", m.massMultiplier, why) &&
-        ReadBool(j, "singleMaterial", m.singleMaterial, why) && ReadBool(j, "burnable", m.burnable, why) &&
-        ReadString(j, "texture", m.texture, why) && ReadFloats(j, "color", color, 4, 3, why) &&
-        ReadBool(j, "transparent", m.transparent, why) && ReadFloat(j, "friction", m.friction, why) &&
-        ReadFloat(j, "bounciness", m.bounciness, why);
-    if (!ok) return false;
-    if (m.name.empty()) {
-        why = "has no name";
-        return false;
-    }
-    if (m.health <= 0.f || m.massMultiplier <= 0.f || m.connectionMultiplier < 0.f) {
-        why = "needs a positive health and mass multiplier";
-        return false;
-    }
+    if (Status s = FirstFault(
+            {j.Read("name", m.name), j.Read("displayName", m.displayName), j.Read("health", m.health),
+             j.Read("connectionMultiplier", m.connectionMultiplier),
+             j.Read("massMultiplier", m.massMultiplier), j.Read("singleMaterial", m.singleMaterial),
+             j.Read("burnable", m.burnable), j.Read("texture", m.texture),
+             j.ReadNumbers("color", color, 3, 4), j.Read("transparent", m.transparent),
+             j.Read("friction", m.friction), j.Read("bounciness", m.bounciness)});
+        !s)
+        return s;
+    if (m.name.empty()) return Fail(j.Error("has no name"));
+    if (m.health <= 0.f || m.massMultiplier <= 0.f || m.connectionMultiplier < 0.f)
+        return Fail(j.Error("needs a positive health and mass multiplier"));
     if (m.displayName.empty()) m.displayName = m.name;
     m.color = Color(color[0], color[1], color[2], color[3]);
-    return true;
+    return Status();
 }
 
 std::vector<MaterialDef> LoadMaterials(const fs::path& dir) {
-    const fs::path path = dir / "materials.json";
     const std::string fallback = ", using the built-in materials";
-    std::string text;
-    if (!ReadFile(path, text)) {
-        Log::Error(Shown(path) + ": cannot be read" + fallback);
-        return DefaultMaterials();
-    }
-    Json doc;
-    if (!ParseJsonFile(path, text, doc, fallback)) return DefaultMaterials();
-    if (!doc.is_array() || doc.size() != kMaterialCount) {
-        Log::Error(Shown(path) + ":1: expected a list of " + std::to_string(kMaterialCount) + " materials" +
+    const std::optional<JsonDocument> doc = LoadJson(dir / "materials.json", fallback);
+    if (!doc) return DefaultMaterials();
+    const JsonValue root = doc->root();
+    if (!root.isArray() || root.size() != kMaterialCount) {
+        Log::Error(root.Error("expected a list of " + std::to_string(kMaterialCount) + " materials") +
                    fallback);
         return DefaultMaterials();
     }
-    const LineMap lines = ScanLines(text);
     std::vector<MaterialDef> out;
-    for (size_t i = 0; i < doc.size(); ++i) {
+    for (size_t i = 0; i < root.size(); ++i) {
         MaterialDef m;
-        std::string why;
-        if (!ReadMaterial(doc[i], m, why)) {
-            Log::Error(Shown(path) + ":" + std::to_string(LineOf(lines, "/" + std::to_string(i), 1)) +
-                       ": material " + std::to_string(i) + " " + why + fallback);
+        if (Status s = ReadMaterial(root[i], m); !s) {
+            Log::Error(s.message() + fallback);
             return DefaultMaterials();
         }
         out.push_back(std::move(m));
@@ -326,44 +157,37 @@ std::vector<MaterialDef> LoadMaterials(const fs::path& dir) {
     return out;
 }
 
+Status ReadShape(const JsonValue& j, ShapeDef& s) {
+    if (!j.isObject()) return Fail(j.Error("expected a shape object"));
+    if (Status r = FirstFault({j.Read("name", s.name), j.Read("displayName", s.displayName),
+                               j.Read("mesh", s.mesh), j.Read("mass", s.mass)});
+        !r)
+        return r;
+    if (const JsonValue collider = j["collider"]; collider.exists()) {
+        if (!collider.isObject()) return Fail(collider.Error("expected an object"));
+        if (Status r = ReadVector3(collider, "size", s.colliderSize); !r) return r;
+    }
+    if (s.name.empty() || s.mass <= 0.f) return Fail(j.Error("needs a name and a positive mass"));
+    if (s.displayName.empty()) s.displayName = s.name;
+    return Status();
+}
+
 std::vector<ShapeDef> LoadShapes(const fs::path& dir) {
-    const fs::path path = dir / "blocks.json";
     const std::string fallback = ", using the built-in block";
-    std::string text;
-    if (!ReadFile(path, text)) {
-        Log::Error(Shown(path) + ": cannot be read" + fallback);
+    const std::optional<JsonDocument> doc = LoadJson(dir / "blocks.json", fallback);
+    if (!doc) return DefaultShapes();
+    const JsonValue root = doc->root();
+    if (!root.isArray() || root.size() == 0) {
+        Log::Error(root.Error("expected a list of block shapes") + fallback);
         return DefaultShapes();
     }
-    Json doc;
-    if (!ParseJsonFile(path, text, doc, fallback)) return DefaultShapes();
-    if (!doc.is_array() || doc.empty()) {
-        Log::Error(Shown(path) + ":1: expected a list of block shapes" + fallback);
-        return DefaultShapes();
-    }
-    const LineMap lines = ScanLines(text);
     std::vector<ShapeDef> out;
-    for (size_t i = 0; i < doc.size(); ++i) {
-        const Json& j = doc[i];
+    for (size_t i = 0; i < root.size(); ++i) {
         ShapeDef s;
-        std::string why;
-        bool ok = j.is_object();
-        if (!ok) why = "not an object";
-        ok = ok && ReadString(j, "name", s.name, why) && ReadString(j, "displayName", s.displayName, why) &&
-             ReadString(j, "mesh", s.mesh, why) && ReadFloat(j, "mass", s.mass, why);
-        if (ok && j.contains("collider")) {
-            ok = j["collider"].is_object() && ReadVector3(j["collider"], "size", s.colliderSize, why);
-            if (!ok && why.empty()) why = "field 'collider' is not an object";
-        }
-        if (ok && (s.name.empty() || s.mass <= 0.f)) {
-            ok = false;
-            why = "needs a name and a positive mass";
-        }
-        if (!ok) {
-            Log::Error(Shown(path) + ":" + std::to_string(LineOf(lines, "/" + std::to_string(i), 1)) +
-                       ": shape " + std::to_string(i) + " " + why + fallback);
+        if (Status r = ReadShape(root[i], s); !r) {
+            Log::Error(r.message() + fallback);
             return DefaultShapes();
         }
-        if (s.displayName.empty()) s.displayName = s.name;
         out.push_back(std::move(s));
     }
     return out;
@@ -387,82 +211,74 @@ Bounds DefaultLevelBox() {
     return b;
 }
 
-void LoadScene(const fs::path& dir, CatalogueData& data) {
-    const fs::path path = dir / "scene.json";
-    const std::string fallback = ", using the built-in map ends";
-    data.mapEnds = DefaultMapEnds();
-    data.levelBox = DefaultLevelBox();
-    data.groundY = 0.5f;
-    std::string text;
-    if (!ReadFile(path, text)) {
-        Log::Error(Shown(path) + ": cannot be read" + fallback);
-        return;
-    }
-    Json doc;
-    if (!ParseJsonFile(path, text, doc, fallback)) return;
-    const LineMap lines = ScanLines(text);
-    std::string why;
-    std::vector<MapEndDef> ends;
+Status ReadSceneBoxes(const JsonValue& root, CatalogueData& data) {
+    if (!root.isObject()) return Fail(root.Error("expected an object"));
     float groundY = data.groundY;
+    if (Status s = root.Read("groundY", groundY); !s) return s;
     Bounds box = data.levelBox;
-    bool ok = doc.is_object();
-    if (!ok) why = "not an object";
-    ok = ok && ReadFloat(doc, "groundY", groundY, why);
-    if (ok && doc.contains("levelBox")) {
-        Vector3 c = box.center, s = box.size();
-        ok = doc["levelBox"].is_object() && ReadVector3(doc["levelBox"], "center", c, why) &&
-             ReadVector3(doc["levelBox"], "size", s, why);
-        if (!ok && why.empty()) why = "field 'levelBox' is not an object";
+    if (const JsonValue lb = root["levelBox"]; lb.exists()) {
+        if (!lb.isObject()) return Fail(lb.Error("expected an object"));
+        Vector3 c = box.center, size = box.size();
+        if (Status s = FirstFault({ReadVector3(lb, "center", c), ReadVector3(lb, "size", size)}); !s)
+            return s;
         box.center = c;
-        box.extents = s * 0.5f;
+        box.extents = size * 0.5f;
     }
-    std::string where = "/mapEnd";
-    if (ok) {
-        auto it = doc.find("mapEnd");
-        ok = it != doc.end() && it->is_array() && !it->empty();
-        if (!ok) why = "needs a \"mapEnd\" list of boxes";
-        for (size_t i = 0; ok && i < it->size(); ++i) {
-            const Json& e = (*it)[i];
-            MapEndDef m;
-            where = "/mapEnd/" + std::to_string(i);
-            ok = e.is_object() && ReadVector3(e, "center", m.center, why) &&
-                 ReadVector3(e, "size", m.size, why);
-            if (ok && (m.size.x <= 0.f || m.size.y <= 0.f || m.size.z <= 0.f)) {
-                ok = false;
-                why = "needs a positive size";
-            }
-            if (!ok && why.empty()) why = "not an object";
-            if (ok) ends.push_back(m);
-        }
-        if (!ok && where != "/mapEnd") why = "map end " + where.substr(8) + " " + why;
-    }
-    if (!ok) {
-        Log::Error(Shown(path) + ":" + std::to_string(LineOf(lines, where, 1)) + ": " + why + fallback);
-        return;
+    const JsonValue list = root["mapEnd"];
+    if (!list.isArray() || list.size() == 0) return Fail(list.Error("needs a list of boxes"));
+    std::vector<MapEndDef> ends;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const JsonValue e = list[i];
+        MapEndDef m;
+        if (!e.isObject()) return Fail(e.Error("expected a box object"));
+        if (Status s = FirstFault({ReadVector3(e, "center", m.center), ReadVector3(e, "size", m.size)}); !s)
+            return s;
+        if (m.size.x <= 0.f || m.size.y <= 0.f || m.size.z <= 0.f)
+            return Fail(e["size"].Error("needs a positive size"));
+        ends.push_back(m);
     }
     data.mapEnds = std::move(ends);
     data.groundY = groundY;
     data.levelBox = box;
+    return Status();
+}
 
-    // Optional: the structure standing at start. A broken one is reported and left out.
-    auto st = doc.find("startStructure");
-    if (st == doc.end()) return;
-    const int line = LineOf(lines, "/startStructure", 1);
-    LevelDef level;
-    level.sourceFile = Shown(path);
-    level.sourceLine = line;
-    std::string err;
-    if (!st->is_object() || !(*st)["name"].is_string() || !(*st)["map"].is_string()) {
-        err = "needs a \"name\" and a \"map\" text";
-    } else {
-        level.name = (*st)["name"].get<std::string>();
-        ParseMapText((*st)["map"].get<std::string>(), level.blocks, err);
-    }
-    if (!err.empty()) {
-        Log::Error(Shown(path) + ":" + std::to_string(line) + ": start structure " + err +
-                   "; the first level stands at start instead");
+void LoadScene(const fs::path& dir, CatalogueData& data) {
+    const std::string fallback = ", using the built-in map ends";
+    data.mapEnds = DefaultMapEnds();
+    data.levelBox = DefaultLevelBox();
+    data.groundY = 0.5f;
+    const std::optional<JsonDocument> doc = LoadJson(dir / "scene.json", fallback);
+    if (!doc) return;
+    const JsonValue root = doc->root();
+    if (Status s = ReadSceneBoxes(root, data); !s) {
+        Log::Error(s.message() + fallback);
         return;
     }
+
+    // Optional: the structure standing at start. A broken one is reported and left out.
+    const JsonValue st = root["startStructure"];
+    if (!st.exists()) return;
+    const std::string instead = "; the first level stands at start instead";
+    LevelDef level;
+    level.sourceFile = doc->source();
+    Result<std::string> name = st["name"].Text();
+    Result<std::string> map = st["map"].Text();
+    if (!st.isObject() || !name || !map) {
+        Log::Error((!st.isObject() ? st.Error("expected an object")
+                    : !name        ? name.message()
+                                   : map.message()) +
+                   instead);
+        return;
+    }
+    level.name = name.value();
+    level.sourceLine = st["map"].line();
+    Result<std::vector<BlockRecord>> blocks = ParseMapText(map.value());
+    if (!blocks) {
+        Log::Error(st["map"].Error(blocks.message()) + instead);
+        return;
+    }
+    level.blocks = std::move(blocks).value();
     data.startStructure = std::move(level);
 }
 
@@ -491,29 +307,22 @@ std::vector<PackFile> FindPackFiles(const fs::path& dir) {
     return files;
 }
 
-bool ReadInstance(const Json& j, LevelInstanceDef& d, std::string& why) {
-    if (!j.is_object()) {
-        why = "field 'instance' is not an object";
-        return false;
-    }
-    return ReadString(j, "username", d.username, why) && ReadInt(j, "author", d.author, why) &&
-           ReadInt(j, "played", d.played, why) && ReadInt(j, "terrainID", d.terrainID, why) &&
-           ReadFloat(j, "gravity", d.gravity, why) &&
-           ReadFloat(j, "connectionForceMult", d.connectionForceMult, why) &&
-           ReadFloat(j, "objectHealth", d.objectHealth, why) &&
-           ReadFloat(j, "maxEarnings", d.maxEarnings, why);
+Status ReadInstance(const JsonValue& j, LevelInstanceDef& d) {
+    if (!j.exists()) return Status();
+    if (!j.isObject()) return Fail(j.Error("expected an object"));
+    return FirstFault({j.Read("username", d.username), j.Read("author", d.author), j.Read("played", d.played),
+                       j.Read("terrainID", d.terrainID), j.Read("gravity", d.gravity),
+                       j.Read("connectionForceMult", d.connectionForceMult),
+                       j.Read("objectHealth", d.objectHealth), j.Read("maxEarnings", d.maxEarnings)});
 }
 
-bool ReadCampaign(const Json& j, LevelCampaignDef& d, std::string& why) {
-    if (!j.is_object()) {
-        why = "field 'campaign' is not an object";
-        return false;
-    }
-    return ReadInt(j, "star1Precentage", d.star1Precentage, why) &&
-           ReadInt(j, "star2Precentage", d.star2Precentage, why) &&
-           ReadInt(j, "star3Precentage", d.star3Precentage, why) &&
-           ReadInt(j, "star4Precentage", d.star4Precentage, why) &&
-           ReadInt(j, "maxFirePower", d.maxFirePower, why);
+Status ReadCampaign(const JsonValue& j, LevelCampaignDef& d) {
+    if (!j.exists()) return Status();
+    if (!j.isObject()) return Fail(j.Error("expected an object"));
+    return FirstFault({j.Read("star1Precentage", d.star1Precentage),
+                       j.Read("star2Precentage", d.star2Precentage),
+                       j.Read("star3Precentage", d.star3Precentage),
+                       j.Read("star4Precentage", d.star4Precentage), j.Read("maxFirePower", d.maxFirePower)});
 }
 
 struct CellHash {
@@ -523,42 +332,20 @@ struct CellHash {
     }
 };
 
-// Reads one level; on failure `why` holds the message after "<file>:<line>: " and `line` the
-// line to name.
-bool ReadLevel(const Json& j, const LineMap& lines, const std::string& at, size_t materialCount,
-               size_t shapeCount, LevelDef& level, int& line, std::string& why) {
-    line = LineOf(lines, at, 1);
-    if (!j.is_object()) {
-        why = "level " + at.substr(at.rfind('/') + 1) + " is not an object";
-        return false;
-    }
-    std::string fieldWhy;
-    if (!ReadString(j, "name", level.name, fieldWhy)) {
-        line = LineOf(lines, at + "/name", line);
-        why = "level " + at.substr(at.rfind('/') + 1) + ": " + fieldWhy;
-        return false;
-    }
-    const std::string prefix = "level '" + level.name + "'";
-    if (j.contains("instance") && !ReadInstance(j["instance"], level.instance, fieldWhy)) {
-        line = LineOf(lines, at + "/instance", line);
-        why = prefix + ": " + fieldWhy;
-        return false;
-    }
-    if (j.contains("campaign") && !ReadCampaign(j["campaign"], level.campaign, fieldWhy)) {
-        line = LineOf(lines, at + "/campaign", line);
-        why = prefix + ": " + fieldWhy;
-        return false;
-    }
-    const auto map = j.find("map");
-    if (map == j.end() || !map->is_string()) {
-        why = prefix + ": needs a \"map\" text";
-        return false;
-    }
-    line = LineOf(lines, at + "/map", line);
-    const std::string& text = map->get_ref<const std::string&>();
+// Reads one level; the message of a fault names the file, line, field and what is wrong.
+Status ReadLevel(const JsonValue& j, size_t materialCount, size_t shapeCount, LevelDef& level) {
+    if (!j.isObject()) return Fail(j.Error("expected a level object"));
+    if (Status s = FirstFault({j.Read("name", level.name), ReadInstance(j["instance"], level.instance),
+                               ReadCampaign(j["campaign"], level.campaign)});
+        !s)
+        return s;
+    const JsonValue map = j["map"];
+    Result<std::string> text = map.Text();
+    if (!text) return text.status();
+    level.sourceLine = map.line();
     std::unordered_map<std::array<int, 3>, int, CellHash> cells;
-    bool ok = true;
-    ForEachRecord(text, [&](int index, std::string_view rec) {
+    std::string why;
+    ForEachRecord(text.value(), [&](int index, std::string_view rec) {
         BlockRecord b;
         std::string recWhy;
         if (!ParseRecord(rec, b, recWhy)) {
@@ -575,77 +362,65 @@ bool ReadLevel(const Json& j, const LineMap& lines, const std::string& at, size_
             recWhy = "cell already used by record " + std::to_string(it->second);
         }
         if (!recWhy.empty()) {
-            why = prefix + " record " + std::to_string(index) + " " + Quoted(rec) + ": " + recWhy;
-            ok = false;
+            why = "record " + std::to_string(index) + " " + Quoted(rec) + ": " + recWhy;
             return false;
         }
         level.blocks.push_back(b);
         return true;
     });
-    if (!ok) return false;
-    if (level.blocks.empty()) {
-        why = prefix + ": no blocks";
-        return false;
-    }
+    if (!why.empty()) return Fail(map.Error(why));
+    if (level.blocks.empty()) return Fail(map.Error("no blocks"));
     // Optional: oil drums as [x, y, z] cells, y = 1 standing on the ground.
-    if (auto it = j.find("barrels"); it != j.end()) {
-        line = LineOf(lines, at + "/barrels", line);
-        if (!it->is_array()) {
-            why = prefix + ": \"barrels\" must be a list of [x, y, z] cells";
-            return false;
-        }
-        for (size_t i = 0; i < it->size(); ++i) {
-            const Json& c = (*it)[i];
-            bool cell = c.is_array() && c.size() == 3;
-            for (size_t k = 0; cell && k < 3; ++k) cell = c[k].is_number_integer();
-            if (!cell) {
-                why = prefix + " barrel " + std::to_string(i + 1) + ": must be [x, y, z] of whole numbers";
-                return false;
+    if (const JsonValue barrels = j["barrels"]; barrels.exists()) {
+        if (!barrels.isArray()) return Fail(barrels.Error("expected a list of [x, y, z] cells"));
+        for (size_t i = 0; i < barrels.size(); ++i) {
+            const JsonValue c = barrels[i];
+            bool cell = c.isArray() && c.size() == 3;
+            for (size_t k = 0; cell && k < 3; ++k) cell = c[k].isInteger();
+            if (!cell) return Fail(c.Error("expected [x, y, z] of whole numbers"));
+            std::array<int, 3> b{};
+            bool inside = true;
+            for (size_t k = 0; k < 3; ++k) {
+                const Result<long long> n =
+                    k == 1 ? c[k].Integer(kMinY, kMaxY) : c[k].Integer(-kLevelHalfExtent, kLevelHalfExtent);
+                inside = inside && n.ok();
+                b[k] = static_cast<int>(n.valueOr(0));
             }
-            const std::array<int, 3> b{c[0].get<int>(), c[1].get<int>(), c[2].get<int>()};
-            if (b[1] < kMinY || b[1] > kMaxY || std::abs(b[0]) > kLevelHalfExtent ||
-                std::abs(b[2]) > kLevelHalfExtent || cells.count(b)) {
-                why = prefix + " barrel " + std::to_string(i + 1) +
-                      ": outside the level box or on a block's cell";
-                return false;
-            }
+            if (!inside || cells.count(b)) return Fail(c.Error("outside the level box or on a block's cell"));
             level.barrels.push_back(b);
         }
     }
-    return true;
+    return Status();
 }
 
 bool LoadPack(const fs::path& path, size_t materialCount, size_t shapeCount, PackDef& pack) {
-    const std::string shown = Shown(path);
-    std::string text;
-    if (!ReadFile(path, text)) {
-        Log::Error(shown + ": cannot be read, pack skipped");
+    const std::string skipped = ", pack skipped";
+    const std::optional<JsonDocument> doc = LoadJson(path, skipped);
+    if (!doc) return false;
+    const JsonValue root = doc->root();
+    const JsonValue levels = root["levels"];
+    if (!root.isObject() || !levels.isArray()) {
+        Log::Error(root.Error("a pack needs a \"levels\" list") + skipped);
         return false;
     }
-    Json doc;
-    if (!ParseJsonFile(path, text, doc, ", pack skipped")) return false;
-    if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array()) {
-        Log::Error(shown + ":1: a pack needs a \"levels\" list, pack skipped");
+    pack.sourceFile = doc->source();
+    if (Status s = FirstFault({root.Read("packName", pack.packName),
+                               root.Read("starsRequiredForPack", pack.starsRequiredForPack)});
+        !s) {
+        Log::Error(s.message() + skipped);
         return false;
     }
-    const LineMap lines = ScanLines(text);
-    pack.sourceFile = shown;
-    std::string why;
-    if (!ReadString(doc, "packName", pack.packName, why) ||
-        !ReadInt(doc, "starsRequiredForPack", pack.starsRequiredForPack, why)) {
-        Log::Error(shown + ":1: " + why + ", pack skipped");
-        return false;
-    }
-    const Json& levels = doc["levels"];
     std::vector<int> stars;
-    if (auto it = doc.find("starsRequired"); it != doc.end()) {
-        bool ok = it->is_array();
-        for (const auto& v : ok ? *it : Json::array()) ok = ok && v.is_number_integer();
-        if (ok) stars = it->get<std::vector<int>>();
+    if (const JsonValue given = root["starsRequired"]; given.exists()) {
+        bool ok = given.isArray();
+        for (size_t i = 0; ok && i < given.size(); ++i) {
+            Result<long long> n = given[i].Integer(-1000000000, 1000000000);
+            ok = n.ok();
+            if (ok) stars.push_back(static_cast<int>(n.value()));
+        }
         if (!ok || stars.size() != levels.size()) {
-            Log::Error(shown + ":" + std::to_string(LineOf(lines, "/starsRequired", 1)) +
-                       ": starsRequired needs one integer per level (" + std::to_string(levels.size()) +
-                       "), missing ones count as the last given");
+            Log::Error(given.Error("needs one integer per level (" + std::to_string(levels.size()) +
+                                   "), missing ones count as the last given"));
             if (!ok) stars.clear();
         }
     }
@@ -654,19 +429,17 @@ bool LoadPack(const fs::path& path, size_t materialCount, size_t shapeCount, Pac
     for (size_t i = 0; i < levels.size(); ++i) {
         LevelDef level;
         level.name = "Level " + std::to_string(i + 1);
-        level.sourceFile = shown;
-        int line = 1;
-        const std::string at = "/levels/" + std::to_string(i);
-        if (!ReadLevel(levels[i], lines, at, materialCount, shapeCount, level, line, why)) {
-            Log::Error(shown + ":" + std::to_string(line) + ": " + why);
+        level.sourceFile = pack.sourceFile;
+        level.sourceLine = levels[i].line();
+        if (Status s = ReadLevel(levels[i], materialCount, shapeCount, level); !s) {
+            Log::Error(s.message() + "; level '" + level.name + "' left out");
             continue;
         }
-        level.sourceLine = line;
         pack.levels.push_back(std::move(level));
         pack.starsRequired.push_back(stars[i]);
     }
     if (pack.levels.empty()) {
-        Log::Error(shown + ":1: no playable level, pack skipped");
+        Log::Error(root.Error("no playable level") + skipped);
         return false;
     }
     return true;
@@ -720,9 +493,9 @@ std::vector<ShapeDef> DefaultShapes() {
     return {block};
 }
 
-bool ParseMapText(const std::string& text, std::vector<BlockRecord>& out, std::string& error) {
-    out.clear();
-    error.clear();
+Result<std::vector<BlockRecord>> ParseMapText(const std::string& text) {
+    std::vector<BlockRecord> out;
+    std::string error;
     ForEachRecord(text, [&](int index, std::string_view rec) {
         BlockRecord b;
         std::string why;
@@ -733,7 +506,8 @@ bool ParseMapText(const std::string& text, std::vector<BlockRecord>& out, std::s
         out.push_back(b);
         return true;
     });
-    return error.empty();
+    if (!error.empty()) return Fail(std::move(error));
+    return out;
 }
 
 std::string WriteMapText(const std::vector<BlockRecord>& blocks) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 
 namespace demolab {
 
@@ -112,9 +113,8 @@ CatalogueData LoadCatalogue(const std::string& contentDir);
 std::string FindContentDir();
 
 // Strict map text: records joined by "|", each five decimal integers joined by "/". The empty
-// text is an empty map. On failure `error` names the record, e.g. "record 3 '1/x/0/0/0': not an
-// integer", and `out` holds the records before it.
-bool ParseMapText(const std::string& text, std::vector<BlockRecord>& out, std::string& error);
+// text is an empty map. A failure names the record, e.g. "record 3 '1/x/0/0/0': not an integer".
+Result<std::vector<BlockRecord>> ParseMapText(const std::string& text);
 std::string WriteMapText(const std::vector<BlockRecord>& blocks);
 
 // The built-in set used when materials.json or blocks.json cannot be read.

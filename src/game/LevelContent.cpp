@@ -5,6 +5,7 @@
 #include "game/MapCompaign.h"
 #include "game/MapInstance.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -14,7 +15,6 @@
 namespace demolab {
 
 namespace {
-constexpr int kBlockLayer = 0;
 
 MeshPtr MeshFor(const std::string& name) {
     static const MeshPtr cube = MakeCubeMesh();
@@ -76,7 +76,7 @@ LevelContent BuildLevelContent(const CatalogueData& data) {
 
     for (const ShapeDef& s : data.shapes) {
         GameObject* block = GameObject::Create(s.name, root->transform());
-        block->set_layer(kBlockLayer);
+        block->set_layer(layers::kBlock);
         auto* rb = block->AddComponent<Rigidbody>();
         rb->set_mass(s.mass);
         block->AddComponent<BoxCollider>()->set_size(s.colliderSize);

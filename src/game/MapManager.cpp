@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "destruction/DebriManager.h"
+#include "game/AuthoredDefaults.h"
 #include "game/GameManager.h"
 #include "game/MapCompaign.h"
 #include "game/MapInstance.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Transform.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
+#include "player/PlayerPrefKeys.h"
 
 namespace demolab {
 
@@ -174,7 +176,7 @@ Routine MapManager::MapRecreation() {
     const float forceMult = mi ? mi->connectionForceMult : 1.f;
     if (DebriManager::instance)
         DebriManager::instance->connectionForce =
-            PreferenceStore::GetFloat("ConnectionForce", 2000.f) * forceMult;
+            PreferenceStore::GetFloat(prefkeys::kConnectionForce, defaults::kConnectionForce_N) * forceMult;
     // The health multiplier must be in place before the new blocks' first frame reads it.
     if (mi && GameManager::instance) GameManager::instance->objectHealth = mi->objectHealth;
     currentMap = Scene::Current()->Instantiate(tmpl, Vector3(0.f), kIdentityRotation);

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -50,7 +51,7 @@ constexpr float kHeldTimeSlack = 1e-4f;
 constexpr float kJoystickMoveScale = 200.f;
 
 // The body sits on this layer: the aim ray and the controller's own ground rays skip it.
-constexpr int kPlayerLayer = 8;
+constexpr int kPlayerLayer = layers::kPlayer;
 constexpr int kGroundRayMask = LayerMask::Skip(kPlayerLayer);
 
 void SetObjectActive(Transform* t, bool on) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -213,7 +214,7 @@ void BuildDemoScene(Scene& /*scene*/) {
 
     // Terrain, centred on the play area, with a few trees close behind the blocks.
     GameObject* terrainGo = GameObject::Create("Terrain");
-    terrainGo->set_layer(4);
+    terrainGo->set_layer(layers::kGround);
     auto* terrain = terrainGo->AddComponent<Terrain>();
     terrain->terrainData = MakeDemolabTerrainData(7);
     const Vector3 tsize = terrain->terrainData->size;

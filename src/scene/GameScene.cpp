@@ -12,6 +12,7 @@
 #include "multiplayer/MultiplayerManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
@@ -52,7 +53,7 @@ GameObject* Widget(const char* name, Transform* parent, const Rect& r) {
     rt->pivot = {0.5f, 0.5f};
     rt->anchoredPosition = r.position;
     rt->sizeDelta = r.size;
-    go->set_layer(5);  // the interface layer
+    go->set_layer(layers::kUi);
     return go;
 }
 
@@ -220,7 +221,7 @@ void BuildMenus(GameObject* ui, InterfaceParts& parts) {
 
 GameObject* BuildInterface(InterfaceParts& parts, Canvas*& canvasOut) {
     GameObject* ui = Root("Interface");
-    ui->set_layer(5);
+    ui->set_layer(layers::kUi);
     canvasOut = ui->AddComponent<Canvas>();
     Transform* u = ui->transform();
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
+#include "platform/core/Layers.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/terrain/TerrainData.h"
 #include "platform/vfx/VfxPresets.h"
@@ -62,7 +63,7 @@ GameWorldObjects BuildGameWorld(GameObject* player, float groundY) {
 
     // The terrain's flat middle is its zero height; the level's ground surface sits at groundY.
     out.terrain = GameObject::Create("Terrain");
-    out.terrain->set_layer(4);
+    out.terrain->set_layer(layers::kGround);
     auto* terrain = out.terrain->AddComponent<Terrain>();
     terrain->terrainData = MakeDemolabTerrainData(11);
     const Vector3 size = terrain->terrainData->size;

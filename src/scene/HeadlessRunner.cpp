@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "game/GameManager.h"
@@ -18,6 +19,7 @@
 #include "platform/core/Graphics.h"
 #include "platform/core/Transform.h"
 #include "platform/input/InputSystem.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -78,7 +80,7 @@ struct Step {
     size_t index;
     double at;
     std::string action;
-    nlohmann::json data;
+    JsonValue data;  // in GameSession::Impl::scenario
 };
 
 // A scenario is a short script: megabytes of it are a wrong file (or /dev/zero), not a script.
@@ -88,26 +90,6 @@ constexpr size_t kMaxScenarioBytes = 16u << 20;
 constexpr int kMaxScenarioDepth = 16;
 // Texts from the file quoted in a message are cut to this many characters.
 constexpr size_t kMaxQuotedChars = 60;
-// The parser's own message is kept to a few lines' worth.
-constexpr size_t kMaxParserMessage = 240;
-
-struct TooDeep {};
-
-// Bytes that are not printable ASCII become \xNN, so a message never carries broken UTF-8 or
-// control characters to the terminal.
-std::string Printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
 
 // A text of the file as JSON, escaped and cut short.
 std::string Quoted(const std::string& s) {
@@ -116,81 +98,31 @@ std::string Quoted(const std::string& s) {
     return q;
 }
 
-// The parser's message without its "[json.exception.parse_error.101] " prefix.
-std::string ParserMessage(const nlohmann::json::exception& e) {
-    std::string m = e.what();
-    if (m.rfind("[json.exception.", 0) == 0)
-        if (size_t close = m.find("] "); close != std::string::npos) m = m.substr(close + 2);
-    // "last read" quotes the whole token, which may be a string of megabytes.
-    if (m.size() > kMaxParserMessage) m = m.substr(0, kMaxParserMessage) + "...";
-    return Printable(m);
-}
-
-std::string ReadScenarioFile(const std::string& path, std::string& text) {
+Result<std::string> ReadScenarioFile(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        return "the scenario " + path + " is a folder; give a scenario file";
+        return Fail("the scenario " + path + " is a folder; give a scenario file");
     errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read the scenario file " + path + ": " + std::strerror(errno ? errno : ENOENT);
+    if (!in)
+        return Fail("cannot read the scenario file " + path + ": " + std::strerror(errno ? errno : ENOENT));
+    std::string text;
     char buf[64 * 1024];
     // Read in pieces rather than by the file's size: pipes and devices have none.
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         text.append(buf, static_cast<size_t>(in.gcount()));
         if (text.size() > kMaxScenarioBytes)
-            return "scenario " + path + " is larger than " + std::to_string(kMaxScenarioBytes >> 20) +
-                   " MB: not a scenario file";
+            return Fail("scenario " + path + " is larger than " + std::to_string(kMaxScenarioBytes >> 20) +
+                        " MB: not a scenario file");
     }
-    if (in.bad()) return "cannot read the scenario file " + path + ": " + std::strerror(errno ? errno : EIO);
-    return "";
+    if (in.bad())
+        return Fail("cannot read the scenario file " + path + ": " + std::strerror(errno ? errno : EIO));
+    return text;
 }
 
-// Parses the file, naming the step (the element of the top array) a syntax error falls in.
-std::string ParseScenario(const std::string& path, const std::string& text, nlohmann::json& doc) {
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-        return "scenario " + path +
-               " is empty; write a JSON array of steps like [{\"at\": 1, \"do\": \"quit\"}]";
-    using Event = nlohmann::json::parse_event_t;
-    bool topArray = false;
-    long long step = -1;
-    bool inStep = false;
-    auto track = [&](int depth, Event ev, nlohmann::json&) {
-        if (depth > kMaxScenarioDepth) throw TooDeep{};
-        if (depth == 0 && ev == Event::array_start) topArray = true;
-        if (depth == 1 && topArray) {
-            if (ev == Event::object_start || ev == Event::array_start) {
-                ++step;
-                inStep = true;
-            } else if (ev == Event::value) {
-                ++step;
-                inStep = false;
-            } else if (ev == Event::object_end || ev == Event::array_end) {
-                inStep = false;
-            }
-        }
-        return true;
-    };
-    auto where = [&] {
-        return inStep ? "scenario " + path + ", step " + std::to_string(step) : "scenario " + path;
-    };
-    try {
-        doc = nlohmann::json::parse(text, track);
-    } catch (const TooDeep&) {
-        return where() + ": nested deeper than " + std::to_string(kMaxScenarioDepth) +
-               " levels; a step is a flat object";
-    } catch (const nlohmann::json::out_of_range& e) {
-        // The parser's only range error: a number beyond a double (1e400).
-        std::string m = e.what();
-        const size_t a = m.find('\''), b = m.rfind('\'');
-        const std::string number = a != std::string::npos && b > a ? m.substr(a + 1, b - a - 1) : "";
-        if (e.id == 406 && !number.empty())
-            return where() + ": the number " + Printable(number).substr(0, kMaxQuotedChars) +
-                   " is larger than a number can be here (about 1.8e308)";
-        return where() + " is not valid JSON: " + ParserMessage(e);
-    } catch (const nlohmann::json::exception& e) {
-        return where() + " is not valid JSON: " + ParserMessage(e);
-    }
-    return "";
+// "scenario <file>:<line>:<column>: step <n>: <what>", the step's own place in its file.
+std::string StepFault(const Step& step, const std::string& what) {
+    return "scenario " + step.data.Place() + ": step " + std::to_string(step.index) + ": " + what;
 }
 
 // `actionChecks`: also the action's own check, which may need the built scene (pack and level
@@ -226,25 +158,29 @@ std::string CheckStep(const nlohmann::json& s, double lastAt, bool actionChecks)
 
 // The file and the form of its steps are checked before the scene is built; the actions' own
 // checks follow in BuildInto. A bad step names itself and nothing runs.
-std::string LoadScenario(const std::string& path, std::vector<Step>& steps) {
-    std::string text;
-    if (std::string e = ReadScenarioFile(path, text); !e.empty()) return e;
-    nlohmann::json doc;
-    if (std::string e = ParseScenario(path, text, doc); !e.empty()) return e;
-    text.clear();
-    text.shrink_to_fit();
-    if (!doc.is_array()) return "scenario " + path + " must be a JSON array of steps";
+Status LoadScenario(const std::string& path, std::optional<JsonDocument>& doc, std::vector<Step>& steps) {
+    Result<std::string> text = ReadScenarioFile(path);
+    if (!text) return text.status();
+    if (text.value().find_first_not_of(" \t\r\n") == std::string::npos)
+        return Fail("scenario " + path +
+                    " is empty; write a JSON array of steps like [{\"at\": 1, \"do\": \"quit\"}]");
+    Result<JsonDocument> parsed =
+        JsonDocument::Parse(std::move(text).value(), path, {.maxDepth = kMaxScenarioDepth});
+    if (!parsed) return Fail("scenario " + parsed.message());
+    doc.emplace(std::move(parsed).value());
+    const JsonValue root = doc->root();
+    if (!root.isArray()) return Fail("scenario " + root.Place() + ": must be a JSON array of steps");
     double lastAt = 0;
-    steps.reserve(doc.size());
-    for (size_t i = 0; i < doc.size(); ++i) {
-        nlohmann::json& s = doc[i];
-        if (std::string e = CheckStep(s, lastAt, false); !e.empty())
-            return "scenario " + path + ", step " + std::to_string(i) + ": " + e;
-        lastAt = s["at"].get<double>();
-        std::string action = s["do"].get<std::string>();
-        steps.push_back({i, lastAt, std::move(action), std::move(s)});
+    steps.reserve(root.size());
+    for (size_t i = 0; i < root.size(); ++i) {
+        Step step{i, 0.0, {}, root[i]};
+        const nlohmann::json& s = step.data.json();
+        if (std::string e = CheckStep(s, lastAt, false); !e.empty()) return Fail(StepFault(step, e));
+        step.at = lastAt = s["at"].get<double>();
+        step.action = s["do"].get<std::string>();
+        steps.push_back(std::move(step));
     }
-    return "";
+    return Status();
 }
 
 }  // namespace
@@ -276,10 +212,14 @@ std::string RunnerUsage() {
            "(1/60 s per frame) and ends as a headless run does; --report works there too.\n"
            "  --help, --version\n"
            "\n"
-           "Exit status: 0 done, 1 the report could not be written, 2 bad option, value or scenario.\n";
+           "Exit status: " +
+           std::to_string(kExitOk) + " done, " + std::to_string(kExitReportNotWritten) +
+           " the report could not be written, " + std::to_string(kExitBadInput) +
+           " bad option, value or scenario.\n";
 }
 
-std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& o) {
+namespace {
+std::string ParseArgs(const std::vector<std::string>& args, RunnerOptions& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::string value;
@@ -370,6 +310,12 @@ std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions&
     if (o.frames >= 0 && o.seconds >= 0) return "--frames and --seconds cannot be used together";
     return "";
 }
+}  // namespace
+
+Status ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out) {
+    if (std::string e = ParseArgs(args, out); !e.empty()) return Fail(std::move(e));
+    return Status();
+}
 
 // ---------------------------------------------------------------- session
 
@@ -377,6 +323,7 @@ struct GameSession::Impl {
     RunnerOptions options;
     std::unique_ptr<Scene> ownScene;
     Scene* scene = nullptr;
+    std::optional<JsonDocument> scenario;  // the file the steps were read from, kept for their places
     std::vector<Step> steps;
     size_t nextStep = 0;
     long long frames = 0;
@@ -431,7 +378,7 @@ GameSession::~GameSession() {
     impl_->ownScene.reset();
 }
 
-std::unique_ptr<GameSession> GameSession::Prepare(const RunnerOptions& options, std::string& error) {
+Result<std::unique_ptr<GameSession>> GameSession::Prepare(const RunnerOptions& options) {
     RegisterGameSceneRunnerHooks();
     RegisterRunnerActions();
     std::unique_ptr<GameSession> s(new GameSession());
@@ -439,16 +386,13 @@ std::unique_ptr<GameSession> GameSession::Prepare(const RunnerOptions& options, 
     m.options = options;
     g_active = &m;
 
-    if (!options.scenarioPath.empty()) {
-        error = LoadScenario(options.scenarioPath, m.steps);
-        if (!error.empty()) return nullptr;
-    }
+    if (!options.scenarioPath.empty())
+        if (Status loaded = LoadScenario(options.scenarioPath, m.scenario, m.steps); !loaded) return loaded;
     for (const auto& [name, value] : options.settings) {
         if (!FindSetting(name)) {
             std::string known;
             for (const std::string& n : SettingNames()) known += (known.empty() ? "" : ", ") + n;
-            error = "--set: unknown setting \"" + name + "\" (known: " + known + ")";
-            return nullptr;
+            return Fail("--set: unknown setting \"" + name + "\" (known: " + known + ")");
         }
     }
 
@@ -457,8 +401,7 @@ std::unique_ptr<GameSession> GameSession::Prepare(const RunnerOptions& options, 
         PreferenceStore::OpenInMemory();
         Log::Warning("No data folder found: settings and progress are kept in memory for this run only");
     } else if (!PreferenceStore::Open(prefs) && !options.prefsPath.empty()) {
-        error = "--prefs: cannot use " + options.prefsPath + " as the preference store";
-        return nullptr;
+        return Fail("--prefs: cannot use " + options.prefsPath + " as the preference store");
     }
 
     Time::Reset();
@@ -468,7 +411,7 @@ std::unique_ptr<GameSession> GameSession::Prepare(const RunnerOptions& options, 
     return s;
 }
 
-bool GameSession::BuildInto(Scene& scene, std::string& error) {
+Status GameSession::BuildInto(Scene& scene) {
     Impl& m = *impl_;
     m.scene = &scene;
     std::string settingError;
@@ -481,26 +424,24 @@ bool GameSession::BuildInto(Scene& scene, std::string& error) {
             }
         }
     });
-    error = settingError;
-    if (!error.empty()) return false;
+    if (!settingError.empty()) return Fail(settingError);
     // The actions' own checks, now that the scene exists: the packs and levels of the catalogue
     // are known only now. Still before the first frame.
     double lastAt = 0;
     for (const Step& step : m.steps) {
-        if (std::string e = CheckStep(step.data, lastAt, true); !e.empty()) {
-            error = "scenario " + m.options.scenarioPath + ", step " + std::to_string(step.index) + ": " + e;
-            return false;
-        }
+        if (std::string e = CheckStep(step.data.json(), lastAt, true); !e.empty())
+            return Fail(StepFault(step, e));
         lastAt = step.at;
     }
-    return true;
+    return Status();
 }
 
-std::unique_ptr<GameSession> GameSession::Create(const RunnerOptions& options, std::string& error) {
-    std::unique_ptr<GameSession> s = Prepare(options, error);
-    if (!s) return nullptr;
+Result<std::unique_ptr<GameSession>> GameSession::Create(const RunnerOptions& options) {
+    Result<std::unique_ptr<GameSession>> prepared = Prepare(options);
+    if (!prepared) return prepared;
+    std::unique_ptr<GameSession> s = std::move(prepared).value();
     s->impl_->ownScene = std::make_unique<Scene>();
-    if (!s->BuildInto(*s->impl_->ownScene, error)) return nullptr;
+    if (Status built = s->BuildInto(*s->impl_->ownScene); !built) return built;
     return s;
 }
 
@@ -514,7 +455,7 @@ bool GameSession::RunDueSteps() {
         m.runningStep = step.index;
         std::string e;
         try {
-            e = a ? a->run(step.data) : "the action is no longer known";
+            e = a ? a->run(step.data.json()) : "the action is no longer known";
         } catch (const std::exception& ex) {
             e = ex.what();
         }
@@ -629,7 +570,7 @@ int WriteReport(const GameSession& session, const RunnerOptions& options, std::o
     if (options.reportPath == "-") {
         out << report;
         out.flush();
-        return 0;
+        return kExitOk;
     }
     std::ofstream file(options.reportPath, std::ios::binary | std::ios::trunc);
     if (file) file << report;
@@ -637,25 +578,25 @@ int WriteReport(const GameSession& session, const RunnerOptions& options, std::o
     if (!file) {
         err << "demolab: cannot write the report to " << options.reportPath << ": " << std::strerror(errno)
             << "\n";
-        return 1;
+        return kExitReportNotWritten;
     }
-    return 0;
+    return kExitOk;
 }
 
 int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
     Application::isHeadless = true;
-    std::string error;
-    std::unique_ptr<GameSession> session = GameSession::Create(options, error);
-    if (!session) {
-        err << "demolab: " << error << "\n";
-        return 2;
+    Result<std::unique_ptr<GameSession>> created = GameSession::Create(options);
+    if (!created) {
+        err << "demolab: " << created.message() << "\n";
+        return kExitBadInput;
     }
+    std::unique_ptr<GameSession> session = std::move(created).value();
     const long long frames = session->plannedFrames();
     for (long long i = 0; i < frames; ++i)
         if (!session->Tick(kHeadlessFrameSeconds)) break;
     if (!session->error().empty()) {
         err << "demolab: " << session->error() << "\n";
-        return 2;
+        return kExitBadInput;
     }
     return WriteReport(*session, options, out, err);
 }

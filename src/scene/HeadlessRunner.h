@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace demolab {
 
 class Scene;
@@ -31,9 +33,17 @@ struct RunnerOptions {
     int windowHeight = 0;
 };
 
-// Parses the arguments after the program name. Returns "" or a message saying what is wrong.
-std::string ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out);
+// Parses the arguments after the program name; the failure says what is wrong.
+Status ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out);
 std::string RunnerUsage();
+
+// The process exit status of a run. Tests and scripts rely on these values.
+inline constexpr int kExitOk = 0;
+// The report could not be written (a windowed run also gives 1 when it could open no window or
+// could not write its screenshot).
+inline constexpr int kExitReportNotWritten = 1;
+// A bad option or value, a scenario that cannot be read or is malformed, or a step that failed.
+inline constexpr int kExitBadInput = 2;
 
 inline constexpr float kHeadlessFrameSeconds = 1.f / 60.f;
 // --window: the window's own minimum, and a size no display or frame buffer goes beyond.
@@ -47,12 +57,12 @@ inline constexpr double kDemoSeconds = 10.0;
 class GameSession {
   public:
     // Opens the preference store, seeds the random numbers, loads the scenario, builds the scene and
-    // applies the settings. Null with `error` set when an option or the scenario file is bad.
-    static std::unique_ptr<GameSession> Create(const RunnerOptions& options, std::string& error);
+    // applies the settings. Fails with the message when an option or the scenario file is bad.
+    static Result<std::unique_ptr<GameSession>> Create(const RunnerOptions& options);
     // The same in two halves, for a scene owned elsewhere (the windowed game): Prepare checks the
     // options and files and opens the store; BuildInto builds the game scene into `scene`.
-    static std::unique_ptr<GameSession> Prepare(const RunnerOptions& options, std::string& error);
-    bool BuildInto(Scene& scene, std::string& error);
+    static Result<std::unique_ptr<GameSession>> Prepare(const RunnerOptions& options);
+    Status BuildInto(Scene& scene);
     // Runs the scenario steps due by the real clock (Time::unscaledTime). False once a step failed
     // (error() says why) or the run is over.
     bool RunDueSteps();
@@ -90,12 +100,12 @@ class GameSession {
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes the report where the options say; returns 0, or 1 when it could not be written.
+// Writes the report where the options say; returns kExitOk, or kExitReportNotWritten.
 int WriteReport(const GameSession& session, const RunnerOptions& options, std::ostream& out,
                 std::ostream& err);
 
-// The whole headless run; returns the process exit status (0 ok, 1 the report could not be
-// written, 2 bad input). Messages go to `err`, a "-" report to `out`.
+// The whole headless run; returns the process exit status (kExitOk, kExitReportNotWritten,
+// kExitBadInput). Messages go to `err`, a "-" report to `out`.
 int RunHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace demolab

@@ -13,6 +13,7 @@
 #include "destruction/DebriMeshCombiner.h"
 #include "destruction/Destructable.h"
 #include "destruction/DestructableSupport.h"
+#include "game/AuthoredDefaults.h"
 #include "game/CampaignManager.h"
 #include "game/Catalogue.h"
 #include "game/LevelContent.h"
@@ -20,6 +21,7 @@
 #include "game/MapEndBox.h"
 #include "game/MapManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -29,13 +31,13 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "player/PlayerPrefKeys.h"
 #include "scene/RunnerRegistry.h"
 
 namespace demolab {
 
 namespace {
 
-constexpr int kGroundLayer = 4;
 constexpr float kGroundThickness = 10.f;
 // Metres an intact block may sit from where it was built and still count as in place: half a block.
 constexpr float kDisplacedDistance = 0.5f;
@@ -47,7 +49,8 @@ class DebrisAmountStarter : public Component {
   public:
     void Awake() override {
         if (DebriManager::instance)
-            DebriManager::instance->SetNewDestructionResolution(PreferenceStore::GetInt("DebrisPerBlock", 4));
+            DebriManager::instance->SetNewDestructionResolution(
+                PreferenceStore::GetInt(prefkeys::kDebrisPerBlock, defaults::kDebrisPerBlock));
     }
 };
 
@@ -105,19 +108,6 @@ nlohmann::json Vec(const Vector3& v) {
 // Metres or metres per second: far beyond any level or weapon, and well inside a float.
 constexpr double kMaxStepComponent = 1e6;
 
-std::string ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
-    auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
-    if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
-    for (int i = 0; i < 3; ++i) {
-        const auto& e = (*it)[static_cast<size_t>(i)];
-        if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxStepComponent))
-            return std::string("\"") + field + "\" must be [x, y, z] of numbers from -1000000 to 1000000";
-        out[i] = e.get<float>();
-    }
-    return "";
-}
-
 int PackCount() {
     MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
     return mm ? static_cast<int>(mm->mappacks.size()) : -1;
@@ -173,7 +163,7 @@ std::string RunStartLevel(const nlohmann::json&) {
 
 std::string RunBreakBlock(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "point", kMaxStepComponent, p); !e.empty()) return e;
     DebriManager* dm = DebriManager::instance;
     if (!dm) return "there is no debris manager";
     Destructable* best = nullptr;
@@ -195,8 +185,8 @@ std::string RunBreakBlock(const nlohmann::json& step) {
 
 std::string RunImpulse(const nlohmann::json& step) {
     Vector3 p(0.f), v(0.f);
-    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
-    if (std::string e = ReadVector(step, "velocity", v); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "point", kMaxStepComponent, p); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "velocity", kMaxStepComponent, v); !e.empty()) return e;
     const float radius = step["radius"].get<float>();
     std::unordered_set<Rigidbody*> seen;
     bool releasedBlocks = false;
@@ -218,14 +208,14 @@ std::string RunImpulse(const nlohmann::json& step) {
 
 std::string CheckImpulse(const nlohmann::json& step) {
     Vector3 tmp(0.f);
-    if (std::string e = ReadVector(step, "point", tmp); !e.empty()) return e;
-    if (std::string e = ReadVector(step, "velocity", tmp); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "point", kMaxStepComponent, tmp); !e.empty()) return e;
+    if (std::string e = ReadVector(step, "velocity", kMaxStepComponent, tmp); !e.empty()) return e;
     return CheckNumber(step, "radius", 0.0, 1e4);
 }
 
 std::string CheckPoint(const nlohmann::json& step) {
     Vector3 tmp(0.f);
-    return ReadVector(step, "point", tmp);
+    return ReadVector(step, "point", kMaxStepComponent, tmp);
 }
 
 nlohmann::json LevelSection() {
@@ -352,7 +342,7 @@ LevelSystemsObjects AddLevelSystems(const CatalogueData& data) {
     out.debrisManager->AddComponent<PhysicsStepRecorder>();
 
     out.ground = Asleep("GroundCollider");
-    out.ground->set_layer(kGroundLayer);
+    out.ground->set_layer(layers::kGround);
     const Bounds& box = c.levelBox;
     out.ground->transform()->SetPosition(
         Vector3(box.center.x, c.groundY - kGroundThickness * 0.5f, box.center.z));
@@ -360,7 +350,7 @@ LevelSystemsObjects AddLevelSystems(const CatalogueData& data) {
 
     for (size_t i = 0; i < c.mapEnds.size(); ++i) {
         GameObject* end = Asleep("MapEnd");
-        end->set_layer(kIgnoreRaycastLayer);
+        end->set_layer(layers::kIgnoreRaycast);
         end->transform()->SetPosition(c.mapEnds[i].center);
         auto* col = end->AddComponent<BoxCollider>();
         col->set_size(c.mapEnds[i].size);

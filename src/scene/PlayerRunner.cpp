@@ -37,19 +37,6 @@ nlohmann::json Vec(const Vector3& v) {
     return nlohmann::json::array({v.x, v.y, v.z});
 }
 
-std::string ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
-    auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
-    if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
-    for (size_t i = 0; i < 3; ++i) {
-        const auto& e = (*it)[i];
-        if (!e.is_number() || !std::isfinite(e.get<double>()))
-            return std::string("\"") + field + "\" must be [x, y, z] of numbers";
-        out[static_cast<int>(i)] = e.get<float>();
-    }
-    return "";
-}
-
 PlayerController* Controller() {
     if (PlayerController::instance) return PlayerController::instance;
     Scene* s = Scene::Current();
@@ -67,8 +54,8 @@ std::string CheckAim(const nlohmann::json& step) {
     if (std::string e = CheckVector(step, "from", kMaxPosition); !e.empty()) return e;
     if (std::string e = CheckVector(step, "look_at", kMaxPosition); !e.empty()) return e;
     Vector3 a(0.f), b(0.f);
-    ReadVector(step, "from", a);
-    ReadVector(step, "look_at", b);
+    ReadVector(step, "from", kMaxPosition, a);
+    ReadVector(step, "look_at", kMaxPosition, b);
     if (glm::length(b - a) < kMinViewDistance) return "\"from\" and \"look_at\" must be apart";
     return "";
 }
@@ -76,8 +63,8 @@ std::string CheckAim(const nlohmann::json& step) {
 std::string RunAim(const nlohmann::json& step) {
     Vector3 from(0.f), at(0.f);
     if (std::string e = CheckAim(step); !e.empty()) return e;
-    ReadVector(step, "from", from);
-    ReadVector(step, "look_at", at);
+    ReadVector(step, "from", kMaxPosition, from);
+    ReadVector(step, "look_at", kMaxPosition, at);
     PlayerController* pc = Controller();
     if (!pc) return "there is no player controller";
     pc->PlaceViewpoint(from, at);
@@ -92,7 +79,7 @@ std::string CheckMove(const nlohmann::json& step) {
 
 std::string RunMove(const nlohmann::json& step) {
     Vector3 v(0.f);
-    ReadVector(step, "vector", v);
+    ReadVector(step, "vector", kMaxMoveKeys, v);
     PlayerController* pc = Controller();
     if (!pc) return "there is no player controller";
     pc->HoldMove(v, step["seconds"].get<float>());

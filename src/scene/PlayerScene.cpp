@@ -2,11 +2,13 @@
 
 #include "destruction/DebriManager.h"
 #include "fire/FlameEngine.h"
+#include "game/AuthoredDefaults.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -40,9 +42,7 @@ constexpr float kBodyRadius = 0.4f;
 constexpr float kBodyHeight = 1.6f;
 constexpr float kBodyFriction = 0.3f;
 constexpr float kEyeAboveCentre = 0.6f;  // m: the camera sits near the top of the capsule
-constexpr int kPlayerLayer = 8;          // the aim ray skips it
-
-constexpr int kDefaultDebrisPerBlock = 4;  // as the debris manager reads it when nothing is stored
+constexpr int kPlayerLayer = layers::kPlayer;
 
 constexpr float kFieldOfView = 55.f;
 constexpr float kFarClip = 700.f;
@@ -315,7 +315,7 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
     SetUp(cfg->camSpeed, "CamSpeed", 3.5f, speed.slider);
     SetUp(cfg->flamesParticles, "FlamesParticles", 1.f, flames.slider);
     cfg->debrisAmount.name = prefkeys::kDebrisPerBlock;
-    cfg->debrisAmount.value = kDefaultDebrisPerBlock;
+    cfg->debrisAmount.value = defaults::kDebrisPerBlock;
     cfg->debrisAmount.slider = debris.slider;
     SetUp(cfg->effectsVolume, prefkeys::kFXV, VolumeController::kDefaultEffectsVolume, volume.slider);
     SetUp(cfg->fpsLimit60, "Fps60", true, fps);

@@ -101,6 +101,13 @@ std::string CheckVector(const nlohmann::json& step, const char* field, double ma
     return "";
 }
 
+std::string ReadVector(const nlohmann::json& step, const char* field, double maxAbs, Vector3& out) {
+    if (std::string e = CheckVector(step, field, maxAbs); !e.empty()) return e;
+    const nlohmann::json& v = step[field];
+    out = Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    return "";
+}
+
 void RegisterSetting(const std::string& name, SettingFn set) {
     R().settings[name] = std::move(set);
 }

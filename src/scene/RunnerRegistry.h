@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Math.h"
+
 namespace demolab {
 
 // ---- report: each section becomes a top-level key of the run's JSON report.
@@ -33,6 +35,8 @@ std::string CheckBool(const nlohmann::json& step, const char* field);
 std::string CheckString(const nlohmann::json& step, const char* field);
 // [x, y, z] of numbers within +-maxAbs.
 std::string CheckVector(const nlohmann::json& step, const char* field, double maxAbs);
+// CheckVector, then the vector into `out` when it passed.
+std::string ReadVector(const nlohmann::json& step, const char* field, double maxAbs, Vector3& out);
 
 // ---- settings: `--set Component.field=value` overrides an authored value of a scene singleton.
 // Setters run after the scene's objects exist and before any of them wakes, as authored values do.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Widgets.h"
 
@@ -28,7 +29,7 @@ inline Rect Fill() {
     return {{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.f, 0.f}};
 }
 
-inline constexpr int kUILayer = 5;
+inline constexpr int kUILayer = layers::kUi;
 inline const Color kPanelColor{0.08f, 0.09f, 0.12f, 0.85f};
 inline const Color kButtonColor{0.12f, 0.14f, 0.18f, 0.85f};
 

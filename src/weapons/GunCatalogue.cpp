@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "explosives/BlastContent.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "weapons/WeaponTemplates.h"
@@ -15,156 +17,80 @@ namespace demolab {
 
 namespace {
 
-using nlohmann::json;
-
 constexpr float kMaxTableValue = 1e6f;  // far above any authored blast, well inside a float
 constexpr float kMaxSpeed = 280.f;      // m/s: under the physics layer's speed cap
 
-struct Ctx {
-    const std::string& file;
-    std::string gun;
-    std::string Where(const std::string& field) const {
-        return file + ": gun \"" + gun + "\", field \"" + field + "\"";
-    }
-};
+// An optional name field that must be one of `names` (in enum order); a missing one keeps `out`.
+template <typename Enum, size_t N>
+Status ReadNamed(const JsonValue& v, const char* const (&names)[N], Enum& out) {
+    if (!v.exists()) return Status();
+    Result<std::string> text = v.Text();
+    if (text)
+        for (size_t i = 0; i < N; ++i)
+            if (text.value() == names[i]) {
+                out = static_cast<Enum>(i);
+                return Status();
+            }
+    std::string list;
+    for (size_t i = 0; i < N; ++i) list += std::string(i ? (i + 1 == N ? " or " : ", ") : "") + names[i];
+    return Fail(v.Error("expected " + list + ", not " + v.Quoted()));
+}
 
-bool ReadTable(const json& e, const char* field, const Ctx& c, Param& out) {
-    auto it = e.find(field);
-    if (it == e.end() || !it->is_array() || it->size() != out.value.size()) {
-        Log::Error(c.Where(field) + ": expected six numbers");
-        return false;
-    }
+// Six numbers: the stat at each upgrade level.
+Status ReadTable(const JsonValue& e, const char* field, Param& out) {
+    const JsonValue t = e[field];
+    if (!t.isArray() || t.size() != out.value.size())
+        return Fail(t.Error("expected a list of " + std::to_string(out.value.size()) + " numbers, not " +
+                            t.Quoted()));
     for (size_t i = 0; i < out.value.size(); ++i) {
-        const json& v = (*it)[i];
-        if (!v.is_number() || !std::isfinite(v.get<double>()) || std::abs(v.get<double>()) > kMaxTableValue) {
-            Log::Error(c.Where(field) + ": value " + std::to_string(i) + " is not a number in range");
-            return false;
-        }
-        out.value[i] = v.get<float>();
+        Result<double> v = t[i].Number(-kMaxTableValue, kMaxTableValue);
+        if (!v) return v.status();
+        out.value[i] = static_cast<float>(v.value());
     }
-    return true;
+    return Status();
 }
 
-bool ReadInt(const json& e, const char* field, const Ctx& c, int& out, int min, int max) {
-    auto it = e.find(field);
-    if (it == e.end()) return true;  // the record's default
-    if (!it->is_number_integer() || it->get<long long>() < min || it->get<long long>() > max) {
-        Log::Error(c.Where(field) + ": expected a whole number from " + std::to_string(min) + " to " +
-                   std::to_string(max));
-        return false;
-    }
-    out = it->get<int>();
-    return true;
-}
-
-bool ReadType(const json& e, const Ctx& c, WeaponType& out) {
-    static const char* names[] = {"Missile", "Velcro", "Bomb", "Lightning", "OnTerrain"};
-    auto it = e.find("type");
-    if (it != e.end() && it->is_string())
-        for (int i = 0; i < 5; ++i)
-            if (it->get<std::string>() == names[i]) {
-                out = static_cast<WeaponType>(i);
-                return true;
-            }
-    Log::Error(c.Where("type") + ": expected Missile, Velcro, Bomb, Lightning or OnTerrain");
-    return false;
-}
-
-bool ReadFlight(const json& e, const Ctx& c, FlightSpec& f) {
-    auto it = e.find("flight");
-    if (it == e.end()) return true;
-    if (!it->is_object()) {
-        Log::Error(c.Where("flight") + ": expected an object");
-        return false;
-    }
-    static const char* patterns[] = {"Stright", "OneShot", "FallFly", "Fireworks"};
-    if (auto p = it->find("pattern"); p != it->end()) {
-        bool ok = false;
-        for (int i = 0; i < 4 && p->is_string(); ++i)
-            if (p->get<std::string>() == patterns[i]) {
-                f.pattern = static_cast<ChargeType>(i);
-                ok = true;
-            }
-        if (!ok) {
-            Log::Error(c.Where("flight.pattern") + ": expected Stright, OneShot, FallFly or Fireworks");
-            return false;
-        }
-    }
-    auto number = [&](const char* name, float& out, float min, float max) {
-        auto n = it->find(name);
-        if (n == it->end()) return true;
-        if (!n->is_number() || !(n->get<double>() >= min && n->get<double>() <= max)) {
-            Log::Error(c.Where(std::string("flight.") + name) + ": expected a number from " +
-                       std::to_string(min) + " to " + std::to_string(max));
-            return false;
-        }
-        out = n->get<float>();
-        return true;
-    };
+Status ReadFlight(const JsonValue& e, FlightSpec& f) {
+    const JsonValue fl = e["flight"];
+    if (!fl.exists()) return Status();
+    if (!fl.isObject()) return Fail(fl.Error("expected an object"));
+    static const char* const patterns[] = {"Stright", "OneShot", "FallFly", "Fireworks"};
+    if (Status s = ReadNamed(fl["pattern"], patterns, f.pattern); !s) return s;
     // Thrusting patterns stop at ten times their speed. A fireworks rocket gains only a third of its
     // speed a second from a fifth of it, so it leaves the map long before that: twice the limit.
-    const float speedCap = f.pattern == ChargeType::OneShot     ? kMaxSpeed
+    const float maxSpeed = f.pattern == ChargeType::OneShot     ? kMaxSpeed
                            : f.pattern == ChargeType::Fireworks ? kMaxSpeed / 5.f
                                                                 : kMaxSpeed / 10.f;
-    if (!number("speed", f.speed, 0.f, speedCap)) return false;
-    if (!number("mass", f.mass, 0.05f, 500.f)) return false;
-    if (auto g = it->find("gravity"); g != it->end()) {
-        if (!g->is_boolean()) {
-            Log::Error(c.Where("flight.gravity") + ": expected true or false");
-            return false;
-        }
-        f.gravity = g->get<bool>();
-    }
-    return true;
+    if (Status s = fl.Read("speed", f.speed, 0.f, maxSpeed); !s) return s;
+    if (Status s = fl.Read("mass", f.mass, 0.05f, 500.f); !s) return s;
+    return fl.Read("gravity", f.gravity);
 }
 
-bool ReadIcon(const json& e, const Ctx& c, std::vector<IconShape>& out) {
-    auto it = e.find("icon");
-    if (it == e.end()) return true;
-    if (!it->is_array()) {
-        Log::Error(c.Where("icon") + ": expected a list of shapes");
-        return false;
-    }
-    auto vec = [](const json& v, size_t n, float* dst) {
-        if (!v.is_array() || v.size() != n) return false;
-        for (size_t i = 0; i < n; ++i) {
-            if (!v[i].is_number()) return false;
-            dst[i] = v[i].get<float>();
-        }
-        return true;
-    };
-    for (size_t i = 0; i < it->size(); ++i) {
-        const json& s = (*it)[i];
+Status ReadIcon(const JsonValue& e, std::vector<IconShape>& out) {
+    const JsonValue icon = e["icon"];
+    if (!icon.exists()) return Status();
+    if (!icon.isArray()) return Fail(icon.Error("expected a list of shapes"));
+    static const char* const kinds[] = {"rect", "round", "circle", "ring"};
+    for (size_t i = 0; i < icon.size(); ++i) {
+        const JsonValue s = icon[i];
+        if (!s.isObject()) return Fail(s.Error("expected a shape object"));
         IconShape shape;
-        const std::string kind = s.is_object() && s.contains("shape") && s["shape"].is_string()
-                                     ? s["shape"].get<std::string>()
-                                     : "";
-        if (kind == "rect")
-            shape.kind = IconShape::Kind::Rect;
-        else if (kind == "round")
-            shape.kind = IconShape::Kind::Round;
-        else if (kind == "circle")
-            shape.kind = IconShape::Kind::Circle;
-        else if (kind == "ring")
-            shape.kind = IconShape::Kind::Ring;
-        else {
-            Log::Error(c.Where("icon") + ": shape " + std::to_string(i) +
-                       " must be rect, round, circle or ring");
-            return false;
-        }
+        if (!s["shape"].exists())
+            return Fail(s["shape"].Error("missing; expected rect, round, circle or ring"));
+        if (Status r = ReadNamed(s["shape"], kinds, shape.kind); !r) return r;
         float at[2], size[2], col[4];
-        if (!vec(s.value("at", json()), 2, at) || !vec(s.value("size", json()), 2, size) ||
-            !vec(s.value("color", json()), 4, col)) {
-            Log::Error(c.Where("icon") + ": shape " + std::to_string(i) +
-                       " needs at [x, y], size [w, h], color [r, g, b, a]");
-            return false;
+        for (auto [key, dst, n] :
+             {std::tuple<const char*, float*, size_t>{"at", at, 2}, {"size", size, 2}, {"color", col, 4}}) {
+            if (!s[key].exists())
+                return Fail(s[key].Error("missing; expected a list of " + std::to_string(n) + " numbers"));
+            if (Status r = s.ReadNumbers(key, dst, n, n); !r) return r;
         }
         shape.center = {at[0], at[1]};
         shape.size = {size[0], size[1]};
         shape.color = {col[0], col[1], col[2], col[3]};
         out.push_back(shape);
     }
-    return true;
+    return Status();
 }
 
 Ref<GameObject> EffectNamed(const std::string& name) {
@@ -176,65 +102,82 @@ Ref<GameObject> EffectNamed(const std::string& name) {
     return b->mediumEffect;
 }
 
-GunPtr ReadGun(const json& e, const std::string& file, size_t index, Transform* holder) {
-    Ctx c{file, std::string(1, '#').append(std::to_string(index))};
-    if (!e.is_object()) {
-        Log::Error(file + ": gun " + std::to_string(index) + " is not an object");
-        return nullptr;
-    }
-    if (!e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty()) {
-        Log::Error(c.Where("name") + ": expected a name");
-        return nullptr;
-    }
-    auto gun = std::make_shared<Gun>();
-    gun->gunName = e["name"].get<std::string>();
-    c.gun = gun->gunName;
-    gun->sprite = gun->gunName;
-    if (!ReadType(e, c, gun->type)) return nullptr;
+// What a gun's entry says about the objects built for it.
+struct GunParts {
+    std::string templateName;
+    std::string effect = "medium";
+    FlightSpec flight;
+};
+
+Status ReadGun(const JsonValue& e, Gun& gun, GunParts& parts) {
+    if (!e.isObject()) return Fail(e.Error("expected a gun object"));
+    Result<std::string> name = e["name"].Text();
+    if (!name) return name.status();
+    if (name.value().empty()) return Fail(e["name"].Error("expected a name"));
+    gun.gunName = gun.sprite = name.value();
+    static const char* const types[] = {"Missile", "Velcro", "Bomb", "Lightning", "OnTerrain"};
+    if (!e["type"].exists())
+        return Fail(e["type"].Error("missing; expected Missile, Velcro, Bomb, Lightning or OnTerrain"));
+    if (Status s = ReadNamed(e["type"], types, gun.type); !s) return s;
     const char* tables[] = {"radius", "force", "duration", "potentialForce"};
     for (size_t i = 0; i < 4; ++i)
-        if (!ReadTable(e, tables[i], c, gun->stats[i])) return nullptr;
-    if (!ReadInt(e, "unlockPrice", c, gun->unlockPrice, 0, 100000) ||
-        !ReadInt(e, "firepower", c, gun->firepower, 0, 100000) ||
-        !ReadInt(e, "priceExtraAmount", c, gun->priceExtraAmount, 0, 100000))
-        return nullptr;
-    if (!ReadIcon(e, c, gun->icon)) return nullptr;
-    FlightSpec flight;
-    if (!ReadFlight(e, c, flight)) return nullptr;
-    const std::string kind = e.value("template", std::string());
-    GameObject* tmpl = holder ? MakeWeaponTemplate(kind, flight, holder, gun) : nullptr;
-    if (holder && !tmpl) {
-        Log::Error(c.Where("template") + ": no weapon template named \"" + kind + "\"");
-        return nullptr;
-    }
-    if (tmpl) tmpl->set_name(gun->gunName);
-    gun->placeTemplate = tmpl;
-    gun->explosionTemplate = EffectNamed(e.value("effect", std::string("medium")));
-    gun->priceCampaign = gun->lastPriceCampaign = gun->firepower;
-    return gun;
+        if (Status s = ReadTable(e, tables[i], gun.stats[i]); !s) return s;
+    for (auto [field, out] : {std::pair<const char*, int*>{"unlockPrice", &gun.unlockPrice},
+                              {"firepower", &gun.firepower},
+                              {"priceExtraAmount", &gun.priceExtraAmount}})
+        if (Status s = e.Read(field, *out, 0, 100000); !s) return s;
+    if (Status s = ReadIcon(e, gun.icon); !s) return s;
+    if (Status s = ReadFlight(e, parts.flight); !s) return s;
+    if (Status s = e.Read("template", parts.templateName); !s) return s;
+    return e.Read("effect", parts.effect);
 }
 
 }  // namespace
 
 std::vector<GunPtr> ParseGunCatalogue(const std::string& text, const std::string& file, Transform* holder) {
     std::vector<GunPtr> out;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("guns") || !doc["guns"].is_array()) {
-        Log::Error(file + ": expected an object with a list \"guns\"");
+    const std::string none = "; there are no weapons";
+    Result<JsonDocument> doc = JsonDocument::Parse(text, file);
+    if (!doc) {
+        Log::Error(doc.message() + none);
         return out;
     }
-    const json& guns = doc["guns"];
+    const JsonValue root = doc->root();
+    const JsonValue guns = root["guns"];
+    if (!root.isObject() || !guns.isArray()) {
+        Log::Error(root.Error("expected an object with a list \"guns\"") + none);
+        return out;
+    }
     for (size_t i = 0; i < guns.size(); ++i) {
-        GunPtr g = ReadGun(guns[i], file, i, holder);
-        if (!g) continue;
-        bool duplicate = false;
-        for (const GunPtr& o : out) duplicate = duplicate || o->gunName == g->gunName;
-        if (duplicate) {
-            // The name is the key of the gun's stored state: two guns may not share it.
-            Log::Error(file + ": gun \"" + g->gunName + "\" is listed twice; the second is skipped");
+        const JsonValue e = guns[i];
+        auto gun = std::make_shared<Gun>();
+        GunParts parts;
+        if (Status s = ReadGun(e, *gun, parts); !s) {
+            const std::string which = gun->gunName.empty() ? std::to_string(i) : "\"" + gun->gunName + "\"";
+            Log::Error(s.message() + "; gun " + which + " left out");
             continue;
         }
-        out.push_back(std::move(g));
+        bool duplicate = false;
+        for (const GunPtr& o : out) duplicate = duplicate || o->gunName == gun->gunName;
+        if (duplicate) {
+            // The name is the key of the gun's stored state: two guns may not share it.
+            Log::Error(
+                e["name"].Error("gun \"" + gun->gunName + "\" is listed twice; the second is left out"));
+            continue;
+        }
+        // Built only for a gun that is kept: a template is a scene object.
+        GameObject* tmpl =
+            holder ? MakeWeaponTemplate(parts.templateName, parts.flight, holder, gun) : nullptr;
+        if (holder && !tmpl) {
+            Log::Error(e["template"].Error("no weapon template named \"" + parts.templateName + "\"; gun \"" +
+                                           gun->gunName + "\" left out"));
+            continue;
+        }
+        if (tmpl) tmpl->set_name(gun->gunName);
+        gun->placeTemplate = tmpl;
+        gun->explosionTemplate = EffectNamed(parts.effect);
+        gun->priceCampaign = gun->lastPriceCampaign = gun->firepower;
+        out.push_back(std::move(gun));
     }
     return out;
 }
@@ -242,12 +185,12 @@ std::vector<GunPtr> ParseGunCatalogue(const std::string& text, const std::string
 std::vector<GunPtr> LoadGunCatalogue(const std::string& contentDir, Transform* holder) {
     const std::string file = contentDir + "/guns/guns.json";
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::stringstream ss;
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad()) {
         Log::Error(file + ": cannot be read; there are no weapons");
         return {};
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     return ParseGunCatalogue(ss.str(), file, holder);
 }
 

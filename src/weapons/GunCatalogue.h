@@ -10,8 +10,8 @@ namespace demolab {
 
 class Transform;
 
-// Parses the catalogue text. Never throws: a broken entry is reported with Log::Error (file, gun
-// and field) and skipped; a file that cannot be read gives an empty catalogue and an error line.
+// Parses the catalogue text. Never throws: a broken entry is reported with Log::Error (file, line,
+// column and field) and skipped; a file that cannot be read gives an empty catalogue and an error line.
 std::vector<GunPtr> ParseGunCatalogue(const std::string& text, const std::string& file, Transform* holder);
 std::vector<GunPtr> LoadGunCatalogue(const std::string& contentDir, Transform* holder);
 

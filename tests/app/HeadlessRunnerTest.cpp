@@ -36,10 +36,9 @@ struct HeadlessRunnerTest : ::testing::Test {
         args.insert(args.end(), {"--prefs", prefs.path()});
         RunnerOptions o;
         RunResult r;
-        const std::string e = ParseRunnerArgs(args, o);
-        if (!e.empty()) {
-            r.status = 2;
-            r.err = e;
+        if (Status parsed = ParseRunnerArgs(args, o); !parsed) {
+            r.status = kExitBadInput;
+            r.err = parsed.message();
             return r;
         }
         std::ostringstream out, err;
@@ -119,7 +118,7 @@ TEST_F(HeadlessRunnerTest, BadOptionsAreRefusedWithAMessage) {
     };
     for (const Case& c : cases) {
         RunnerOptions o;
-        EXPECT_EQ(ParseRunnerArgs(c.args, o), c.message) << c.args[0];
+        EXPECT_EQ(ParseRunnerArgs(c.args, o).message(), c.message) << c.args[0];
     }
 }
 
@@ -205,67 +204,75 @@ TEST_F(HeadlessRunnerTest, WithoutALengthTheRunLastsUntilAfterTheLastStep) {
 TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
     struct Case {
         std::string text;
-        const char* message;  // after "demolab: scenario FILE"
+        const char* message;  // after "demolab: scenario FILE": the line and column, then the step or field
     } cases[] = {
-        {R"([{"at": 1, "do": "speed", "level": 2},)", " is not valid JSON: "},
-        {R"({"at": 1, "do": "quit"})", " must be a JSON array of steps\n"},
+        {R"([{"at": 1, "do": "speed", "level": 2},)",
+         ":1:39: [1]: not valid JSON: syntax error while parsing value - unexpected end of input"},
+        {R"({"at": 1, "do": "quit"})", ":1:1: must be a JSON array of steps\n"},
         {R"([{"at": 0, "do": "quit"}, 7])",
-         ", step 1: a step must be an object like {\"at\": 1.5, \"do\": \"speed\", ...}\n"},
+         ":1:27: step 1: a step must be an object like {\"at\": 1.5, \"do\": \"speed\", ...}\n"},
         {R"([{"at": 0, "do": "speed", "level": 2}, {"at": 1, "do": "demolish"}])",
-         ", step 1: unknown action \"demolish\" (known: "},
-        {R"([{"at": 1, "do": "speed"}])", ", step 0: \"speed\" needs the field \"level\"\n"},
-        {R"([{"at": 1, "do": "speed", "level": 7}])", ", step 0: \"level\" must be from 1 to 5, not 7\n"},
-        {R"([{"at": 1, "do": "speed", "level": 2.5}])", ", step 0: \"level\" must be a whole number\n"},
-        {R"([{"at": 1, "do": "freeze", "on": 1}])", ", step 0: \"on\" must be true or false\n"},
-        {R"([{"at": -1, "do": "quit"}])", ", step 0: \"at\" must be from 0 to 1000000, not -1\n"},
-        {R"([{"do": "quit"}])", ", step 0: missing field \"at\"\n"},
+         ":1:40: step 1: unknown action \"demolish\" (known: "},
+        {R"([{"at": 1, "do": "speed"}])", ":1:2: step 0: \"speed\" needs the field \"level\"\n"},
+        {R"([{"at": 1, "do": "speed", "level": 7}])", ":1:2: step 0: \"level\" must be from 1 to 5, not 7\n"},
+        {R"([{"at": 1, "do": "speed", "level": 2.5}])", ":1:2: step 0: \"level\" must be a whole number\n"},
+        {R"([{"at": 1, "do": "freeze", "on": 1}])", ":1:2: step 0: \"on\" must be true or false\n"},
+        {R"([{"at": -1, "do": "quit"}])", ":1:2: step 0: \"at\" must be from 0 to 1000000, not -1\n"},
+        {R"([{"do": "quit"}])", ":1:2: step 0: missing field \"at\"\n"},
         {R"([{"at": 2, "do": "quit"}, {"at": 1, "do": "quit"}])",
-         ", step 1: steps must be in time order, but \"at\" 1 comes after 2.0\n"},
+         ":1:27: step 1: steps must be in time order, but \"at\" 1 comes after 2.0\n"},
         // Numbers a double cannot hold, and what JSON has no numbers for.
         {R"([{"at": 1e400, "do": "quit"}])",
-         ", step 0: the number 1e400 is larger than a number can be here (about 1.8e308)\n"},
+         ":1:9: [0].at: the number 1e400 is larger than a number can be here (about 1.8e308)\n"},
+        {"[{\"\xc3\xa9\": 1e400}]",
+         ":1:9: [0].\\xC3\\xA9: the number 1e400 is larger than a number can be here (about 1.8e308)\n"},
         {R"([{"at": 0, "do": "quit"}, {"at": 1, "do": "speed", "level": -1E+999}])",
-         ", step 1: the number -1E+999 is larger than a number can be here (about 1.8e308)\n"},
-        {R"([{"at": NaN, "do": "quit"}])", ", step 0 is not valid JSON: parse error at line 1, column 9"},
-        {R"([{"at": Infinity, "do": "quit"}])", ", step 0 is not valid JSON: "},
-        {R"([{"at": "NaN", "do": "quit"}])", ", step 0: \"at\" must be a number\n"},
-        {R"([{"at": true, "do": "quit"}])", ", step 0: \"at\" must be a number\n"},
-        {R"([{"at": 2e6, "do": "quit"}])", ", step 0: \"at\" must be from 0 to 1000000, not 2000000.0\n"},
+         ":1:61: [1].level: the number -1E+999 is larger than a number can be here (about 1.8e308)\n"},
+        {R"([{"at": NaN, "do": "quit"}])",
+         ":1:9: [0].at: not valid JSON: syntax error while parsing value - invalid literal; last read: "
+         "'\"at\": N'\n"},
+        {R"([{"at": Infinity, "do": "quit"}])", ":1:9: [0].at: not valid JSON: "},
+        {R"([{"at": "NaN", "do": "quit"}])", ":1:2: step 0: \"at\" must be a number\n"},
+        {R"([{"at": true, "do": "quit"}])", ":1:2: step 0: \"at\" must be a number\n"},
+        {R"([{"at": 2e6, "do": "quit"}])", ":1:2: step 0: \"at\" must be from 0 to 1000000, not 2000000.0\n"},
         {R"([{"at": 1, "do": "impulse", "point": [0, 1e300, 0], "radius": 2, "velocity": [0, 0, 0]}])",
-         ", step 0: \"point\" must be [x, y, z] of numbers from -1000000 to 1000000\n"},
+         ":1:2: step 0: \"point\" must be [x, y, z] of numbers from -1000000 to 1000000\n"},
         {R"([{"at": 1, "do": "break_block", "point": [0, "1", 0]}])",
-         ", step 0: \"point\" must be [x, y, z] of numbers from -1000000 to 1000000\n"},
-        {R"([{"at": 1, "do": "break_block", "point": {"x": 0}}])", ", step 0: \"point\" must be [x, y, z]\n"},
+         ":1:2: step 0: \"point\" must be [x, y, z] of numbers from -1000000 to 1000000\n"},
+        {R"([{"at": 1, "do": "break_block", "point": {"x": 0}}])",
+         ":1:2: step 0: \"point\" must be [x, y, z]\n"},
         // The runner's own actions.
         {R"([{"at": 1, "do": "aim", "from": [0, 5, -10]}])",
-         ", step 0: \"aim\" needs the field \"look_at\"\n"},
+         ":1:2: step 0: \"aim\" needs the field \"look_at\"\n"},
         {R"([{"at": 1, "do": "aim", "from": [0, 5, -10], "look_at": [0, 5, -10]}])",
-         ", step 0: \"from\" and \"look_at\" must be apart\n"},
+         ":1:2: step 0: \"from\" and \"look_at\" must be apart\n"},
         {R"([{"at": 1, "do": "aim", "from": [0, 5], "look_at": [0, 0, 0]}])",
-         ", step 0: \"from\" must be [x, y, z]\n"},
-        {R"([{"at": 1, "do": "screenshot", "file": 5}])", ", step 0: \"file\" must be a text\n"},
-        {R"([{"at": 1, "do": "screenshot", "file": ""}])", ", step 0: \"file\" needs a file name\n"},
+         ":1:2: step 0: \"from\" must be [x, y, z]\n"},
+        {R"([{"at": 1, "do": "screenshot", "file": 5}])", ":1:2: step 0: \"file\" must be a text\n"},
+        {R"([{"at": 1, "do": "screenshot", "file": ""}])", ":1:2: step 0: \"file\" needs a file name\n"},
         // Ranges that only the built scene knows.
         {R"([{"at": 1, "do": "select_level", "pack": 0, "level": 99}])",
-         ", step 0: \"level\" must be from 0 to 7, not 99\n"},
-        {R"([{"at": 1, "do": "select_pack", "pack": "one"}])", ", step 0: \"pack\" must be a whole number\n"},
+         ":1:2: step 0: \"level\" must be from 0 to 7, not 99\n"},
+        {R"([{"at": 1, "do": "select_pack", "pack": "one"}])",
+         ":1:2: step 0: \"pack\" must be a whole number\n"},
         // The form of the file and of its steps.
         {"", " is empty; write a JSON array of steps like [{\"at\": 1, \"do\": \"quit\"}]\n"},
         {" \n\t ", " is empty; "},
-        {"null", " must be a JSON array of steps\n"},
-        {R"("quit")", " must be a JSON array of steps\n"},
-        {R"([{"at": 1}])", ", step 0: missing field \"do\"\n"},
-        {R"([{"at": 1, "do": 5}])", ", step 0: \"do\" must be a text\n"},
-        {R"([{"at": 1, "do": "qu\u0007it"}])", ", step 0: unknown action \"qu\\u0007it\" (known: "},
+        {"null", ":1:1: must be a JSON array of steps\n"},
+        {R"("quit")", ":1:1: must be a JSON array of steps\n"},
+        {R"([{"at": 1}])", ":1:2: step 0: missing field \"do\"\n"},
+        {R"([{"at": 1, "do": 5}])", ":1:2: step 0: \"do\" must be a text\n"},
+        {R"([{"at": 1, "do": "qu\u0007it"}])", ":1:2: step 0: unknown action \"qu\\u0007it\" (known: "},
         {"[{\"at\": 1, \"do\": \"qu\xff\xfeit\"}]",
-         ", step 0 is not valid JSON: parse error at line 1, column 21: syntax error while parsing value - "
+         ":1:21: [0].do: not valid JSON: syntax error while parsing value - "
          "invalid string: ill-formed UTF-8 byte; last read: '\"qu\\xFF'\n"},
-        {"[{\"at\": 1, \"do\": \"quit\"}, \xc3\x28]", " is not valid JSON: "},
-        {"[{\"at\": 1, \"do\": \"" + std::string(100000, 'q') + "\xff\"}]", ", step 0 is not valid JSON: "},
+        {"[{\"at\": 1, \"do\": \"quit\"}, \xc3\x28]", ":1:27: [1]: not valid JSON: "},
+        {"[{\"at\": 1, \"do\": \"" + std::string(100000, 'q') + "\xff\"}]",
+         ":1:100019: [0].do: not valid JSON: "},
         {R"([{"at": 1, "do": "quit", "x": [[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]}])",
-         ", step 0: nested deeper than 16 levels; a step is a flat object\n"},
+         ":1:45: [0].x[0][0][0][0][0][0][0][0][0][0][0][0][0][0]: nested deeper than 16 levels\n"},
         {R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)",
-         ", step 0: nested deeper than 16 levels; a step is a flat object\n"},
+         ":1:17: [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]: nested deeper than 16 levels\n"},
     };
     for (const Case& c : cases) {
         const std::string file = Write("bad.json", c.text);
@@ -324,10 +331,10 @@ TEST_F(HeadlessRunnerTest, AimStepsPlaceTheViewAndHeadlessScreenshotsGoOn) {
                                                     shot + R"("},
         {"at": 0.6, "do": "speed", "level": 4}])");
     RunnerOptions o;
-    ASSERT_EQ(ParseRunnerArgs({"--frames", "60", "--scenario", file, "--prefs", prefs.path()}, o), "");
-    std::string error;
-    std::unique_ptr<GameSession> session = GameSession::Create(o, error);
-    ASSERT_TRUE(session) << error;
+    ASSERT_TRUE(ParseRunnerArgs({"--frames", "60", "--scenario", file, "--prefs", prefs.path()}, o).ok());
+    Result<std::unique_ptr<GameSession>> created = GameSession::Create(o);
+    ASSERT_TRUE(created) << created.message();
+    std::unique_ptr<GameSession> session = std::move(created).value();
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(session->Tick(kHeadlessFrameSeconds)) << session->error();
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
@@ -432,7 +439,7 @@ TEST_F(HeadlessRunnerTest, TheExecutableRunsReportsAndRefuses) {
     EXPECT_EQ(
         big.err,
         "demolab: scenario " + prefs.dir() +
-            "/big.json, step 0: the number 1e400 is larger than a number can be here (about 1.8e308)\n");
+            "/big.json:1:9: [0].at: the number 1e400 is larger than a number can be here (about 1.8e308)\n");
 
     RunResult shot = Exec({"--headless", "--screenshot", prefs.dir() + "/a.png"}, prefs.path());
     EXPECT_EQ(shot.status, 2);

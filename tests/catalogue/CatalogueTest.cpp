@@ -212,10 +212,9 @@ TEST_F(ShippedCatalogue, TheUnitBlockAndMapEndsAroundTheLevelBox) {
 TEST_F(ShippedCatalogue, MapTextRoundTripsForEveryLevel) {
     for (const PackDef& p : data_->packs) {
         for (const LevelDef& l : p.levels) {
-            std::vector<BlockRecord> back;
-            std::string error;
-            ASSERT_TRUE(ParseMapText(WriteMapText(l.blocks), back, error)) << error;
-            EXPECT_EQ(back, l.blocks) << l.name;
+            Result<std::vector<BlockRecord>> back = ParseMapText(WriteMapText(l.blocks));
+            ASSERT_TRUE(back) << back.message();
+            EXPECT_EQ(back.value(), l.blocks) << l.name;
         }
     }
 }
@@ -226,36 +225,31 @@ TEST(MapText, WritesAndReadsTheBuildersRecords) {
     const std::vector<BlockRecord> blocks = {{3, 1, -4, 2, 0}, {3, 2, -4, 2, 0}};
     EXPECT_EQ(WriteMapText(blocks), "3/1/-4/2/0|3/2/-4/2/0");
     EXPECT_EQ(WriteMapText({}), "");
-    std::vector<BlockRecord> back;
-    std::string error;
-    EXPECT_TRUE(ParseMapText("3/1/-4/2/0|3/2/-4/2/0", back, error));
-    EXPECT_EQ(back, blocks);
-    EXPECT_TRUE(ParseMapText("", back, error));
-    EXPECT_TRUE(back.empty());
+    EXPECT_EQ(ParseMapText("3/1/-4/2/0|3/2/-4/2/0").value(), blocks);
+    Result<std::vector<BlockRecord>> empty = ParseMapText("");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty.value().empty());
 }
 
 TEST(MapText, RejectsAnythingButFiveDecimalIntegers) {
     const struct {
         const char* text;
         const char* error;
-        size_t parsed;
     } cases[] = {
-        {"1/1/1/0/0|3/x/4/2/0", "record 1 '3/x/4/2/0': not an integer", 1},
-        {"1/1/1/0", "record 0 '1/1/1/0': expected 5 fields, found 4", 0},
-        {"1/1/1/0/0/0", "record 0 '1/1/1/0/0/0': expected 5 fields, found 6", 0},
-        {"+1/1/1/0/0", "record 0 '+1/1/1/0/0': not an integer", 0},
-        {" 1/1/1/0/0", "record 0 ' 1/1/1/0/0': not an integer", 0},
-        {"1/1/1/0/0|", "record 1 '': expected 5 fields, found 1", 1},
-        {"1//1/0/0", "record 0 '1//1/0/0': not an integer", 0},
-        {"1.5/1/1/0/0", "record 0 '1.5/1/1/0/0': not an integer", 0},
-        {"99999999999/1/1/0/0", "record 0 '99999999999/1/1/0/0': not an integer", 0},
+        {"1/1/1/0/0|3/x/4/2/0", "record 1 '3/x/4/2/0': not an integer"},
+        {"1/1/1/0", "record 0 '1/1/1/0': expected 5 fields, found 4"},
+        {"1/1/1/0/0/0", "record 0 '1/1/1/0/0/0': expected 5 fields, found 6"},
+        {"+1/1/1/0/0", "record 0 '+1/1/1/0/0': not an integer"},
+        {" 1/1/1/0/0", "record 0 ' 1/1/1/0/0': not an integer"},
+        {"1/1/1/0/0|", "record 1 '': expected 5 fields, found 1"},
+        {"1//1/0/0", "record 0 '1//1/0/0': not an integer"},
+        {"1.5/1/1/0/0", "record 0 '1.5/1/1/0/0': not an integer"},
+        {"99999999999/1/1/0/0", "record 0 '99999999999/1/1/0/0': not an integer"},
     };
     for (const auto& c : cases) {
-        std::vector<BlockRecord> out;
-        std::string error;
-        EXPECT_FALSE(ParseMapText(c.text, out, error)) << c.text;
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(out.size(), c.parsed) << c.text;
+        Result<std::vector<BlockRecord>> out = ParseMapText(c.text);
+        EXPECT_FALSE(out) << c.text;
+        EXPECT_EQ(out.message(), c.error);
     }
 }
 
@@ -320,7 +314,8 @@ TEST(CatalogueErrors, ABadRecordSkipsOnlyItsLevelAndNamesFileLineAndRecord) {
         content.Write("packs/pack0.json", ThreeLevelPack(c.map));
         LogCapture cap;
         const CatalogueData data = LoadCatalogue(content.dir());
-        const std::string expected = content.Path("packs/pack0.json") + ":6: level 'Broken' " + c.why;
+        const std::string expected =
+            content.Path("packs/pack0.json") + ":6:31: levels[1].map: " + c.why + "; level 'Broken' left out";
         EXPECT_TRUE(cap.Contains(expected)) << expected;
         EXPECT_EQ(cap.Count(LogLevel::Error), 1) << c.map;
         ASSERT_EQ(data.packs.size(), 1u);
@@ -343,7 +338,10 @@ TEST(CatalogueErrors, ABrokenPackFileIsSkippedAndTheNextPackStillLoads) {
     content.Write("packs/pack1.json", ThreeLevelPack("2/1/2/1/0"));
     LogCapture cap;
     const CatalogueData data = LoadCatalogue(content.dir());
-    EXPECT_TRUE(cap.Contains(content.Path("packs/pack0.json") + ":5: not valid JSON, pack skipped"))
+    EXPECT_TRUE(
+        cap.Contains(content.Path("packs/pack0.json") +
+                     ":5:1: levels[0]: not valid JSON: syntax error while parsing object key - unexpected "
+                     "end of input; expected string literal, pack skipped"))
         << (cap.lines().empty() ? "" : cap.lines()[0].text);
     EXPECT_EQ(cap.Count(LogLevel::Error), 1);
     ASSERT_EQ(data.packs.size(), 1u);
@@ -362,7 +360,8 @@ TEST(CatalogueErrors, ALevelFieldOfTheWrongTypeSkipsTheLevel) {
     LogCapture cap;
     const CatalogueData data = LoadCatalogue(content.dir());
     EXPECT_TRUE(cap.Contains(content.Path("packs/pack0.json") +
-                             ":2: level 'Soft': field 'objectHealth' is not a number"));
+                             ":2:49: levels[0].instance.objectHealth: expected a number, not \"lots\"; level "
+                             "'Soft' left out"));
     ASSERT_EQ(data.packs.size(), 1u);
     ASSERT_EQ(data.packs[0].levels.size(), 1u);
     EXPECT_EQ(data.packs[0].levels[0].name, "Hard");
@@ -376,13 +375,78 @@ TEST(CatalogueErrors, BrokenMaterialsFallBackToTheBuiltInSet) {
     LogCapture cap;
     const CatalogueData data = LoadCatalogue(content.dir());
     EXPECT_TRUE(
-        cap.Contains(content.Path("materials.json") + ":3: not valid JSON, using the built-in materials"));
+        cap.Contains(content.Path("materials.json") +
+                     ":3:13: [0].health: not valid JSON: syntax error while parsing value - unexpected '}'; "
+                     "expected '[', '{', or a literal, using the built-in materials"));
     EXPECT_EQ(cap.Count(LogLevel::Error), 1);
     const std::vector<MaterialDef> builtIn = DefaultMaterials();
     ASSERT_EQ(data.materials.size(), builtIn.size());
     for (size_t i = 0; i < builtIn.size(); ++i) EXPECT_EQ(data.materials[i].name, builtIn[i].name);
     ASSERT_EQ(data.packs.size(), 1u);
     EXPECT_EQ(data.packs[0].levels.size(), 3u);  // the game still has its levels
+}
+
+// A materials list of nine good entries and `last`.
+std::string NineMaterialsThen(const std::string& last) {
+    std::string out = "[";
+    for (int i = 0; i < 9; ++i) out += "{\"name\": \"M\"},";
+    out += last;
+    out += "]";
+    return out;
+}
+
+// Each content file with one fault: the message names file, line, column and field, and says what
+// the game does instead; the rest of the catalogue still loads.
+TEST(CatalogueErrors, EachFileNamesItsFaultAndTheGameKeepsWhatLoaded) {
+    const struct {
+        const char* file;
+        std::string text;
+        const char* message;  // after the file's path
+    } cases[] = {
+        {"materials.json", "{\"name\": \"HeavyMetal\"}",
+         ":1:1: expected a list of 10 materials, using the built-in materials"},
+        {"materials.json", NineMaterialsThen("\n  {\"name\": \"X\", \"health\": \"x\"}"),
+         ":2:27: [9].health: expected a number, not \"x\", using the built-in materials"},
+        {"materials.json", "[{\"name\": \"A\", \"color\": [1, 0]},{},{},{},{},{},{},{},{},{}]",
+         ":1:25: [0].color: expected a list of 3 to 4 numbers, not [1,0], using the built-in materials"},
+        {"materials.json", "[{\"name\": \"A\"},\n {\"name\": \"B\", \"health\": -4},{},{},{},{},{},{},{},{}]",
+         ":2:2: [1]: needs a positive health and mass multiplier, using the built-in materials"},
+        {"blocks.json", "[{\"name\": \"Block\", \"collider\": {\"size\": [1, 1]}}]",
+         ":1:41: [0].collider.size: expected a list of 3 numbers, not [1,1], using the built-in block"},
+        {"blocks.json", "[{\"name\": \"Block\",\n  \"mass\": true}]",
+         ":2:11: [0].mass: expected a number, not true, using the built-in block"},
+        {"scene.json", "{\"groundY\": 0.5}",
+         ":1:1: mapEnd: needs a list of boxes, using the built-in map ends"},
+        {"scene.json", "{\"mapEnd\": [{\"center\": [0, 0, 0],\n  \"size\": [1, 0, 1]}]}",
+         ":2:11: mapEnd[0].size: needs a positive size, using the built-in map ends"},
+        {"scene.json", "{\"mapEnd\": [{\"center\": [0, 0, 0], \"size\": [1, 1, 1]}], \"levelBox\": 3}",
+         ":1:68: levelBox: expected an object, using the built-in map ends"},
+        {"packs/pack1.json", "[]", ":1:1: a pack needs a \"levels\" list, pack skipped"},
+        {"packs/pack1.json", "{\"packName\": 3, \"levels\": []}",
+         ":1:14: packName: expected a text, not 3, pack skipped"},
+        {"packs/pack1.json",
+         "{\"levels\": [{\"name\": \"L\",\n  \"map\": \"1/1/1/0/0\", \"barrels\": [[1, 1, 1]]}]}",
+         ":2:35: levels[0].barrels[0]: outside the level box or on a block's cell; level 'L' left out"},
+        {"packs/pack1.json",
+         "{\"levels\": [{\"name\": \"L\", \"map\": \"1/1/1/0/0\", \"campaign\": {\"maxFirePower\": 1.5}}]}",
+         ":1:76: levels[0].campaign.maxFirePower: expected a whole number, not 1.5; level 'L' left out"},
+        {"packs/pack1.json", "{\"levels\": [{\"name\": \"L\"}]}",
+         ":1:13: levels[0].map: missing; expected a text; level 'L' left out"},
+    };
+    for (const auto& c : cases) {
+        TempContent content;
+        content.Write("packs/pack0.json", ThreeLevelPack("2/1/2/1/0"));
+        content.Write(c.file, c.text);
+        LogCapture cap;
+        const CatalogueData data = LoadCatalogue(content.dir());
+        const std::string expected = content.Path(c.file) + c.message;
+        EXPECT_TRUE(cap.Contains(expected))
+            << expected << "\n got: " << (cap.lines().empty() ? "" : cap.lines()[0].text);
+        EXPECT_GE(data.packs.size(), 1u) << c.file;
+        EXPECT_EQ(data.materials.size(), 10u);
+        EXPECT_FALSE(data.shapes.empty());
+        EXPECT_FALSE(data.mapEnds.empty());
+    }
 }
 
 TEST(CatalogueErrors, TheBuiltInMaterialsMatchTheShippedOnes) {
@@ -432,15 +496,18 @@ TEST(StartStructure, ShippedOneShowsEveryMaterialAndABrokenOneIsLeftOut) {
     EXPECT_EQ(materials.size(), 10u);
 
     TempContent content;
-    content.Write("scene.json",
-                  "{\n  \"groundY\": 0.5,\n  \"mapEnd\": [{\"center\": [0, -20, 0], \"size\": [400, 4, 400]}],\n"
-                  "  \"startStructure\": {\"name\": \"Bad\", \"map\": \"1/1/1/0\"}\n}\n");
+    content.Write(
+        "scene.json",
+        "{\n  \"groundY\": 0.5,\n  \"mapEnd\": [{\"center\": [0, -20, 0], \"size\": [400, 4, 400]}],\n"
+        "  \"startStructure\": {\"name\": \"Bad\", \"map\": \"1/1/1/0\"}\n}\n");
     content.Write("packs/pack0.json", ThreeLevelPack("2/1/2/8/0"));
     LogCapture cap;
     const CatalogueData data = LoadCatalogue(content.dir());
     EXPECT_TRUE(data.startStructure.blocks.empty());
-    EXPECT_TRUE(cap.ContainsSubstring(content.Path("scene.json") + ":4: start structure "));
-    EXPECT_TRUE(cap.ContainsSubstring("; the first level stands at start instead"));
+    EXPECT_TRUE(
+        cap.Contains(content.Path("scene.json") +
+                     ":4:44: startStructure.map: record 0 '1/1/1/0': expected 5 fields, found 4; the first "
+                     "level stands at start instead"));
     EXPECT_EQ(data.packs.size(), 1u);
 }
 

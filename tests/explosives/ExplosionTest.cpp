@@ -10,6 +10,7 @@
 #include "explosives/Awaker.h"
 #include "explosives/Explosion.h"
 #include "explosives/ExplosionRigid.h"
+#include "platform/core/Layers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -146,7 +147,7 @@ TEST_F(ExplosionTest, ABodyThatLeavesStopsBeingPushedButGroundLayerBodiesStay) {
     Explosion* e = Blast({0, 1, 0});
     e->InitializeExplosion(2.f, -40.f, 2.f, 1e6f);  // holds its bodies without pushing them
     GameObject* leaver = Body({0.5f, 1, 0});
-    GameObject* grounded = Body({-0.5f, 1, 0}, Connector::kGroundLayer);
+    GameObject* grounded = Body({-0.5f, 1, 0}, layers::kGround);
     Steps(8);
     ASSERT_EQ(e->_objects.size(), 2u);
     leaver->GetComponent<Rigidbody>()->set_position({30.f, 1.f, 0.f});

@@ -42,17 +42,19 @@ TEST_F(AssetTest, FaultyBindingsAreNamedAndTheRestLoads) {
             Binding("", "Fire", "<Keyboard>/h", R"(,"name":"up","isPartOfComposite":true)"));
     LogCapture cap;
     auto asset = InputActionAsset::FromJson(json, "broken.json");
+    // Each names the place in the file (one line here, so the column tells them apart), the field,
+    // and what the loader did instead.
     const std::vector<std::string> expected = {
-        R"(Input asset "broken.json": action "M/Odd": unknown type "Buton"; Button used)",
-        R"(Input asset "broken.json": binding "b1" of action "M/Fire": unknown control path "<Keyboard>/wq"; binding left out)",
-        R"(Input asset "broken.json": binding "b3" in map "M": no action "Jmp"; binding left out)",
-        R"(Input asset "broken.json": binding "b4" of action "M/Walk": unknown composite "3DVector"; composite left out)",
-        R"(Input asset "broken.json": binding "b6" of action "M/Walk": bad parameter "mode=7" of composite "2DVector"; ignored)",
-        R"(Input asset "broken.json": binding "b7" of action "M/Walk": unknown part "forward" of composite "2DVector"; binding left out)",
-        R"(Input asset "broken.json": binding "b9" of action "M/Fire": bad parameter "fator" of processor "scale"; ignored)",
-        R"(Input asset "broken.json": binding "b9" of action "M/Fire": unknown interaction "hold2"; ignored)",
-        R"(Input asset "broken.json": binding "b10" of action "M/Fire": unknown control path "<Joystick>/trigger"; binding left out)",
-        R"(Input asset "broken.json": binding #10 of map "M" of action "M/Fire": part "up" has no composite before it; binding left out)",
+        R"(broken.json:1:129: maps[0].actions[2].type: action "M/Odd": unknown type "Buton"; Button used)",
+        R"(broken.json:1:185: maps[0].bindings[0].path: binding "b1" of action "M/Fire": unknown control path "<Keyboard>/wq"; binding left out)",
+        R"(broken.json:1:272: maps[0].bindings[2].action: binding "b3" in map "M": no action "Jmp"; binding left out)",
+        R"(broken.json:1:335: maps[0].bindings[3].path: binding "b4" of action "M/Walk": unknown composite "3DVector"; composite left out)",
+        R"(broken.json:1:487: maps[0].bindings[5].path: binding "b6" of action "M/Walk": bad parameter "mode=7" of composite "2DVector"; ignored)",
+        R"(broken.json:1:582: maps[0].bindings[6].name: binding "b7" of action "M/Walk": unknown part "forward" of composite "2DVector"; binding left out)",
+        R"(broken.json:1:792: maps[0].bindings[8].processors: binding "b9" of action "M/Fire": bad parameter "fator" of processor "scale"; ignored)",
+        R"(broken.json:1:771: maps[0].bindings[8].interactions: binding "b9" of action "M/Fire": unknown interaction "hold2"; ignored)",
+        R"(broken.json:1:845: maps[0].bindings[9].path: binding "b10" of action "M/Fire": unknown control path "<Joystick>/trigger"; binding left out)",
+        R"(broken.json:1:867: maps[0].bindings[10]: binding of action "M/Fire": part "up" has no composite before it; binding left out)",
     };
     std::vector<std::string> got;
     for (const LogLine& l : cap.lines()) got.push_back(l.text);
@@ -79,13 +81,13 @@ TEST_F(AssetTest, UnreadableFilesGiveAnEmptyAsset) {
         std::string text;
         std::string line;
     } cases[] = {
-        {R"({"maps": [)", R"(Input asset "bad.json": not valid JSON at byte 11; nothing loaded)"},
-        {"[1, 2]",
-         R"(Input asset "bad.json": not an action asset (an object with "maps" expected); nothing loaded)"},
-        {R"({"maps": {"name": "M"}})", R"(Input asset "bad.json": asset: "maps" is not a list; left out)"},
-        {R"({"maps": [{"actions": []}]})", R"(Input asset "bad.json": map #0 has no name; map left out)"},
+        {R"({"maps": [)",
+         R"(bad.json:1:11: maps[0]: not valid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal; nothing loaded)"},
+        {"[1, 2]", R"(bad.json:1:1: not an action asset (an object with "maps" expected); nothing loaded)"},
+        {R"({"maps": {"name": "M"}})", R"(bad.json:1:10: maps: expected a list, not {"name":"M"}; left out)"},
+        {R"({"maps": [{"actions": []}]})", R"(bad.json:1:11: maps[0]: has no name; map left out)"},
         {R"({"maps": [{"name": "M", "actions": [{"name": 3}]}]})",
-         R"(Input asset "bad.json": action #0 of map "M": "name" is not text; treated as empty)"},
+         R"(bad.json:1:46: maps[0].actions[0].name: expected a text, not 3; treated as empty)"},
     };
     for (const Case& c : cases) {
         LogCapture cap;
@@ -96,7 +98,7 @@ TEST_F(AssetTest, UnreadableFilesGiveAnEmptyAsset) {
     }
     LogCapture cap;
     auto missing = InputActionAsset::LoadFromFile("/nonexistent/controls.json");
-    EXPECT_TRUE(cap.Contains(R"(Input asset "/nonexistent/controls.json": cannot be read; nothing loaded)"));
+    EXPECT_TRUE(cap.Contains(R"(/nonexistent/controls.json: cannot be read; nothing loaded)"));
     EXPECT_TRUE(missing->actionMaps().empty());
 }
 

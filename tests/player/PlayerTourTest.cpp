@@ -25,7 +25,7 @@ struct TourTest : ::testing::Test {
         std::vector<std::string> args = {"--headless", "--prefs", prefs.path(), "--scenario", scenario};
         args.insert(args.end(), extra.begin(), extra.end());
         RunnerOptions o;
-        EXPECT_EQ(ParseRunnerArgs(args, o), "");
+        EXPECT_TRUE(ParseRunnerArgs(args, o).ok());
         std::ostringstream out, err;
         EXPECT_EQ(RunHeadless(o, out, err), 0) << err.str();
         return json::parse(out.str());
@@ -130,7 +130,7 @@ TEST_F(TourTest, BadStepsNameWhatIsWrong) {
     for (const Case& c : cases) {
         const std::string path = Write(std::string("[") + c.step + "]");
         RunnerOptions o;
-        ASSERT_EQ(ParseRunnerArgs({"--headless", "--prefs", prefs.path(), "--scenario", path}, o), "");
+        ASSERT_TRUE(ParseRunnerArgs({"--headless", "--prefs", prefs.path(), "--scenario", path}, o).ok());
         std::ostringstream out, err;
         EXPECT_EQ(RunHeadless(o, out, err), 2) << c.step;
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
@@ -138,7 +138,7 @@ TEST_F(TourTest, BadStepsNameWhatIsWrong) {
     // A step that cannot run in the state the game is in ends the run with its reason.
     const std::string early = Write(R"([{"at": 0.1, "do": "form", "body": true}])");
     RunnerOptions o;
-    ASSERT_EQ(ParseRunnerArgs({"--headless", "--prefs", prefs.path(), "--scenario", early}, o), "");
+    ASSERT_TRUE(ParseRunnerArgs({"--headless", "--prefs", prefs.path(), "--scenario", early}, o).ok());
     std::ostringstream out, err;
     EXPECT_EQ(RunHeadless(o, out, err), 2);
     EXPECT_NE(err.str().find("start a level before choosing a form"), std::string::npos) << err.str();

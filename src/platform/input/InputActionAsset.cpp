@@ -3,47 +3,45 @@
 #include <cstdlib>
 #include <functional>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 
 namespace demolab {
 namespace {
-using Json = nlohmann::json;
 
-// Typed field reads that report a wrong type instead of throwing.
+// Typed field reads that report a wrong type (with its place in the file) instead of throwing.
 struct Reader {
     InputActionAsset* asset;
     std::function<void(const std::string&)> problem;
 
-    std::string Text(const Json& obj, const char* key, const std::string& where) const {
-        auto it = obj.find(key);
-        if (it == obj.end() || it->is_null()) return {};
-        if (!it->is_string()) {
-            problem(where + ": \"" + key + "\" is not text; treated as empty");
+    std::string Text(const JsonValue& obj, const char* key) const {
+        const JsonValue v = obj[key];
+        if (!v.exists() || v.isNull()) return {};
+        Result<std::string> t = v.Text();
+        if (!t) {
+            problem(t.message() + "; treated as empty");
             return {};
         }
-        return it->get<std::string>();
+        return std::move(t).value();
     }
-    bool Flag(const Json& obj, const char* key, bool fallback, const std::string& where) const {
-        auto it = obj.find(key);
-        if (it == obj.end() || it->is_null()) return fallback;
-        if (!it->is_boolean()) {
-            problem(where + ": \"" + key + "\" is not true or false; treated as " +
-                    (fallback ? "true" : "false"));
+    bool Flag(const JsonValue& obj, const char* key, bool fallback) const {
+        const JsonValue v = obj[key];
+        if (!v.exists() || v.isNull()) return fallback;
+        Result<bool> f = v.Bool();
+        if (!f) {
+            problem(f.message() + "; treated as " + (fallback ? "true" : "false"));
             return fallback;
         }
-        return it->get<bool>();
+        return f.value();
     }
-    const Json* List(const Json& obj, const char* key, const std::string& where) const {
-        auto it = obj.find(key);
-        if (it == obj.end() || it->is_null()) return nullptr;
-        if (!it->is_array()) {
-            problem(where + ": \"" + key + "\" is not a list; left out");
-            return nullptr;
-        }
-        return &*it;
+    // The list, or a value that does not exist when it is missing or no list.
+    JsonValue List(const JsonValue& obj, const char* key) const {
+        const JsonValue v = obj[key];
+        if (!v.exists() || v.isNull() || v.isArray()) return v;
+        problem(v.Error("expected a list, not " + v.Quoted() + "; left out"));
+        return obj[""];
     }
 };
 
@@ -57,7 +55,7 @@ InputActionAsset::~InputActionAsset() = default;
 
 void InputActionAsset::Problem(const std::string& text) {
     ++loadProblems_;
-    Log::Error("Input asset " + Quoted(source_) + ": " + text);
+    Log::Error(text);
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text, std::string_view source) {
@@ -65,94 +63,90 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
     InputActionAsset& a = *asset;
     a.source_ = std::string(source);
     a.name_ = a.source_;
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        a.Problem("not valid JSON at byte " + std::to_string(e.byte) + "; nothing loaded");
+    Result<JsonDocument> doc = JsonDocument::Parse(std::string(text), a.source_);
+    if (!doc) {
+        a.Problem(doc.message() + "; nothing loaded");
         return asset;
     }
-    if (!root.is_object()) {
-        a.Problem("not an action asset (an object with \"maps\" expected); nothing loaded");
+    const JsonValue root = doc->root();
+    if (!root.isObject()) {
+        a.Problem(root.Error("not an action asset (an object with \"maps\" expected); nothing loaded"));
         return asset;
     }
     Reader r{&a, [&a](const std::string& t) { a.Problem(t); }};
-    if (std::string n = r.Text(root, "name", "asset"); !n.empty()) a.name_ = n;
+    if (std::string n = r.Text(root, "name"); !n.empty()) a.name_ = n;
 
-    if (const Json* maps = r.List(root, "maps", "asset")) {
-        for (size_t mi = 0; mi < maps->size(); ++mi) {
-            const Json& jm = (*maps)[mi];
-            const std::string mapWhere = "map #" + std::to_string(mi);
-            if (!jm.is_object()) {
-                a.Problem(mapWhere + " is not an object; map left out");
+    if (const JsonValue maps = r.List(root, "maps"); maps.exists()) {
+        for (size_t mi = 0; mi < maps.size(); ++mi) {
+            const JsonValue jm = maps[mi];
+            if (!jm.isObject()) {
+                a.Problem(jm.Error("not an object; map left out"));
                 continue;
             }
-            const std::string mapName = r.Text(jm, "name", mapWhere);
+            const std::string mapName = r.Text(jm, "name");
             if (mapName.empty()) {
-                a.Problem(mapWhere + " has no name; map left out");
+                a.Problem(jm.Error("has no name; map left out"));
                 continue;
             }
             if (a.FindActionMap(mapName)) {
-                a.Problem("map " + Quoted(mapName) + " appears twice; the second is left out");
+                a.Problem(jm.Error("map " + Quoted(mapName) + " appears twice; the second is left out"));
                 continue;
             }
-            auto map = std::make_unique<InputActionMap>(&a, mapName, r.Text(jm, "id", mapWhere));
+            auto map = std::make_unique<InputActionMap>(&a, mapName, r.Text(jm, "id"));
             InputActionMap& m = *map;
             const std::string mapLabel = "map " + Quoted(mapName);
 
             // Actions.
-            if (const Json* actions = r.List(jm, "actions", mapLabel)) {
-                for (size_t ai = 0; ai < actions->size(); ++ai) {
-                    const Json& ja = (*actions)[ai];
-                    const std::string where = "action #" + std::to_string(ai) + " of " + mapLabel;
-                    if (!ja.is_object()) {
-                        a.Problem(where + " is not an object; action left out");
+            if (const JsonValue actions = r.List(jm, "actions"); actions.exists()) {
+                for (size_t ai = 0; ai < actions.size(); ++ai) {
+                    const JsonValue ja = actions[ai];
+                    if (!ja.isObject()) {
+                        a.Problem(ja.Error("not an object; action left out"));
                         continue;
                     }
-                    const std::string name = r.Text(ja, "name", where);
+                    const std::string name = r.Text(ja, "name");
                     if (name.empty()) {
-                        a.Problem(where + " has no name; action left out");
+                        a.Problem(ja.Error("has no name; action left out"));
                         continue;
                     }
                     const std::string label = "action " + Quoted(mapName + "/" + name);
                     if (m.FindAction(name)) {
-                        a.Problem(label + " appears twice; the second is left out");
+                        a.Problem(ja.Error(label + " appears twice; the second is left out"));
                         continue;
                     }
-                    const std::string typeText = r.Text(ja, "type", label);
+                    const std::string typeText = r.Text(ja, "type");
                     InputActionType type = InputActionType::Button;
                     if (EqualsIgnoreCase(typeText, "Value"))
                         type = InputActionType::Value;
                     else if (EqualsIgnoreCase(typeText, "PassThrough"))
                         type = InputActionType::PassThrough;
                     else if (!typeText.empty() && !EqualsIgnoreCase(typeText, "Button"))
-                        a.Problem(label + ": unknown type " + Quoted(typeText) + "; Button used");
-                    auto action = std::make_unique<InputAction>(&m, name, r.Text(ja, "id", label), type);
-                    action->expectedControlType = r.Text(ja, "expectedControlType", label);
+                        a.Problem(
+                            ja["type"].Error(label + ": unknown type " + Quoted(typeText) + "; Button used"));
+                    auto action = std::make_unique<InputAction>(&m, name, r.Text(ja, "id"), type);
+                    action->expectedControlType = r.Text(ja, "expectedControlType");
                     // Value actions always look at the controls' state when enabled.
                     action->initialStateCheck =
-                        r.Flag(ja, "initialStateCheck", false, label) || type == InputActionType::Value;
-                    if (auto list = NameAndParameters::ParseList(r.Text(ja, "processors", label))) {
+                        r.Flag(ja, "initialStateCheck", false) || type == InputActionType::Value;
+                    if (auto list = NameAndParameters::ParseList(r.Text(ja, "processors"))) {
                         for (const auto& desc : *list) {
-                            std::string err;
-                            if (auto p = InputProcessor::Create(desc, err))
-                                action->processors_.push_back(*p);
+                            if (auto p = InputProcessor::Create(desc))
+                                action->processors_.push_back(p.value());
                             else
-                                a.Problem(label + ": " + err + "; ignored");
+                                a.Problem(ja["processors"].Error(label + ": " + p.message() + "; ignored"));
                         }
                     } else {
-                        a.Problem(label + ": processors not readable; ignored");
+                        a.Problem(ja["processors"].Error(label + ": processors not readable; ignored"));
                     }
-                    if (auto list = NameAndParameters::ParseList(r.Text(ja, "interactions", label))) {
+                    if (auto list = NameAndParameters::ParseList(r.Text(ja, "interactions"))) {
                         for (const auto& desc : *list) {
-                            std::string err;
-                            if (auto p = InputInteraction::Create(desc, err))
-                                action->interactions_.push_back(*p);
+                            if (auto p = InputInteraction::Create(desc))
+                                action->interactions_.push_back(p.value());
                             else
-                                a.Problem(label + ": " + err + "; ignored");
+                                a.Problem(ja["interactions"].Error(label + ": " + p.message() + "; ignored"));
                         }
                     } else {
-                        a.Problem(label + ": interactions not readable; ignored");
+                        a.Problem(ja["interactions"].Error(label + ": interactions not readable; ignored"));
                     }
                     if (!action->interactions_.empty())
                         action->pressPoint = action->interactions_.front().pressPoint;
@@ -163,26 +157,24 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
             // Bindings: a flat list where composite parts follow their composite.
             InputAction* compositeAction = nullptr;
             bool inSkippedComposite = false;
-            if (const Json* bindings = r.List(jm, "bindings", mapLabel)) {
-                for (size_t bi = 0; bi < bindings->size(); ++bi) {
-                    const Json& jb = (*bindings)[bi];
-                    const std::string where = "binding #" + std::to_string(bi) + " of " + mapLabel;
-                    if (!jb.is_object()) {
-                        a.Problem(where + " is not an object; binding left out");
+            if (const JsonValue bindings = r.List(jm, "bindings"); bindings.exists()) {
+                for (size_t bi = 0; bi < bindings.size(); ++bi) {
+                    const JsonValue jb = bindings[bi];
+                    if (!jb.isObject()) {
+                        a.Problem(jb.Error("not an object; binding left out"));
                         continue;
                     }
                     InputBinding ib;
-                    ib.id = r.Text(jb, "id", where);
-                    const std::string bindingLabel = ib.id.empty() ? where : "binding " + Quoted(ib.id);
-                    ib.name = r.Text(jb, "name", bindingLabel);
-                    ib.path = r.Text(jb, "path", bindingLabel);
-                    ib.interactions = r.Text(jb, "interactions", bindingLabel);
-                    ib.processors = r.Text(jb, "processors", bindingLabel);
-                    ib.groups = r.Text(jb, "groups", bindingLabel);
-                    ib.action = r.Text(jb, "action", bindingLabel);
-                    ib.isComposite = r.Flag(jb, "isComposite", false, bindingLabel);
-                    ib.isPartOfComposite =
-                        r.Flag(jb, "isPartOfComposite", false, bindingLabel) && !ib.isComposite;
+                    ib.id = r.Text(jb, "id");
+                    const std::string bindingLabel = ib.id.empty() ? "binding" : "binding " + Quoted(ib.id);
+                    ib.name = r.Text(jb, "name");
+                    ib.path = r.Text(jb, "path");
+                    ib.interactions = r.Text(jb, "interactions");
+                    ib.processors = r.Text(jb, "processors");
+                    ib.groups = r.Text(jb, "groups");
+                    ib.action = r.Text(jb, "action");
+                    ib.isComposite = r.Flag(jb, "isComposite", false);
+                    ib.isPartOfComposite = r.Flag(jb, "isPartOfComposite", false) && !ib.isComposite;
                     const int index = static_cast<int>(m.bindings_.size());
                     m.bindings_.push_back(ib);
 
@@ -194,8 +186,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                     InputAction* action =
                         ib.isPartOfComposite && compositeAction ? compositeAction : m.FindAction(ib.action);
                     if (!action) {
-                        a.Problem(bindingLabel + " in " + mapLabel + ": no action " + Quoted(ib.action) +
-                                  "; binding left out");
+                        a.Problem(jb["action"].Error(bindingLabel + " in " + mapLabel + ": no action " +
+                                                     Quoted(ib.action) + "; binding left out"));
                         inSkippedComposite = ib.isComposite;
                         continue;
                     }
@@ -204,29 +196,28 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                     auto parseProcessors = [&](std::vector<InputProcessor>& outList) {
                         auto list = NameAndParameters::ParseList(ib.processors);
                         if (!list) {
-                            a.Problem(label + ": processors not readable; ignored");
+                            a.Problem(jb["processors"].Error(label + ": processors not readable; ignored"));
                             return;
                         }
                         for (const auto& desc : *list) {
-                            std::string err;
-                            if (auto p = InputProcessor::Create(desc, err))
-                                outList.push_back(*p);
+                            if (auto p = InputProcessor::Create(desc))
+                                outList.push_back(p.value());
                             else
-                                a.Problem(label + ": " + err + "; ignored");
+                                a.Problem(jb["processors"].Error(label + ": " + p.message() + "; ignored"));
                         }
                     };
                     auto parseInteractions = [&](std::vector<InputInteraction>& outList) {
                         auto list = NameAndParameters::ParseList(ib.interactions);
                         if (!list) {
-                            a.Problem(label + ": interactions not readable; ignored");
+                            a.Problem(
+                                jb["interactions"].Error(label + ": interactions not readable; ignored"));
                             return;
                         }
                         for (const auto& desc : *list) {
-                            std::string err;
-                            if (auto p = InputInteraction::Create(desc, err))
-                                outList.push_back(*p);
+                            if (auto p = InputInteraction::Create(desc))
+                                outList.push_back(p.value());
                             else
-                                a.Problem(label + ": " + err + "; ignored");
+                                a.Problem(jb["interactions"].Error(label + ": " + p.message() + "; ignored"));
                         }
                     };
 
@@ -235,16 +226,17 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                         std::unique_ptr<InputComposite> composite =
                             desc ? InputComposite::Create(desc->name) : nullptr;
                         if (!composite) {
-                            a.Problem(label + ": unknown composite " + Quoted(ib.path) +
-                                      "; composite left out");
+                            a.Problem(jb["path"].Error(label + ": unknown composite " + Quoted(ib.path) +
+                                                       "; composite left out"));
                             inSkippedComposite = true;
                             continue;
                         }
                         for (const auto& [key, text] : desc->parameters) {
                             auto v = NameAndParameters::ToFloat(text);
                             if (!v || !composite->SetParameter(key, *v))
-                                a.Problem(label + ": bad parameter " + Quoted(key + "=" + text) +
-                                          " of composite " + Quoted(desc->name) + "; ignored");
+                                a.Problem(jb["path"].Error(label + ": bad parameter " +
+                                                           Quoted(key + "=" + text) + " of composite " +
+                                                           Quoted(desc->name) + "; ignored"));
                         }
                         InputAction::Binding b;
                         b.bindingIndex = index;
@@ -260,13 +252,14 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
 
                     if (ib.path.empty()) continue;  // an unassigned slot
                     if (ib.isPartOfComposite && !compositeAction) {
-                        a.Problem(label + ": part " + Quoted(ib.name) +
-                                  " has no composite before it; binding left out");
+                        a.Problem(jb.Error(label + ": part " + Quoted(ib.name) +
+                                           " has no composite before it; binding left out"));
                         continue;
                     }
                     auto control = InputControl::Parse(ib.path);
                     if (!control) {
-                        a.Problem(label + ": unknown control path " + Quoted(ib.path) + "; binding left out");
+                        a.Problem(jb["path"].Error(label + ": unknown control path " + Quoted(ib.path) +
+                                                   "; binding left out"));
                         continue;
                     }
                     if (ib.isPartOfComposite) {
@@ -277,12 +270,14 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                             if (EqualsIgnoreCase(names[k], ib.name)) part = static_cast<int>(k);
                         if (part < 0) {
                             const std::string compositeName = NameAndParameters::Parse(cb.path)->name;
-                            a.Problem(label + ": unknown part " + Quoted(ib.name) + " of composite " +
-                                      Quoted(compositeName) + "; binding left out");
+                            a.Problem(jb["name"].Error(label + ": unknown part " + Quoted(ib.name) +
+                                                       " of composite " + Quoted(compositeName) +
+                                                       "; binding left out"));
                             continue;
                         }
                         if (!ib.interactions.empty())
-                            a.Problem(label + ": interactions belong on the composite; ignored");
+                            a.Problem(jb["interactions"].Error(
+                                label + ": interactions belong on the composite; ignored"));
                         InputAction::PartControl pc;
                         pc.part = part;
                         pc.control = *control;
@@ -306,31 +301,32 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
     }
 
     // Control schemes.
-    if (const Json* schemes = r.List(root, "controlSchemes", "asset")) {
-        for (size_t si = 0; si < schemes->size(); ++si) {
-            const Json& js = (*schemes)[si];
-            const std::string where = "control scheme #" + std::to_string(si);
-            if (!js.is_object()) {
-                a.Problem(where + " is not an object; scheme left out");
+    if (const JsonValue schemes = r.List(root, "controlSchemes"); schemes.exists()) {
+        for (size_t si = 0; si < schemes.size(); ++si) {
+            const JsonValue js = schemes[si];
+            if (!js.isObject()) {
+                a.Problem(js.Error("not an object; scheme left out"));
                 continue;
             }
             InputControlScheme s;
-            s.name = r.Text(js, "name", where);
+            s.name = r.Text(js, "name");
             if (s.name.empty()) {
-                a.Problem(where + " has no name; scheme left out");
+                a.Problem(js.Error("has no name; scheme left out"));
                 continue;
             }
             const std::string label = "control scheme " + Quoted(s.name);
-            s.bindingGroup = r.Text(js, "bindingGroup", label);
+            s.bindingGroup = r.Text(js, "bindingGroup");
             if (s.bindingGroup.empty()) s.bindingGroup = s.name;
-            if (const Json* devices = r.List(js, "devices", label)) {
-                for (const Json& jd : *devices) {
-                    if (!jd.is_object()) continue;
+            if (const JsonValue devices = r.List(js, "devices"); devices.exists()) {
+                for (size_t di = 0; di < devices.size(); ++di) {
+                    const JsonValue jd = devices[di];
+                    if (!jd.isObject()) continue;
                     InputControlScheme::Device d;
-                    d.devicePath = r.Text(jd, "devicePath", label);
-                    d.isOptional = r.Flag(jd, "isOptional", false, label);
+                    d.devicePath = r.Text(jd, "devicePath");
+                    d.isOptional = r.Flag(jd, "isOptional", false);
                     if (!InputControl::ParseDevice(d.devicePath)) {
-                        a.Problem(label + ": unknown device " + Quoted(d.devicePath) + "; device left out");
+                        a.Problem(jd["devicePath"].Error(label + ": unknown device " + Quoted(d.devicePath) +
+                                                         "; device left out"));
                         continue;
                     }
                     s.devices.push_back(d);
@@ -351,7 +347,7 @@ std::unique_ptr<InputActionAsset> InputActionAsset::LoadFromFile(const std::stri
     if (!in) {
         std::unique_ptr<InputActionAsset> empty(new InputActionAsset());
         empty->source_ = empty->name_ = path;
-        empty->Problem("cannot be read; nothing loaded");
+        empty->Problem(path + ": cannot be read; nothing loaded");
         return empty;
     }
     return FromJson(text.str(), path);

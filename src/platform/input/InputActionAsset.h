@@ -82,7 +82,7 @@ class InputActionAsset {
     friend class InputAction;
     friend class InputActionMap;
     InputActionAsset() = default;
-    void Problem(const std::string& text);
+    void Problem(const std::string& text);  // a fault of the file, named with its place there
     void RefreshActive();
     std::string name_;
     std::string source_;

@@ -2,7 +2,7 @@
 
 namespace demolab {
 
-std::optional<InputInteraction> InputInteraction::Create(const NameAndParameters& desc, std::string& error) {
+Result<InputInteraction> InputInteraction::Create(const NameAndParameters& desc) {
     InputInteraction out;
     if (EqualsIgnoreCase(desc.name, "press")) {
         out.kind = Kind::Press;
@@ -12,8 +12,7 @@ std::optional<InputInteraction> InputInteraction::Create(const NameAndParameters
         out.kind = Kind::Tap;
         out.duration = 0.2f;
     } else {
-        error = "unknown interaction \"" + desc.name + "\"";
-        return std::nullopt;
+        return Fail("unknown interaction \"" + desc.name + "\"");
     }
     for (const auto& [key, text] : desc.parameters) {
         auto v = NameAndParameters::ToFloat(text);
@@ -27,8 +26,7 @@ std::optional<InputInteraction> InputInteraction::Create(const NameAndParameters
         else
             ok = false;
         if (!ok) {
-            error = "bad parameter \"" + key + "\" of interaction \"" + desc.name + "\"";
-            return std::nullopt;
+            return Fail("bad parameter \"" + key + "\" of interaction \"" + desc.name + "\"");
         }
     }
     return out;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Result.h"
 #include "platform/input/NameAndParameters.h"
 
 namespace demolab {
@@ -17,7 +18,7 @@ struct InputInteraction {
     float pressPoint = 0.5f;
     float duration = 0.4f;  // hold: time to perform; tap: longest press that still counts
 
-    static std::optional<InputInteraction> Create(const NameAndParameters& desc, std::string& error);
+    static Result<InputInteraction> Create(const NameAndParameters& desc);
 };
 
 }  // namespace demolab

@@ -31,7 +31,7 @@ float Deadzone(float v, float lo, float hi) {
 }
 }  // namespace
 
-std::optional<InputProcessor> InputProcessor::Create(const NameAndParameters& desc, std::string& error) {
+Result<InputProcessor> InputProcessor::Create(const NameAndParameters& desc) {
     for (const ProcessorKind& s : kProcessorKinds) {
         if (!EqualsIgnoreCase(s.name, desc.name)) continue;
         InputProcessor p;
@@ -43,15 +43,13 @@ std::optional<InputProcessor> InputProcessor::Create(const NameAndParameters& de
             const bool isA = !s.paramA.empty() && EqualsIgnoreCase(key, s.paramA);
             const bool isB = !s.paramB.empty() && EqualsIgnoreCase(key, s.paramB);
             if ((!isA && !isB) || !value) {
-                error = "bad parameter \"" + key + "\" of processor \"" + desc.name + "\"";
-                return std::nullopt;
+                return Fail("bad parameter \"" + key + "\" of processor \"" + desc.name + "\"");
             }
             (isA ? p.a_ : p.b_) = *value;
         }
         return p;
     }
-    error = "unknown processor \"" + desc.name + "\"";
-    return std::nullopt;
+    return Fail("unknown processor \"" + desc.name + "\"");
 }
 
 InputValue InputProcessor::Apply(InputValue in) const {

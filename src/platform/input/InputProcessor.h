@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
 #include "platform/input/InputControl.h"
 #include "platform/input/NameAndParameters.h"
 
@@ -23,8 +24,8 @@ class InputProcessor {
         NormalizeVector2
     };
 
-    // Null with `error` set for an unknown processor or parameter.
-    static std::optional<InputProcessor> Create(const NameAndParameters& desc, std::string& error);
+    // Fails for an unknown processor or parameter, naming it.
+    static Result<InputProcessor> Create(const NameAndParameters& desc);
     InputValue Apply(InputValue value) const;
 
   private:

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 
 namespace demolab {
@@ -16,7 +17,7 @@ class GameObject;
 class Scene;
 
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
-inline constexpr int kIgnoreRaycastLayer = 2;  // dissolving objects go here; default rays skip it
+inline constexpr int kIgnoreRaycastLayer = layers::kIgnoreRaycast;
 inline constexpr int kAllLayers = ~0;
 inline constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
 
