@@ -14,6 +14,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -33,7 +34,7 @@ class PlayerShooting : public Component {
     static constexpr float kReloadSeconds = 0.85f;   // real time: slow motion does not slow reloading
     static constexpr float kFireJoystickTurn = 7.f;  // fire-joystick units per unit of look input
     static constexpr float kAimRange = 200.f;  // units: weapons other than missiles need a surface this near
-    static constexpr int kAimSkipLayer = 8;    // the player's own body and camera
+    static constexpr int kAimSkipLayer = layers::kPlayer;  // the player's own body and camera
     static constexpr float kDebrisCheckRadius = 0.6f;  // a missile is not fired from inside fragments
     static constexpr size_t kShotValues = 7;           // gun, position, rotation, four levels
     static constexpr float kHeldStickOffset = 1e-3f;   // a scripted hold's stick deflection

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Widgets.h"
@@ -13,7 +14,7 @@ namespace demolab {
 namespace {
 
 constexpr const char* kShapeName = "IconShape";
-constexpr int kUILayer = 5;
+constexpr int kUILayer = layers::kUi;
 
 const char* SpriteOf(IconShape::Kind k) {
     switch (k) {
