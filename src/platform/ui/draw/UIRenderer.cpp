@@ -101,6 +101,10 @@ void DrawImage(const Ctx& c, const UIRect& r, const Image& img, const Color& tin
         c.dl->AddCircleFilled(centre, radius, Col(col), 40);
         if (sprite.find("knob") != std::string::npos)
             c.dl->AddCircle(centre, radius, Col({1, 1, 1, 0.6f * col.a}), 40, 2.f * c.scale);
+    } else if (sprite.find("frame") != std::string::npos) {
+        // An outline only: the focus mark over a widget.
+        const float round = std::min(12.f * c.scale, (b.y - a.y) * 0.5f);
+        c.dl->AddRect(fa, fb, Col(col), round, 0, 3.f * c.scale);
     } else if (sprite.find("ring") != std::string::npos) {
         c.dl->AddCircle(centre, radius - 2.f * c.scale, Col(col), 48, 4.f * c.scale);
     } else if (sprite.find("round") != std::string::npos || sprite.find("panel") != std::string::npos ||
