@@ -66,6 +66,18 @@ void CampaignManager::Awake() {
     RegenerateLevels(-1);
 }
 
+void CampaignManager::Update() {
+    // The level-done timer starts on a progress update, which only a breaking block asks for. A
+    // last shot that breaks nothing would leave the player without a finish button: ask for one
+    // once every weapon is spent and no timer is waiting.
+    if (!playingCampaign) return;
+    DebriManager* dm = DebriManager::instance;
+    const Weaponry* w = Weaponry::instance;
+    if (!dm || !w || dm->levelDoneTimerRunning() || !w->AllGunsUsed()) return;
+    if (GameObject* b = dm->finishLevelBtn.get(); b && b->activeSelf()) return;
+    dm->CheckProgressUpdate();
+}
+
 void CampaignManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }

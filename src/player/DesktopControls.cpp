@@ -68,8 +68,7 @@ void DesktopControls::Update() {
     p->mouseLook = playing && (captured_ || Mouse::current().IsPressed(MouseButton::Right));
 
     // A menu over play (the weapon set-up) takes the pad's buttons.
-    const bool menuFocus = FocusNavigator::instance && FocusNavigator::instance->activeScreen();
-    if (!pad.connected() || !playing || menuFocus) return;
+    if (!pad.connected() || !playing || FocusNavigator::HoldsPad()) return;
     const bool jump = pad.IsPressed(GamepadButton::South);
     if (jump != padJumpHeld_) {
         if (jump)

@@ -293,6 +293,10 @@ void BuildMenuFocus(const CampaignSceneLinks& links, CampaignManager* cm, GameOb
             {picker, FindUnder(picker, "PickerStartButton"), pressOn(picker, "PickerBackButton")});
     if (GameObject* view = links.levelView)
         nav->screens.push_back({view, FindUnder(view, "StartButton"), {}});
+    // FINISH over play: Enter or A ends the level.
+    if (DebriManager* dm = links.debrisManager ? links.debrisManager->GetComponent<DebriManager>() : nullptr)
+        if (GameObject* finish = dm->finishLevelBtn.get())
+            nav->screens.push_back({finish, finish, {}, false});
 }
 
 }  // namespace

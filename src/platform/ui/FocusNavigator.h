@@ -25,6 +25,7 @@ class FocusNavigator final : public Component {
         Ref<GameObject> root;
         Ref<GameObject> first;       // focused when the screen gets the focus (else the top-left widget)
         std::function<void()> back;  // cancel; none: cancel does nothing on this screen
+        bool modal = true;  // false: a button over play (the pad keeps playing; Enter and A press it)
     };
     std::vector<Screen> screens;
     Color frameColor{1.f, 0.85f, 0.25f, 1.f};
@@ -39,6 +40,8 @@ class FocusNavigator final : public Component {
     bool Navigate(NavCommand cmd);
     // The screen that has the focus now, or null when none of them is showing.
     const Screen* activeScreen() const;
+    // A modal menu shows: the pad's buttons are the menu's, not the player's.
+    static bool HoldsPad();
     Selectable* focused() const;
     GameObject* focusedObject() const;
     // Focusable widgets of a screen: active, interactable buttons and toggles.

@@ -57,6 +57,11 @@ void FocusNavigator::Awake() {
     instance = this;
 }
 
+bool FocusNavigator::HoldsPad() {
+    const Screen* s = instance ? instance->activeScreen() : nullptr;
+    return s && s->modal;
+}
+
 bool FocusNavigator::TakesCancel() {
     if (cancelFrame_ == Time::frameCount) return true;
     const Screen* s = instance ? instance->activeScreen() : nullptr;
