@@ -17,8 +17,10 @@ class MapPreviewCamera final : public Component {
   public:
     // Panels drawn over the preview; only the active ones take screen room.
     std::vector<Ref<GameObject>> panels;
-    Vector3 viewDir{0.42f, -0.36f, 0.83f};  // from the front-left, a little from above
-    float margin = 0.06f;                   // share of the free window kept clear on each side
+    // Slightly from the left and above, as the start view looks: play starts from the preview's
+    // orientation, so a steeper look would start the player staring at the ground.
+    Vector3 viewDir{4.f, -6.5f, 25.f};
+    float margin = 0.06f;  // share of the free window kept clear on each side
 
     void LateUpdate() override;
     // Frames again on the next frame even if nothing seems to have changed.

@@ -353,6 +353,16 @@ namespace {
 std::string NeedCampaign() {
     return CampaignManager::instance ? "" : "there is no campaign manager";
 }
+// The campaign screen in front, as a player would name it.
+std::string ShowingScreen(const CampaignManager& cm) {
+    auto on = [](const Ref<GameObject>& g) { return g && g->activeInHierarchy(); };
+    if (on(cm.endLevelCanvas)) return "end";
+    if (on(cm.weaponPickerCanvas)) return "weapon_setup";
+    if (on(cm.playingCanvas)) return on(cm.campaignCanvas) ? "playing_under_level_select" : "playing";
+    if (on(cm.campaignCanvas)) return "level_select";
+    return "none";
+}
+
 }  // namespace
 
 void RegisterCampaignRunnerHooks() {
@@ -397,7 +407,8 @@ void RegisterCampaignRunnerHooks() {
             {"tries", PreferenceStore::GetInt(CampaignManager::TriesKey(cm->curpack, cm->curLevel), 0)},
             {"playing", cm->playingCampaign},
             {"sandbox", !cm->isCampaignMode()},
-            {"total_stars", PreferenceStore::GetInt("TotalStars", 0)}};
+            {"total_stars", PreferenceStore::GetInt("TotalStars", 0)},
+            {"screen", ShowingScreen(*cm)}};
     });
 }
 

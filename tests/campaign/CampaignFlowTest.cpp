@@ -2,6 +2,7 @@
 // the menus as the window's events do.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "destruction/DebriManager.h"
@@ -25,6 +26,7 @@
 #include "player/PlayerController.h"
 #include "prefs/TempPrefs.h"
 #include "scene/GameScene.h"
+#include "scene/RunnerRegistry.h"
 #include "weapons/Weaponry.h"
 
 namespace demolab::test {
@@ -254,6 +256,37 @@ TEST_F(CampaignFlowTest, ThePreviewShowsTheWholeStructureClearOfThePanelsAtEvery
             }
         }
         ui.SetScreenSize({1280.f, 720.f});
+    }
+}
+
+// A scripted start, also of a level the stars still lock, leaves the level select behind it.
+TEST_F(CampaignFlowTest, AScriptedStartClosesTheLevelSelect) {
+    auto run = [](const char* action, const nlohmann::json& step) {
+        const ScenarioAction* a = FindScenarioAction(action);
+        ASSERT_NE(a, nullptr) << action;
+        EXPECT_EQ(a->run(step), "") << action;
+    };
+    auto screen = [] {
+        for (const ReportSection& r : ReportSections())
+            if (r.key == "campaign") return r.fn()["screen"].get<std::string>();
+        return std::string("no campaign section");
+    };
+    EXPECT_EQ(screen(), "level_select");
+    for (const bool sandbox : {true, false}) {
+        run("sandbox", {{"on", sandbox}});
+        run("select_level", {{"pack", 0}, {"level", 4}});  // locked on a fresh store
+        Frames(2);
+        run("start_level", nlohmann::json::object());
+        Frames(3);
+        EXPECT_FALSE(Showing("LevelView")) << sandbox;
+        EXPECT_FALSE(Showing("StartButton")) << sandbox;
+        EXPECT_EQ(screen(), sandbox ? "playing" : "weapon_setup");
+        run("finish_level", nlohmann::json::object());
+        Frames(1);
+        EXPECT_EQ(screen(), "end");
+        EXPECT_FALSE(Showing("StartButton")) << sandbox;
+        Tap(Key::Escape);  // the end screen's BACK
+        EXPECT_EQ(screen(), "level_select");
     }
 }
 
