@@ -408,7 +408,10 @@ void RegisterCampaignRunnerHooks() {
             {"playing", cm->playingCampaign},
             {"sandbox", !cm->isCampaignMode()},
             {"total_stars", PreferenceStore::GetInt("TotalStars", 0)},
-            {"screen", ShowingScreen(*cm)}};
+            {"screen", ShowingScreen(*cm)},
+            {"level_open", cm->LevelValid(cm->curLevel)},
+            {"pack_stars", cm->GetPackStars(cm->curpack)},
+            {"best_progress", cm->maxProgress()}};
     });
 }
 
