@@ -263,6 +263,7 @@ void BuildPreviewFraming(const CampaignSceneLinks& links, CampaignManager* cm) {
     auto* framing = cam->AddComponent<MapPreviewCamera>();
     framing->panels = {links.levelView, cm->levelsParent, cm->notEnoughStarsPackPanel};
     if (GameObject* info = FindUnder(links.levelView, "LevelInfo")) framing->panels.push_back(info);
+    if (GameObject* progress = FindUnder(links.interface, "ProgressBig")) framing->panels.push_back(progress);
     if (MoneyManager* m = links.weapons ? links.weapons->GetComponent<MoneyManager>() : nullptr)
         framing->panels.push_back(m->moneyCanvas);
 }
