@@ -57,7 +57,7 @@ void MapPreviewCamera::LateUpdate() {
 
     const Camera* cam = GetComponent<Camera>();
     const PreviewPose pose = FramePreview(bounds_, cam ? cam->fieldOfView : kDefaultFov, screen.x / screen.y,
-                                          window, viewDir, margin);
+                                          window, viewDir, margin, minDistance);
     transform()->SetPositionAndRotation(pose.position, pose.rotation);
     framedFor_ = map;
     framedScreen_ = screen;

@@ -21,6 +21,8 @@ class MapPreviewCamera final : public Component {
     // orientation, so a steeper look would start the player staring at the ground.
     Vector3 viewDir{4.f, -6.5f, 25.f};
     float margin = 0.06f;  // share of the free window kept clear on each side
+    // m from the nearest corner at least: a small structure keeps some ground around it.
+    float minDistance = 12.f;
 
     void LateUpdate() override;
     // Frames again on the next frame even if nothing seems to have changed.

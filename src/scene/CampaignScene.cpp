@@ -97,9 +97,11 @@ GameObject* LevelButtonTemplate(Transform* parent) {
     if (auto* caption = t->GetChild(0)->gameObject()->GetComponent<Text>()) caption->fontSize = 22.f;
     // Child 1 is the star group, its child 0 the fill the campaign writes.
     StarGroup("Stars", t, At({0.5f, 0.f}, {0, 9}, {kGridStarsWidth, 14}));
-    Label("Lock", t, At({1.f, 1.f}, {-10, -10}, {22, 20}), "\xF0\x9F\x94\x92", 14.f)
-        ->gameObject()
-        ->set_name("Lock");
+    GameObject* lock = Widget("Lock", t, At({1.f, 1.f}, {-11, -12}, {14, 16}));
+    auto* lockImg = lock->AddComponent<Image>();
+    lockImg->sprite = "lock";
+    lockImg->color = Color{1.f, 0.85f, 0.4f, 0.95f};
+    lockImg->raycastTarget = false;
     b->SetTemplate(true);
     return b;
 }
