@@ -126,7 +126,7 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
     GameObject* lockedPack =
         Widget("PackLocked", u, At({0.5f, 1.f}, {0, kGridAboveView}, {kGridWidth, kGridButton + 8}));
     Panel(lockedPack, Color{0.25f, 0.08f, 0.08f, 0.8f}, false);
-    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED: stars",
+    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED \xE2\x98\x85",
           20.f);
     cm->starsRequieredT =
         Label("Need", lockedPack->transform(), At({0.75f, 0.5f}, {0, 0}, {120, 30}), "", 22.f);
@@ -151,19 +151,19 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
                   "", 16.f));
     GameObject* available =
         Label("Available", i, At({0.5f, 1.f}, {0, -146}, {260, 24}), "OPEN", 18.f)->gameObject();
-    GameObject* locked = Widget("Locked", i, At({0.5f, 1.f}, {0, -146}, {260, 24}));
-    Label("Caption", locked->transform(), At({0.35f, 0.5f}, {0, 0}, {150, 24}), "LOCKED: stars", 18.f);
-    cm->starsLockedT = Label("Need", locked->transform(), At({0.8f, 0.5f}, {0, 0}, {80, 24}), "", 18.f);
+    // A locked level: its face covers START, which it shuts (the lock's parent is the button it
+    // shuts), with the stars owned and needed.
+    Transform* start = view ? view->transform()->Find("StartButton") : nullptr;
+    GameObject* locked =
+        Widget("Locked", start ? start : i, start ? Fill() : At({0.5f, 1.f}, {0, -146}, {260, 24}));
+    Panel(locked, Color{0.32f, 0.1f, 0.1f, 0.97f}, false, "button");
+    Label("Caption", locked->transform(), At({0.f, 0.5f}, {70, 0}, {130, 24}), "LOCKED \xE2\x98\x85", 18.f);
+    cm->starsLockedT = Label("Need", locked->transform(), At({1.f, 0.5f}, {-50, 0}, {80, 24}), "", 18.f);
     cm->availableLabel = available;
     cm->lockedLabel = locked;
     cm->sandboxModTgl = MakeToggle("SandboxToggle", i, At({0.5f, 0.f}, {0, 30}, {220, 36}), "SANDBOX");
     // Free play until the player turns the campaign on: START then goes straight into the level.
     cm->sandboxModTgl->SetIsOnWithoutNotify(true);
-    // The level view's START button (the lock's parent rule: START is shut on a locked level).
-    if (view)
-        if (Transform* start = view->transform()->Find("StartButton"))
-            locked->transform()->SetParent(start, true);
-    (void)view;
 }
 
 void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager* money) {
