@@ -9,6 +9,7 @@
 #include "game/MapPreviewCamera.h"
 #include "game/MapManager.h"
 #include "game/MoneyManager.h"
+#include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -42,6 +43,19 @@ constexpr float kInfoBesideView = 190.f;  // centre of the level info right of t
 void WithCampaign(void (CampaignManager::*op)()) {
     if (CampaignManager* cm = CampaignManager::instance) (cm->*op)();
 }
+
+// Hides `target` while `cover` shows: the run's panel would show through the weapon set-up.
+class HiddenUnder final : public Component {
+    DEMOLAB_COMPONENT(HiddenUnder)
+  public:
+    Ref<GameObject> target, cover;
+    void LateUpdate() override {
+        GameObject* t = target.get();
+        if (!t) return;
+        const bool show = !(cover && cover->activeInHierarchy());
+        if (t->activeSelf() != show) t->SetActive(show);
+    }
+};
 
 void Show(const Ref<GameObject>& go, bool on) {
     if (GameObject* g = go.get()) g->SetActive(on);
@@ -331,6 +345,11 @@ GameObject* BuildCampaignScene(const CampaignSceneLinks& links) {
     if (picker) cm->playingCanvas->transform()->SetSiblingIndex(picker->transform()->GetSiblingIndex());
     if (money && money->moneyCanvas) money->moneyCanvas->transform()->SetSiblingIndex(u->childCount() - 1);
     if (links.weapons && cm->endLevelCanvas) AddBalanceMenu(links.weapons, cm->endLevelCanvas.get());
+    if (GameObject* run = FindUnder(links.interface, "RunPanel"); run && picker) {
+        auto* hide = root->AddComponent<HiddenUnder>();
+        hide->target = run;
+        hide->cover = picker;
+    }
 
     BuildPreviewFraming(links, cm);
     BuildMenuFocus(links, cm, picker);
