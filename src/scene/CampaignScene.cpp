@@ -350,6 +350,13 @@ GameObject* BuildCampaignScene(const CampaignSceneLinks& links) {
         hide->target = run;
         hide->cover = picker;
     }
+    // A disabled START is drawn see-through: its caption would show under the locked face.
+    if (GameObject* locked = cm->lockedLabel.get())
+        if (Transform* start = locked->transform()->parent(); start && start->childCount() > 0) {
+            auto* hide = root->AddComponent<HiddenUnder>();
+            hide->target = start->GetChild(0)->gameObject();
+            hide->cover = locked;
+        }
 
     BuildPreviewFraming(links, cm);
     BuildMenuFocus(links, cm, picker);
