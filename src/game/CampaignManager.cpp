@@ -66,6 +66,18 @@ void CampaignManager::Awake() {
     RegenerateLevels(-1);
 }
 
+void CampaignManager::Update() {
+    // The level-done timer starts on a progress update, which only a breaking block asks for. A
+    // last shot that breaks nothing would leave the player without a finish button: ask for one
+    // once every weapon is spent and no timer is waiting.
+    if (!playingCampaign) return;
+    DebriManager* dm = DebriManager::instance;
+    const Weaponry* w = Weaponry::instance;
+    if (!dm || !w || dm->levelDoneTimerRunning() || !w->AllGunsUsed()) return;
+    if (GameObject* b = dm->finishLevelBtn.get(); b && b->activeSelf()) return;
+    dm->CheckProgressUpdate();
+}
+
 void CampaignManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
@@ -209,10 +221,16 @@ void CampaignManager::RefreshLevelStats() {
     }
     starsBefore = PreferenceStore::GetInt(StarsKey(curpack, curLevel), 0);
     SetStarFill(starsProgressPreview.get(), starsBefore);
-    const bool valid = LevelValid(curLevel);
+    // A pack the stars have not opened keeps its levels shut too: the grid is hidden, so START is.
+    const MapPackSO* shown = Pack(curpack);
+    const int farmed = StarsFarmedAllTime();
+    const bool packOpen = !shown || farmed >= shown->starsRequiredForPack;
+    const bool valid = packOpen && LevelValid(curLevel);
     Show(availableLabel, valid);
     Show(lockedLabel, !valid);
-    if (!valid) {
+    if (!packOpen) {
+        Write(starsLockedT, std::to_string(farmed) + "/" + std::to_string(shown->starsRequiredForPack));
+    } else if (!valid) {
         const MapPackSO* p = Pack(curpack);
         const int need = p && curLevel < static_cast<int>(p->starsRequired.size())
                              ? p->starsRequired[static_cast<size_t>(curLevel)]

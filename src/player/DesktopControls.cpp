@@ -5,6 +5,7 @@
 #include "platform/input/Gamepad.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Mouse.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/UIEventSystem.h"
 #include "player/PlayerController.h"
 #include "weapons/PlayerShooting.h"
@@ -52,7 +53,9 @@ void DesktopControls::Update() {
     const Keyboard& kb = Keyboard::current();
     const Gamepad& pad = Gamepad::current();
 
-    if (kb.WasPressedThisFrame(Key::Escape) || pad.WasPressedThisFrame(GamepadButton::Start)) {
+    // Escape on a menu with a way back goes back there, not to the pause menu.
+    const bool escape = kb.WasPressedThisFrame(Key::Escape) && !FocusNavigator::TakesCancel();
+    if (escape || pad.WasPressedThisFrame(GamepadButton::Start)) {
         if (captured_) SetCaptured(false);
         TogglePause();
     }
@@ -64,7 +67,8 @@ void DesktopControls::Update() {
 
     p->mouseLook = playing && (captured_ || Mouse::current().IsPressed(MouseButton::Right));
 
-    if (!pad.connected() || !playing) return;
+    // A menu over play (the weapon set-up) takes the pad's buttons.
+    if (!pad.connected() || !playing || FocusNavigator::HoldsPad()) return;
     const bool jump = pad.IsPressed(GamepadButton::South);
     if (jump != padJumpHeld_) {
         if (jump)

@@ -6,17 +6,22 @@
 #include "game/CampaignManager.h"
 #include "game/GameManager.h"
 #include "game/GameStats.h"
+#include "game/MapPreviewCamera.h"
 #include "game/MapManager.h"
 #include "game/MoneyManager.h"
+#include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
+#include "scene/MenuKeys.h"
 #include "scene/RunnerRegistry.h"
 #include "scene/SceneWidgets.h"
+#include "scene/WeaponScene.h"
 
 namespace demolab {
 
@@ -25,32 +30,75 @@ using namespace ui;
 namespace {
 
 const Color kStarGold{1.f, 0.92156863f, 0.015686275f, 1.f};
-constexpr float kGridButton = 56.f;  // reference pixels per level button
+const Color kStarEmpty{1.f, 1.f, 1.f, 0.22f};
+constexpr float kThreeStarsFill = 0.6f;  // the fill of three stars on a five-star sprite
+constexpr float kGridButton = 56.f;      // reference pixels per level button
+constexpr float kGridSpacing = 6.f;
+constexpr int kGridLevels = 10;  // the longest pack fits in one row
+constexpr float kGridWidth = kGridLevels * (kGridButton + kGridSpacing) + 4.f;
+constexpr float kGridStarsWidth = 48.f;
+constexpr float kGridAboveView = 88.f;    // centre of the grid above the level view's top edge
+constexpr float kInfoBesideView = 190.f;  // centre of the level info right of the view's right edge
 
 void WithCampaign(void (CampaignManager::*op)()) {
     if (CampaignManager* cm = CampaignManager::instance) (cm->*op)();
 }
 
-// A five-star strip: the fill shows 0.2 per star from the left.
-Image* StarStrip(const char* name, Transform* parent, const Rect& r) {
+// Hides `target` while `cover` shows: the run's panel would show through the weapon set-up.
+class HiddenUnder final : public Component {
+    DEMOLAB_COMPONENT(HiddenUnder)
+  public:
+    Ref<GameObject> target, cover;
+    void LateUpdate() override {
+        GameObject* t = target.get();
+        if (!t) return;
+        const bool show = !(cover && cover->activeInHierarchy());
+        if (t->activeSelf() != show) t->SetActive(show);
+    }
+};
+
+void Show(const Ref<GameObject>& go, bool on) {
+    if (GameObject* g = go.get()) g->SetActive(on);
+}
+
+// From the weapon set-up or the end screen back to the level select: the level's screens close,
+// control leaves the player, the preview camera frames the structure made afresh.
+void BackToLevelSelect() {
+    if (CampaignManager* cm = CampaignManager::instance) {
+        Show(cm->endLevelCanvas, false);
+        Show(cm->weaponPickerCanvas, false);
+        Show(cm->playingCanvas, false);
+        Show(cm->campaignCanvas, true);
+        cm->playingCampaign = false;
+    }
+    if (GameManager* gm = GameManager::instance) {
+        gm->DisablePlayerControls();
+        gm->SetTimeFreeze(false);
+    }
+    if (PlayerController* pc = PlayerController::instance) pc->EnableMapPreviewCam();
+    if (MapManager* mm = MapManager::instance) mm->RecreateMap();
+}
+
+// Three stars over `r`: dim empty stars drawn by the group, the fill (0.2 per star) over them. The
+// star sprite spreads five stars over its rect, so the group is five stars wide and its first three
+// cover r (pivot at the centre).
+Image* StarGroup(const char* name, Transform* parent, Rect r) {
+    const float w = r.size.x;
+    r.size.x = w * 5.f / 3.f;
+    r.position.x += w / 3.f;
     GameObject* group = Widget(name, parent, r);
-    Label("Empty", group->transform(), Fill(), "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85", r.size.y * 0.8f)
-        ->color = Color{1, 1, 1, 0.25f};
-    GameObject* fillGo = Widget("Fill", group->transform(), Fill());
-    auto* fill = fillGo->AddComponent<Image>();
+    auto* empty = group->AddComponent<Image>();
+    empty->sprite = "stars";
+    empty->fillMethod = ImageFill::Horizontal;
+    empty->fillAmount = kThreeStarsFill;
+    empty->color = kStarEmpty;
+    empty->raycastTarget = false;
+    auto* fill = Widget("Fill", group->transform(), Fill())->AddComponent<Image>();
+    fill->sprite = "stars";
     fill->fillMethod = ImageFill::Horizontal;
     fill->fillAmount = 0.f;
     fill->color = kStarGold;
     fill->raycastTarget = false;
-    fill->sprite = "stars";
-    // Five stars wide, the first three over the empty ones: three stars fill 0.6 of it.
-    if (auto* rt = fillGo->GetComponent<RectTransform>()) {
-        rt->anchorMin = {0.f, 0.f};
-        rt->anchorMax = {0.f, 1.f};
-        rt->pivot = {0.f, 0.5f};
-        rt->sizeDelta = {r.size.x * 5.f / 3.f, 0.f};
-        rt->anchoredPosition = {0.f, 0.f};
-    }
     return fill;
 }
 
@@ -61,23 +109,13 @@ GameObject* LevelButtonTemplate(Transform* parent) {
     // Child 0: the number (the button's own caption), child 1: stars, child 2: the lock.
     Transform* t = b->transform();
     if (auto* caption = t->GetChild(0)->gameObject()->GetComponent<Text>()) caption->fontSize = 22.f;
-    GameObject* stars = Widget("Stars", t, At({0.5f, 0.f}, {0, 9}, {48, 14}));
-    GameObject* fillGo = Widget("Fill", stars->transform(), Fill());
-    auto* fill = fillGo->AddComponent<Image>();
-    fill->fillMethod = ImageFill::Horizontal;
-    fill->color = kStarGold;
-    fill->raycastTarget = false;
-    fill->sprite = "stars";
-    if (auto* rt = fillGo->GetComponent<RectTransform>()) {
-        rt->anchorMin = {0.f, 0.f};
-        rt->anchorMax = {0.f, 1.f};
-        rt->pivot = {0.f, 0.5f};
-        rt->sizeDelta = {80.f, 0.f};
-        rt->anchoredPosition = {0.f, 0.f};
-    }
-    Label("Lock", t, At({1.f, 1.f}, {-10, -10}, {22, 20}), "\xF0\x9F\x94\x92", 14.f)
-        ->gameObject()
-        ->set_name("Lock");
+    // Child 1 is the star group, its child 0 the fill the campaign writes.
+    StarGroup("Stars", t, At({0.5f, 0.f}, {0, 9}, {kGridStarsWidth, 14}));
+    GameObject* lock = Widget("Lock", t, At({1.f, 1.f}, {-11, -12}, {14, 16}));
+    auto* lockImg = lock->AddComponent<Image>();
+    lockImg->sprite = "lock";
+    lockImg->color = Color{1.f, 0.85f, 0.4f, 0.95f};
+    lockImg->raycastTarget = false;
     b->SetTemplate(true);
     return b;
 }
@@ -86,20 +124,23 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
     // On the level view, so it goes away with it when play starts.
     Transform* u = view ? view->transform() : screen;
     // The level grid of the pack over the level view.
-    GameObject* grid = Widget("LevelGrid", u, At({0.5f, 1.f}, {0, 40}, {560, kGridButton + 8}));
+    // Above the level view's top row (its SHOTS button sits just over the edge).
+    GameObject* grid =
+        Widget("LevelGrid", u, At({0.5f, 1.f}, {0, kGridAboveView}, {kGridWidth, kGridButton + 8}));
     Panel(grid, Color{0.08f, 0.09f, 0.12f, 0.6f}, false);
     auto* layout = grid->AddComponent<LayoutGroup>();
     layout->vertical = false;
-    layout->spacing = 6.f;
+    layout->spacing = kGridSpacing;
     layout->paddingLeft = layout->paddingTop = 4.f;
     layout->childControlSize = false;
     layout->fitContent = false;
     cm->levelsParent = grid;
     cm->levelButtonTemplate = LevelButtonTemplate(grid->transform());
 
-    GameObject* lockedPack = Widget("PackLocked", u, At({0.5f, 1.f}, {0, 40}, {560, kGridButton + 8}));
+    GameObject* lockedPack =
+        Widget("PackLocked", u, At({0.5f, 1.f}, {0, kGridAboveView}, {kGridWidth, kGridButton + 8}));
     Panel(lockedPack, Color{0.25f, 0.08f, 0.08f, 0.8f}, false);
-    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED: stars",
+    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED \xE2\x98\x85",
           20.f);
     cm->starsRequieredT =
         Label("Need", lockedPack->transform(), At({0.75f, 0.5f}, {0, 0}, {120, 30}), "", 22.f);
@@ -107,10 +148,10 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
     cm->notEnoughStarsPackPanel = lockedPack;
 
     // The selected level: stored stars, thresholds, best progress, pack stars, the sandbox toggle.
-    GameObject* info = Widget("LevelInfo", u, At({1.f, 0.5f}, {165, 40}, {300, 230}));
+    GameObject* info = Widget("LevelInfo", u, At({1.f, 0.5f}, {kInfoBesideView, 40}, {300, 230}));
     Panel(info, Color{0.08f, 0.09f, 0.12f, 0.8f});
     Transform* i = info->transform();
-    cm->starsProgressPreview = StarStrip("BestStars", i, At({0.5f, 1.f}, {0, -26}, {150, 34}));
+    cm->starsProgressPreview = StarGroup("BestStars", i, At({0.5f, 1.f}, {0, -26}, {150, 34}));
     for (size_t k = 0; k < 3; ++k)
         cm->pregressForStarsT2[k] = Label(
             "Threshold", i, At({0.2f + 0.3f * static_cast<float>(k), 1.f}, {0, -56}, {80, 22}), "", 16.f);
@@ -124,19 +165,19 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
                   "", 16.f));
     GameObject* available =
         Label("Available", i, At({0.5f, 1.f}, {0, -146}, {260, 24}), "OPEN", 18.f)->gameObject();
-    GameObject* locked = Widget("Locked", i, At({0.5f, 1.f}, {0, -146}, {260, 24}));
-    Label("Caption", locked->transform(), At({0.35f, 0.5f}, {0, 0}, {150, 24}), "LOCKED: stars", 18.f);
-    cm->starsLockedT = Label("Need", locked->transform(), At({0.8f, 0.5f}, {0, 0}, {80, 24}), "", 18.f);
+    // A locked level: its face covers START, which it shuts (the lock's parent is the button it
+    // shuts), with the stars owned and needed.
+    Transform* start = view ? view->transform()->Find("StartButton") : nullptr;
+    GameObject* locked =
+        Widget("Locked", start ? start : i, start ? Fill() : At({0.5f, 1.f}, {0, -146}, {260, 24}));
+    Panel(locked, Color{0.32f, 0.1f, 0.1f, 0.97f}, false, "button");
+    Label("Caption", locked->transform(), At({0.f, 0.5f}, {70, 0}, {130, 24}), "LOCKED \xE2\x98\x85", 18.f);
+    cm->starsLockedT = Label("Need", locked->transform(), At({1.f, 0.5f}, {-50, 0}, {80, 24}), "", 18.f);
     cm->availableLabel = available;
     cm->lockedLabel = locked;
     cm->sandboxModTgl = MakeToggle("SandboxToggle", i, At({0.5f, 0.f}, {0, 30}, {220, 36}), "SANDBOX");
     // Free play until the player turns the campaign on: START then goes straight into the level.
     cm->sandboxModTgl->SetIsOnWithoutNotify(true);
-    // The level view's START button (the lock's parent rule: START is shut on a locked level).
-    if (view)
-        if (Transform* start = view->transform()->Find("StartButton"))
-            locked->transform()->SetParent(start, true);
-    (void)view;
 }
 
 void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager* money) {
@@ -145,7 +186,7 @@ void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager*
     Transform* h = hud->transform();
     GameObject* top = Widget("RunPanel", h, At({0.5f, 1.f}, {0, -150}, {420, 46}));
     Panel(top, Color{0.08f, 0.09f, 0.12f, 0.7f}, false);
-    cm->starsProgress = StarStrip("RunStars", top->transform(), At({0.f, 0.5f}, {90, 0}, {150, 34}));
+    cm->starsProgress = StarGroup("RunStars", top->transform(), At({0.f, 0.5f}, {90, 0}, {150, 34}));
     for (size_t k = 0; k < 3; ++k)
         cm->pregressForStarsT[k] =
             Label("Threshold", top->transform(),
@@ -173,7 +214,7 @@ void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager*
     cm->playingCanvas = hud;
 }
 
-void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money, GameObject* levelView) {
+void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money) {
     GameObject* end = Widget("EndLevelCanvas", u, Fill());
     Panel(end, Color{0.f, 0.f, 0.f, 0.55f});
     GameObject* panel = Widget("EndPanel", end->transform(), At({0.5f, 0.5f}, {0, 0}, {560, 420}));
@@ -190,11 +231,11 @@ void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money, Game
     Transform* s = solo->transform();
     GameObject* stars = Widget("Stars", s, At({0.5f, 1.f}, {0, -150}, {400, 90}));
     Label("RunCaption", stars->transform(), At({0.25f, 1.f}, {0, -12}, {160, 22}), "This run", 18.f);
-    cm->levelEndStars = StarStrip("RunStars", stars->transform(), At({0.25f, 0.f}, {0, 30}, {150, 40}));
+    cm->levelEndStars = StarGroup("RunStars", stars->transform(), At({0.25f, 0.f}, {0, 30}, {150, 40}));
     Label("BestCaption", stars->transform(), At({0.75f, 1.f}, {0, -12}, {160, 22}), "Best", 18.f);
     // The run's strip is the star group (its parent); the record strip sits beside it.
     cm->levelEndRecordStars =
-        StarStrip("BestStars", stars->transform(), At({0.75f, 0.f}, {0, 30}, {150, 40}));
+        StarGroup("BestStars", stars->transform(), At({0.75f, 0.f}, {0, 30}, {150, 40}));
     cm->levelEndStars->transform()->parent()->SetParent(stars->transform(), true);
     cm->starsCompletionReqPanel = stars;
     Label("CashMark", s, At({0.5f, 1.f}, {-90, -220}, {30, 40}), "$", 26.f)->color =
@@ -219,13 +260,7 @@ void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money, Game
     GameObject* next = MakeButton("NextLevelButton", p, At({1.f, 0.f}, {-100, 40}, {160, 50}), "NEXT",
                                   [] { WithCampaign(&CampaignManager::NextLevel); });
     cm->nextLvlBtn = next->GetComponent<Button>();
-    Ref<GameObject> endRef(end), viewRef(levelView);
-    MakeButton("BackButton", p, At({0.5f, 0.f}, {0, 40}, {160, 50}), "BACK", [endRef, viewRef] {
-        if (endRef) endRef->SetActive(false);
-        if (viewRef) viewRef->SetActive(true);
-        if (GameManager* gm = GameManager::instance) gm->SetTimeFreeze(false);
-        if (MapManager* mm = MapManager::instance) mm->RecreateMap();
-    });
+    MakeButton("BackButton", p, At({0.5f, 0.f}, {0, 40}, {160, 50}), "BACK", BackToLevelSelect);
     end->SetActive(false);
     cm->endLevelCanvas = end;
 }
@@ -235,6 +270,50 @@ GameObject* FindUnder(GameObject* root, const char* name) {
     for (Transform* t : root->GetComponentsInChildren<Transform>(true))
         if (t->gameObject()->name() == name) return t->gameObject();
     return nullptr;
+}
+
+// The level-select panels the preview keeps the structure clear of.
+void BuildPreviewFraming(const CampaignSceneLinks& links, CampaignManager* cm) {
+    GameObject* cam = links.player ? FindUnder(links.player, "MapPreviewCam") : nullptr;
+    if (!cam) return;
+    auto* framing = cam->AddComponent<MapPreviewCamera>();
+    framing->panels = {links.levelView, cm->levelsParent, cm->notEnoughStarsPackPanel};
+    if (GameObject* info = FindUnder(links.levelView, "LevelInfo")) framing->panels.push_back(info);
+    if (GameObject* progress = FindUnder(links.interface, "ProgressBig")) framing->panels.push_back(progress);
+    if (MoneyManager* m = links.weapons ? links.weapons->GetComponent<MoneyManager>() : nullptr)
+        framing->panels.push_back(m->moneyCanvas);
+}
+
+// Keys and pad on the menus, the topmost showing screen first.
+void BuildMenuFocus(const CampaignSceneLinks& links, CampaignManager* cm, GameObject* picker) {
+    GameObject* root = cm->gameObject();
+    auto* nav = root->AddComponent<FocusNavigator>();
+    root->AddComponent<MenuKeys>();
+    auto pressOn = [](GameObject* screen, const char* button) -> std::function<void()> {
+        GameObject* b = FindUnder(screen, button);
+        if (!b) return {};
+        Ref<Button> ref(b->GetComponent<Button>());
+        return [ref] {
+            if (Button* btn = ref.get()) btn->Press();
+        };
+    };
+    GameObject* u = links.interface;
+    // Escape on the pause menu and the settings belongs to the desktop controls.
+    for (const char* name : {"SettingsScreen", "PauseMenu", "MP_PauseMenu"})
+        if (GameObject* s = FindUnder(u, name)) nav->screens.push_back({s, nullptr, {}});
+    GameObject* end = cm->endLevelCanvas.get();
+    if (end) nav->screens.push_back({end, FindUnder(end, "NextLevelButton"), pressOn(end, "BackButton")});
+    if (GameObject* w = FindUnder(u, "WeaponsScreen"))
+        nav->screens.push_back({w, nullptr, pressOn(w, "WeaponsBackButton")});
+    if (picker)
+        nav->screens.push_back(
+            {picker, FindUnder(picker, "PickerStartButton"), pressOn(picker, "PickerBackButton")});
+    if (GameObject* view = links.levelView)
+        nav->screens.push_back({view, FindUnder(view, "StartButton"), {}});
+    // FINISH over play: Enter or A ends the level.
+    if (DebriManager* dm = links.debrisManager ? links.debrisManager->GetComponent<DebriManager>() : nullptr)
+        if (GameObject* finish = dm->finishLevelBtn.get())
+            nav->screens.push_back({finish, finish, {}, false});
 }
 
 }  // namespace
@@ -248,7 +327,7 @@ GameObject* BuildCampaignScene(const CampaignSceneLinks& links) {
     MoneyManager* money = links.weapons ? links.weapons->GetComponent<MoneyManager>() : nullptr;
     BuildLevelInfo(u, links.levelView, cm);
     BuildHud(u, cm, dm, money);
-    BuildEndScreen(u, cm, money, links.levelView);
+    BuildEndScreen(u, cm, money);
     cm->campaignCanvas = links.levelView;
     cm->mobileControls = links.controls;
 
@@ -260,14 +339,28 @@ GameObject* BuildCampaignScene(const CampaignSceneLinks& links) {
         b->onClick.RemoveAllListeners();
         b->onClick.AddListener([] { WithCampaign(&CampaignManager::StartCampaign); });
     }
-    if (GameObject* back = FindUnder(picker, "PickerBackButton")) {
-        Ref<GameObject> viewRef(links.levelView), pickerRef(picker);
-        back->GetComponent<Button>()->onClick.AddListener([viewRef] {
-            if (viewRef) viewRef->SetActive(true);
-            if (PlayerController* pc = PlayerController::instance) pc->EnableMapPreviewCam();
-            if (MapManager* mm = MapManager::instance) mm->RecreateMap();
-        });
+    if (GameObject* back = FindUnder(picker, "PickerBackButton"))
+        back->GetComponent<Button>()->onClick.AddListener(BackToLevelSelect);
+    // The in-play screen lies under the set-up and the end screen; the balance over all of them.
+    if (picker) cm->playingCanvas->transform()->SetSiblingIndex(picker->transform()->GetSiblingIndex());
+    if (money && money->moneyCanvas) money->moneyCanvas->transform()->SetSiblingIndex(u->childCount() - 1);
+    if (links.weapons && cm->endLevelCanvas) AddBalanceMenu(links.weapons, cm->endLevelCanvas.get());
+    if (GameObject* run = FindUnder(links.interface, "RunPanel"); run && picker) {
+        auto* hide = root->AddComponent<HiddenUnder>();
+        hide->target = run;
+        hide->cover = picker;
     }
+    // A disabled START is drawn see-through: its caption would show under the locked face.
+    if (GameObject* locked = cm->lockedLabel.get())
+        if (Transform* start = locked->transform()->parent(); start && start->childCount() > 0) {
+            auto* hide = root->AddComponent<HiddenUnder>();
+            hide->target = start->GetChild(0)->gameObject();
+            hide->cover = locked;
+        }
+
+    BuildPreviewFraming(links, cm);
+    BuildMenuFocus(links, cm, picker);
+
     // The level view's START goes through the campaign (lock, set-up, sandbox).
     MapManager::campaign.RegenerateLevels = [](int pack) {
         if (CampaignManager* c = CampaignManager::instance) c->RegenerateLevels(pack);
@@ -289,6 +382,16 @@ namespace {
 std::string NeedCampaign() {
     return CampaignManager::instance ? "" : "there is no campaign manager";
 }
+// The campaign screen in front, as a player would name it.
+std::string ShowingScreen(const CampaignManager& cm) {
+    auto on = [](const Ref<GameObject>& g) { return g && g->activeInHierarchy(); };
+    if (on(cm.endLevelCanvas)) return "end";
+    if (on(cm.weaponPickerCanvas)) return "weapon_setup";
+    if (on(cm.playingCanvas)) return on(cm.campaignCanvas) ? "playing_under_level_select" : "playing";
+    if (on(cm.campaignCanvas)) return "level_select";
+    return "none";
+}
+
 }  // namespace
 
 void RegisterCampaignRunnerHooks() {
@@ -333,7 +436,11 @@ void RegisterCampaignRunnerHooks() {
             {"tries", PreferenceStore::GetInt(CampaignManager::TriesKey(cm->curpack, cm->curLevel), 0)},
             {"playing", cm->playingCampaign},
             {"sandbox", !cm->isCampaignMode()},
-            {"total_stars", PreferenceStore::GetInt("TotalStars", 0)}};
+            {"total_stars", PreferenceStore::GetInt("TotalStars", 0)},
+            {"screen", ShowingScreen(*cm)},
+            {"level_open", cm->LevelValid(cm->curLevel)},
+            {"pack_stars", cm->GetPackStars(cm->curpack)},
+            {"best_progress", cm->maxProgress()}};
     });
 }
 

@@ -13,6 +13,7 @@ struct CampaignSceneLinks {
     GameObject* debrisManager = nullptr;
     GameObject* weapons = nullptr;  // MoneyManager, Weaponry
     MobileControls* controls = nullptr;
+    GameObject* player = nullptr;  // carries the map-preview camera
 };
 
 // Creates the campaign's root asleep: wake it after the level systems (it reads the map manager).

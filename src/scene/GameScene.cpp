@@ -403,6 +403,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         out.weapons = BuildWeaponScene(weapons);
         CampaignSceneLinks campaign{out.interface,           ui.levelView.get(), out.gameManager,
                                     out.level.debrisManager, out.weapons,        links.controls};
+        campaign.player = out.player;
         out.campaign = BuildCampaignScene(campaign);
     }
 

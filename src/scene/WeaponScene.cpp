@@ -370,4 +370,9 @@ GameObject* BuildWeaponScene(const WeaponSceneLinks& links) {
     return root;
 }
 
+void AddBalanceMenu(GameObject* weaponsRoot, GameObject* menu) {
+    if (MenuBalance* mb = weaponsRoot ? weaponsRoot->GetComponent<MenuBalance>() : nullptr)
+        mb->menus.push_back(menu);
+}
+
 }  // namespace demolab

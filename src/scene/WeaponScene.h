@@ -18,5 +18,7 @@ struct WeaponSceneLinks {
 // Creates the weapons' root asleep (wake it with the other managers) and its screens; the blast
 // content must exist already (the guns' blasts use its effects).
 GameObject* BuildWeaponScene(const WeaponSceneLinks& links);
+// One more screen (of `weaponsRoot`'s scene) over which the balance panel shows.
+void AddBalanceMenu(GameObject* weaponsRoot, GameObject* menu);
 
 }  // namespace demolab

@@ -101,6 +101,31 @@ TEST_F(CampaignTest, APackOpensAtExactlyItsStarsButNextLevelMovesOnOnlyAboveThem
     }
 }
 
+TEST_F(CampaignTest, TheLevelViewShutsStartOnALockedLevelAndOnEveryLevelOfALockedPack) {
+    Start();
+    Button* start = GameObject::Create("Start")->AddComponent<Button>();
+    GameObject* locked = GameObject::Create("Locked", start->transform());
+    Text* need = GameObject::Create("Need", locked->transform())->AddComponent<Text>();
+    cm->lockedLabel = locked;
+    cm->starsLockedT = need;
+    struct Case {
+        int pack, level;
+        bool open;
+        const char* need;
+    };
+    // A fresh store: pack 0's first level is open, its second needs 2 stars; pack 1 needs 6 stars
+    // over all packs, even for its first level, which needs none of the pack's own.
+    for (const Case c : {Case{0, 0, true, ""}, Case{0, 1, false, "0/2"}, Case{1, 0, false, "0/6"}}) {
+        mm->cpackid = c.pack;
+        mm->cmapid = c.level;
+        need->text.clear();
+        cm->RefreshLevelStats();
+        EXPECT_EQ(start->interactable, c.open) << c.pack << "/" << c.level;
+        EXPECT_EQ(locked->activeSelf(), !c.open) << c.pack << "/" << c.level;
+        EXPECT_EQ(need->text, c.need) << c.pack << "/" << c.level;
+    }
+}
+
 TEST_F(CampaignTest, TheLastLevelOfTheLastPackHasNoNext) {
     Start();
     cm->curpack = 1;

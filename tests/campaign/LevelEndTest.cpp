@@ -1,5 +1,6 @@
 // Progress, the finish button and the level's end.
 #include "CampaignFixture.h"
+#include "weapons/Gun.h"
 
 namespace demolab::test {
 namespace {
@@ -24,6 +25,26 @@ TEST_F(LevelEndTest, TheFinishButtonShowsFourSecondsAfterTheLastBreakOnceEveryWe
     EXPECT_TRUE(finishBtn->activeSelf());
     EXPECT_FLOAT_EQ(dm->mapProgress(), 0.5f);
     EXPECT_EQ(PreferenceStore::GetInt("0Level0Stars", 0), 2);  // 50 %: stars 1 and 2
+}
+
+TEST_F(LevelEndTest, AShotLeftKeepsTheButtonHiddenAndALastShotThatBreaksNothingStillBringsIt) {
+    Start();
+    GameManager::instance->ForceSetSpeedLevel(5);
+    auto gun = std::make_shared<Gun>();
+    gun->amountCampaign = 1;
+    weaponry->guns = {gun};
+    std::vector<Destructable*> blocks = Blocks(4);
+    cm->curLevel = 0;
+    cm->playingCampaign = true;
+    dm->RemoveDestructable(blocks[0]);
+    Seconds(6.f);
+    EXPECT_FALSE(finishBtn->activeSelf());  // a shot is still in hand
+    // The last shot misses: nothing breaks, yet the button comes 4 s later.
+    gun->amountCampaign = 0;
+    Seconds(3.9f);
+    EXPECT_FALSE(finishBtn->activeSelf());
+    Seconds(0.3f);
+    EXPECT_TRUE(finishBtn->activeSelf());
 }
 
 TEST_F(LevelEndTest, OutsideACampaignRunTheLabelsAndCashUpdateButNoStarsAndNoFinishTimer) {

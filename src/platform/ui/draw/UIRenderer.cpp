@@ -101,6 +101,17 @@ void DrawImage(const Ctx& c, const UIRect& r, const Image& img, const Color& tin
         c.dl->AddCircleFilled(centre, radius, Col(col), 40);
         if (sprite.find("knob") != std::string::npos)
             c.dl->AddCircle(centre, radius, Col({1, 1, 1, 0.6f * col.a}), 40, 2.f * c.scale);
+    } else if (sprite.find("lock") != std::string::npos) {
+        // A padlock: the shackle's arch over the body.
+        const float w = fb.x - fa.x, h = fb.y - fa.y;
+        const float bodyTop = fa.y + h * 0.45f;
+        c.dl->AddRectFilled({fa.x + w * 0.12f, bodyTop}, {fb.x - w * 0.12f, fb.y}, Col(col), 2.f * c.scale);
+        c.dl->PathArcTo({(fa.x + fb.x) * 0.5f, bodyTop}, w * 0.26f, 3.14159265f, 6.2831853f, 12);
+        c.dl->PathStroke(Col(col), 0, std::max(1.5f, w * 0.12f));
+    } else if (sprite.find("frame") != std::string::npos) {
+        // An outline only: the focus mark over a widget.
+        const float round = std::min(12.f * c.scale, (b.y - a.y) * 0.5f);
+        c.dl->AddRect(fa, fb, Col(col), round, 0, 3.f * c.scale);
     } else if (sprite.find("ring") != std::string::npos) {
         c.dl->AddCircle(centre, radius - 2.f * c.scale, Col(col), 48, 4.f * c.scale);
     } else if (sprite.find("round") != std::string::npos || sprite.find("panel") != std::string::npos ||
