@@ -66,6 +66,12 @@ void CampaignManager::Awake() {
     RegenerateLevels(-1);
 }
 
+// The first level was shown before the level view's hooks reached this manager: its lock face,
+// stars and best progress start from the store here.
+void CampaignManager::Start() {
+    RefreshLevelStats();
+}
+
 void CampaignManager::Update() {
     // The level-done timer starts on a progress update, which only a breaking block asks for. A
     // last shot that breaks nothing would leave the player without a finish button: ask for one

@@ -63,6 +63,7 @@ class CampaignManager : public Component {
     bool anotherShotProvided = false;
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 

@@ -260,6 +260,18 @@ TEST_F(CampaignFlowTest, ThePreviewShowsTheWholeStructureClearOfThePanelsAtEvery
 }
 
 // A scripted start, also of a level the stars still lock, leaves the level select behind it.
+TEST_F(CampaignFlowTest, TheFirstLevelShownAtLaunchIsOpenWithItsStatsFilledIn) {
+    // Nothing has switched the level yet: the level view shows what the store says from the start.
+    ASSERT_TRUE(Showing("StartButton"));
+    EXPECT_FALSE(Showing("Locked"));
+    EXPECT_TRUE(Showing("Available"));
+    GameObject* threshold = Find("Threshold");
+    ASSERT_NE(threshold, nullptr);
+    const Text* t = threshold->GetComponent<Text>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->text.empty());
+}
+
 TEST_F(CampaignFlowTest, AScriptedStartClosesTheLevelSelect) {
     auto run = [](const char* action, const nlohmann::json& step) {
         const ScenarioAction* a = FindScenarioAction(action);
