@@ -26,15 +26,6 @@ constexpr float kSoundNoiseSpeed = 0.5f;  // noise samples per second of burning
 constexpr float kMaxSoundStart_s = 10.f;  // sounds start at a random point of the loop
 constexpr float kMinPitch = 0.7f, kMaxPitch = 1.5f;
 constexpr float kMinPutOutRadius = 0.05f;
-
-template <class T>
-T Read(const T* slot) {
-    return slot ? *slot : T(0.f);
-}
-template <class T>
-void Write(T* slot, const T& v) {
-    if (slot) *slot = v;
-}
 }  // namespace
 
 void FlammableObject::SetupFireConstants(VisualEffect* fx) const {
@@ -117,12 +108,12 @@ void FlammableObject::UpdateVFX() {
         }
         FlameSlots& s = fireSlots_[i];
         s.Bind(fx);
-        Write(s.spreadRadius, fireSpread);
+        SetSlot(s.spreadRadius, fireSpread);
         if (putOutRadius > 0.f) {
-            Write(s.putOutCenter, putOutCentre);
-            if (curBackSpreadCoolDown_s <= 0.f) Write(s.putOutRadius, putOutRadius);
+            SetSlot(s.putOutCenter, putOutCentre);
+            if (curBackSpreadCoolDown_s <= 0.f) SetSlot(s.putOutRadius, putOutRadius);
         }
-        Write(s.spreadCenter, origin);
+        SetSlot(s.spreadCenter, origin);
         if (!useMeshFire) {
             BoxCollider* b = i < flammableColliders.size() ? flammableColliders[i].get() : nullptr;
             if (!b) {
@@ -139,17 +130,17 @@ void FlammableObject::UpdateVFX() {
             if (s.boxCenter) {
                 const Transform* bt = b->transform();
                 *s.boxCenter = bt->TransformPoint(b->center());
-                Write(s.rotation, WrappedEulerDegrees(bt->rotation()));
-                if (fe->modifyFlamesOnRuntime) Write(s.boxSize, b->size() * bt->lossyScale());
+                SetSlot(s.rotation, WrappedEulerDegrees(bt->rotation()));
+                if (fe->modifyFlamesOnRuntime) SetSlot(s.boxSize, b->size() * bt->lossyScale());
             }
         }
-        if (wind) Write(s.windForce, windVel);
+        if (wind) SetSlot(s.windForce, windVel);
         if (fe->modifyFlamesOnRuntime) SetupFireConstants(fx);
 
         if (t <= S) {
-            const float d = glm::length(Read(s.boxCenter) - origin);
+            const float d = glm::length(SlotValue(s.boxCenter) - origin);
             if (fireSpread > d) UpdateSFX(i, std::clamp(fireSpread - d, 0.f, 1.f) - kSoundNoiseDip * n);
-            Write(s.burnOutMultiplier, 1.f);
+            SetSlot(s.burnOutMultiplier, 1.f);
             ++i;
             continue;
         }
@@ -160,7 +151,7 @@ void FlammableObject::UpdateVFX() {
         }
         giveBurntWood();
         const float m = std::clamp(1.f - (t - S) / L, 0.f, 1.f);
-        Write(s.burnOutMultiplier, m);
+        SetSlot(s.burnOutMultiplier, m);
         UpdateSFX(i, std::max(0.f, m - kSoundNoiseDip * n));
         ++i;
     }

@@ -60,4 +60,15 @@ struct FlameSlots {
     uint64_t version_ = ~0ull;
 };
 
+// A slot's value, or zero where the effect does not expose it; writes to a missing slot are dropped,
+// as the effect would drop a write by name.
+template <class T>
+T SlotValue(const T* slot) {
+    return slot ? *slot : T(0.f);
+}
+template <class T>
+void SetSlot(T* slot, const T& v) {
+    if (slot) *slot = v;
+}
+
 }  // namespace demolab
