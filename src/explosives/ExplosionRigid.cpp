@@ -1,11 +1,14 @@
 #include "explosives/ExplosionRigid.h"
 
+#include "destruction/DestructableSupport.h"
+
 #include <algorithm>
 
 #include "destruction/CombinerSetup.h"
 #include "destruction/Connector.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
+#include "destruction/DestructableSupport.h"
 #include "destruction/Destructable.h"
 #include "fire/FlameEngine.h"
 #include "fire/FlameTriggerCallbacks.h"
@@ -159,10 +162,12 @@ Routine ExplosionRigid::Burn() {
         if (!f) co_return;
         if (HasJoint()) {
             const int r = Random::Range(0, 100);
-            if (f->GetBurnState() * kJointLossPerBurnState > static_cast<float>(r)) RemoveOneJoint();
+            // An anchored structure only sags once its support is looked at again.
+            if (f->GetBurnState() * kJointLossPerBurnState > static_cast<float>(r) && RemoveOneJoint())
+                DestructableSupport::Request();
         }
         if (f->burntOut) {
-            RemoveOneJoint();
+            if (RemoveOneJoint()) DestructableSupport::Request();
             break;
         }
     }

@@ -33,6 +33,10 @@ constexpr float kTreeBurnOutStart_s = 16.f;
 constexpr float kTreeBurnOutLength_s = 9.f;
 constexpr float kTreeCrawlSpeed = 0.9f;
 constexpr float kTreeIgnitionTime = 1.2f;
+// A burning crown glows a deep ember red under its flames, still shaded by the sun: the bright
+// orange of a plank's fire front made every burning tree a flat orange blob.
+constexpr Color kTreeEmberColor{0.62f, 0.2f, 0.05f, 1.f};
+constexpr float kTreeEmberEmission = 0.4f;
 
 GameObject* Holder(const char* name, Transform* parent) {
     GameObject* go = GameObject::Create(name, parent);
@@ -162,6 +166,8 @@ void FireContent::GiveTreesTemplates(TerrainData& data) {
         f->smokeVFXMultiplier = 0.8f;
         f->embersVFXMultiplier = 1.5f;
         f->achieveMaxBrightness_s = 8.f;
+        f->shaderEmissionColor = kTreeEmberColor;
+        f->shaderEmissionMultiplier = kTreeEmberEmission;
         f->flameCatchAreaAddition = {1.f, 1.f, 1.f};
         proto.prefab = tree;
     }

@@ -146,7 +146,9 @@ void FireTrigger::ProcessCollidedObject(Collider* other) {
 
 void FireTrigger::FixedUpdate() {
     const float dt = Time::fixedDeltaTime;
-    const std::vector<CurFlammableObjs> neighbours = flamsAndPositions;
+    // Each walk goes over a copy: what it calls may change the findings.
+    std::vector<CurFlammableObjs>& neighbours = neighboursWalk_;
+    neighbours.assign(flamsAndPositions.begin(), flamsAndPositions.end());
     for (const CurFlammableObjs& n : neighbours) {
         if (FlammableObject* F = n.flamObj.get()) {
             F->TryToSetOnFireIgniteProgressIncrease(n.pos, dt);
@@ -155,7 +157,9 @@ void FireTrigger::FixedUpdate() {
         }
     }
     GameObject* burning = flameObj ? flameObj->gameObject() : nullptr;
-    const std::vector<Ref<Component>> listeners = interactWithFires;
+    neighbours.clear();
+    std::vector<Ref<Component>>& listeners = listenersWalk_;
+    listeners.assign(interactWithFires.begin(), interactWithFires.end());
     for (const Ref<Component>& l : listeners) {
         if (Component* c = l.get()) {
             if (auto* I = dynamic_cast<IInteractWithFire*>(c)) I->OnCollisionWithFire(burning);
@@ -163,7 +167,9 @@ void FireTrigger::FixedUpdate() {
             std::erase_if(interactWithFires, [](const Ref<Component>& r) { return !r; });
         }
     }
-    const std::vector<CurCBs> callbacks = collisionCallbackObjs;
+    listeners.clear();
+    std::vector<CurCBs>& callbacks = callbacksWalk_;
+    callbacks.assign(collisionCallbackObjs.begin(), collisionCallbackObjs.end());
     for (const CurCBs& cb : callbacks) {
         if (cb.obj) {
             if (FlameCollisionCallbacks* c = cb.callBack.get()) c->CallbackFunctions.Invoke();
@@ -171,7 +177,9 @@ void FireTrigger::FixedUpdate() {
             std::erase_if(collisionCallbackObjs, [](const CurCBs& e) { return !e.obj; });
         }
     }
-    const std::vector<CurOnTouchMaterials> touched = onTouchObjs;
+    callbacks.clear();
+    std::vector<CurOnTouchMaterials>& touched = touchedWalk_;
+    touched.assign(onTouchObjs.begin(), onTouchObjs.end());
     for (const CurOnTouchMaterials& t : touched) {
         if (t.obj) {
             if (MaterialPtr m = t.mat.lock(); m && t.shaderComp)
@@ -180,6 +188,7 @@ void FireTrigger::FixedUpdate() {
             std::erase_if(onTouchObjs, [](const CurOnTouchMaterials& e) { return !e.obj; });
         }
     }
+    touched.clear();
 }
 
 }  // namespace demolab

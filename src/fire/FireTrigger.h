@@ -69,6 +69,11 @@ class FireTrigger : public Component {
     Routine Checks(float firstDelay);
     bool scheduled_ = false;
     bool registered_ = false;
+    // The findings walked by a physics step, kept so that a step allocates nothing.
+    std::vector<CurFlammableObjs> neighboursWalk_;
+    std::vector<Ref<Component>> listenersWalk_;
+    std::vector<CurCBs> callbacksWalk_;
+    std::vector<CurOnTouchMaterials> touchedWalk_;
 };
 
 }  // namespace demolab

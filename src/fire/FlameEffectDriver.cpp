@@ -31,17 +31,26 @@ void FlameEffectDriver::Start() {
 void FlameEffectDriver::Update() {
     VisualEffect* fx = effect.get();
     if (!fx) return;
+    // Property slots are looked up once, not by name every frame.
+    if (slots_.Bind(fx)) {
+        areaFactor_ = fx->FloatSlot("_AreaFactor");
+        lodFade_ = fx->FloatSlot("_LodFade");
+        sizeNoise_ = fx->FloatSlot("_SizeNoise");
+        flameTint_ = fx->Vector4Slot("_FlameTint");
+    }
+    const FlameSlots& s = slots_;
     const float dt = Time::deltaTime;
     clock_ += dt;
     // The effect stands where its box is: particles sort and the light shines from there.
-    transform()->SetPosition(fx->GetVector3("Box_center"));
+    const Vector3 boxCentre = SlotValue(s.boxCenter);
+    transform()->SetPosition(boxCentre);
 
     // The front: a sphere around the spread centre; its edge wavers so it does not read as a ball.
-    const Vector3 centre = fx->GetVector3("Spread_center");
+    const Vector3 centre = SlotValue(s.spreadCenter);
     const float radius =
-        fx->GetFloat("Spread_radius") + kFrontSoftening * (PerlinNoise(clock_ * 2.f, 3.f) - 0.5f);
-    const Vector3 putOutCentre = fx->GetVector3("PutOutArea_center");
-    const float putOut = fx->GetFloat("PutOutArea_radius");
+        SlotValue(s.spreadRadius) + kFrontSoftening * (PerlinNoise(clock_ * 2.f, 3.f) - 0.5f);
+    const Vector3 putOutCentre = SlotValue(s.putOutCenter);
+    const float putOut = SlotValue(s.putOutRadius);
     for (const Ref<ParticleSystem>& r : masked)
         if (ParticleSystem* ps = r.get()) {
             ps->emitIncludeCenter = centre;
@@ -51,59 +60,57 @@ void FlameEffectDriver::Update() {
         }
 
     // More box, more fire: emission follows the surface, within limits.
-    const Vector3 size = fx->GetVector3("Box_size");
+    const Vector3 size = SlotValue(s.boxSize);
     const float area = 2.f * (size.x * size.y + size.y * size.z + size.z * size.x);
-    fx->SetFloat("_AreaFactor", std::clamp(area / kUnitBoxArea, kMinArea, kMaxArea));
+    const float areaFactor = std::clamp(area / kUnitBoxArea, kMinArea, kMaxArea);
+    SetSlot(areaFactor_, areaFactor);
 
     // Distance fade: full up to LODMaxDist, down to a quarter at CullingDist, nothing beyond.
     float fade = 1.f;
     if (const Camera* cam = Camera::main()) {
-        const float d = glm::length(cam->transform()->position() - fx->GetVector3("Box_center"));
-        const float near = fx->GetFloat("LODMaxDist"),
-                    far = std::max(fx->GetFloat("CullingDist"), near + 0.01f);
+        const float d = glm::length(cam->transform()->position() - boxCentre);
+        const float near = SlotValue(s.lodMaxDist), far = std::max(SlotValue(s.cullingDist), near + 0.01f);
         if (d >= far)
             fade = 0.f;
         else if (d > near)
             fade = 1.f - (1.f - kFarFade) * (d - near) / (far - near);
     }
     // The shared particle budget, and nothing at all beyond the culling distance.
-    fx->SetFloat("_LodFade", fade * FireBudget::EmissionScale());
+    SetSlot(lodFade_, fade * FireBudget::EmissionScale());
     int liveParticles = 0;
     for (const Ref<ParticleSystem>& r : masked)
         if (ParticleSystem* ps = r.get()) liveParticles += ps->particleCount();
     FireBudget::CountParticles(liveParticles);
 
     // The box breathes within its size range, at the flames' liveliness.
-    const Vector2 range = fx->GetVector2("SizeChangeRange");
-    const float live = fx->GetFloat("FlameLivelinessSpeed");
+    const Vector2 range = SlotValue(s.sizeChangeRange);
+    const float live = SlotValue(s.livelinessSpeed);
     const float n = PerlinNoise(clock_ * std::max(0.1f, live), 11.f);
-    fx->SetFloat("_SizeNoise", range.x + (range.y - range.x) * n);
+    SetSlot(sizeNoise_, range.x + (range.y - range.x) * n);
 
     // Blend between the template's own colours and the object's flame colour.
-    const Vector4 fc = fx->GetVector4("FlameColor");
-    const float blend = std::clamp(fx->GetFloat("FlameColorBlend"), 0.f, 1.f);
-    fx->SetVector4("_FlameTint", Vector4(1.f) + (fc - Vector4(1.f)) * blend);
+    const Vector4 fc = SlotValue(s.flameColor);
+    const float blend = std::clamp(SlotValue(s.flameColorBlend), 0.f, 1.f);
+    SetSlot(flameTint_, Vector4(1.f) + (fc - Vector4(1.f)) * blend);
 
-    const float live01 = fx->GetFloat("BurnOutMultiplier") * fx->GetFloat("FireParticleMultiplier") * fade;
+    const float live01 = SlotValue(s.burnOutMultiplier) * SlotValue(s.fireParticleMultiplier) * fade;
     if (Light* l = light.get()) {
         const float flicker = 0.75f + 0.5f * PerlinNoise(clock_ * 6.f, 5.f);
-        l->intensity =
-            lightIntensity * std::min(1.f, live01) * flicker * std::min(1.f, fx->GetFloat("_AreaFactor"));
+        l->intensity = lightIntensity * std::min(1.f, live01) * flicker * std::min(1.f, areaFactor);
     }
     if (ParticleSystem* e = embers.get()) {
-        const Vector2 delay = fx->GetVector2("EmbersBurstDelayMinMax");
+        const Vector2 delay = SlotValue(s.embersBurstDelay);
         if (nextEmberBurst_ < 0.f)
             nextEmberBurst_ = clock_ + Random::Range(delay.x, std::max(delay.x, delay.y));
         if (clock_ >= nextEmberBurst_) {
-            const int count =
-                static_cast<int>(std::lround(kEmberBurst * fx->GetFloat("EmbersBurstVFXMultiplier") * live01 *
-                                             fx->GetFloat("_AreaFactor")));
+            const int count = static_cast<int>(
+                std::lround(kEmberBurst * SlotValue(s.embersBurstMultiplier) * live01 * areaFactor));
             if (count > 0 && e->isEmitting()) e->Emit(count);
             nextEmberBurst_ = clock_ + Random::Range(delay.x, std::max(delay.x, delay.y));
         }
     }
     if (ParticleSystem* f = flames.get()) {
-        const Vector2 delay = fx->GetVector2("BurstDelayRange");
+        const Vector2 delay = SlotValue(s.burstDelayRange);
         if (delay.y > 0.f) {
             if (nextFlameBurst_ < 0.f) nextFlameBurst_ = clock_ + Random::Range(delay.x, delay.y);
             if (clock_ >= nextFlameBurst_) {

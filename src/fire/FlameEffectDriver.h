@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/vfx/FlameContract.h"
 
 namespace demolab {
 
@@ -33,6 +34,11 @@ class FlameEffectDriver : public Component {
     float nextEmberBurst_ = -1.f;
     float nextFlameBurst_ = -1.f;
     float clock_ = 0.f;
+    FlameSlots slots_;
+    float* areaFactor_ = nullptr;
+    float* lodFade_ = nullptr;
+    float* sizeNoise_ = nullptr;
+    Vector4* flameTint_ = nullptr;
 };
 
 }  // namespace demolab

@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Transform.h"
+#include "platform/vfx/FlameContract.h"
 #include "platform/vfx/ParticleSystem.h"
 #include "platform/vfx/VisualEffect.h"
 
@@ -194,50 +195,9 @@ ParticleSystem* AddSystem(GameObject* root, const char* name) {
     return ps;
 }
 
-void Bind(VisualEffect* fx, const char* prop, ParticleSystem* ps, VfxTarget t, float scale = 1.f) {
-    VfxBinding b;
-    b.property = prop;
-    b.system = ps;
-    b.target = t;
-    b.scale = scale;
-    fx->bindings.push_back(b);
-}
-
-// Properties every flame template exposes, with neutral values until a burning object writes them.
-void ExposeFlameContract(VisualEffect* fx) {
-    fx->ExposeFloat("FireParticleMultiplier", 1.f);
-    fx->ExposeFloat("FireVFXMultiplier", 1.f);
-    fx->ExposeFloat("FlameLength", 0.5f);
-    fx->ExposeFloat("FlameSpeed", 1.f);
-    fx->ExposeFloat("FlameLiveliness", 1.f);
-    fx->ExposeFloat("WindMultiplier", 1.f);
-    fx->ExposeFloat("FlameLivelinessSpeed", 1.f);
-    fx->ExposeFloat("FlameParticleSize", 1.f);
-    fx->ExposeVector2("SizeChangeRange", {1.f, 1.f});
-    fx->ExposeVector2("BurstDelayRange", {0.f, 0.f});
-    fx->ExposeFloat("CullingDist", 100.f);
-    fx->ExposeFloat("LODMaxDist", 20.f);
-    fx->ExposeVector4("FlameColor", {1.f, 1.f, 1.f, 1.f});
-    fx->ExposeFloat("FlameColorBlend", 0.f);
-    fx->ExposeVector4("SmokeColor", {1.f, 1.f, 1.f, 1.f});
-    fx->ExposeFloat("SmokeAlpha", 1.f);
-    fx->ExposeFloat("SmokeVFXMultiplier", 1.f);
-    fx->ExposeFloat("SmokeParticleSize", 1.f);
-    fx->ExposeFloat("EmbersVFXMultiplier", 1.f);
-    fx->ExposeFloat("EmbersBurstVFXMultiplier", 1.f);
-    fx->ExposeFloat("EmbersParticleSize", 1.f);
-    fx->ExposeVector2("EmbersBurstDelayMinMax", {4.f, 6.f});
-    fx->ExposeVector3("Spread_center", {0.f, 0.f, 0.f});
-    fx->ExposeFloat("Spread_radius", 10000.f);
-    fx->ExposeVector3("Box_center", {0.f, 0.f, 0.f});
-    fx->ExposeVector3("Box_size", {1.f, 1.f, 1.f});
-    fx->ExposeVector3("Rotation", {0.f, 0.f, 0.f});
-    fx->ExposeVector3("PutOutArea_center", {0.f, -10000.f, 0.f});
-    fx->ExposeFloat("PutOutArea_radius", 0.f);
-    fx->ExposeVector3("WindForce", {0.f, 0.f, 0.f});
-    fx->ExposeFloat("BurnOutMultiplier", 1.f);
-    fx->ExposeVector3("SteamPos", {0.f, 0.f, 0.f});
-    // Written by the template's driver.
+// The contract every flame template offers, with the properties only the template's driver writes.
+void ExposeFlameTemplateProperties(VisualEffect* fx) {
+    ExposeFlameContract(*fx, FlameContractDefaults{});
     fx->ExposeFloat("_AreaFactor", 1.f);
     fx->ExposeFloat("_LodFade", 1.f);
     fx->ExposeFloat("_SizeNoise", 1.f);
@@ -252,7 +212,7 @@ GameObject* BuildFlameTemplate(FireVFXVariant variant, Transform* parent) {
     GameObject* root = GameObject::Create(st.name, parent);
     root->SetTemplate(true);
     auto* fx = root->AddComponent<VisualEffect>();
-    ExposeFlameContract(fx);
+    ExposeFlameTemplateProperties(fx);
     auto* driver = root->AddComponent<FlameEffectDriver>();
     driver->effect = fx;
 
@@ -317,52 +277,37 @@ GameObject* BuildFlameTemplate(FireVFXVariant variant, Transform* parent) {
     embers->shapeBoxShell = true;
     fire.push_back(embers);
 
-    ParticleSystem* steam = AddSystem(root, "Steam");
-    steam->playOnAwake = false;
-    steam->rateOverTime = 0.f;
-    steam->shape = ParticleShape::Sphere;
-    steam->shapeRadius = 0.3f;
-    steam->startLifetime = {1.f, 1.8f};
-    steam->startSpeed = {1.f, 2.5f};
-    steam->startSize = {0.4f, 0.8f};
-    steam->gravityModifier = -0.1f;
-    steam->drag = 1.f;
-    steam->sizeOverLifetime = Curve::Linear(0.6f, 2.5f);
-    steam->colorOverLifetime.keys = {{0.f, {0.9f, 0.92f, 0.95f, 0.6f}}, {1.f, {0.9f, 0.92f, 0.95f, 0.f}}};
-    steam->blendMode = ParticleBlendMode::Alpha;
-    steam->texture = "Smoke";
-
     for (ParticleSystem* ps : fire) {
-        Bind(fx, "FireParticleMultiplier", ps, VfxTarget::EmissionMultiplier);
-        Bind(fx, "BurnOutMultiplier", ps, VfxTarget::EmissionMultiplier);
-        Bind(fx, "_AreaFactor", ps, VfxTarget::EmissionMultiplier);
-        Bind(fx, "_LodFade", ps, VfxTarget::EmissionMultiplier);
-        Bind(fx, "Box_center", ps, VfxTarget::ShapeCenter);
-        Bind(fx, "Box_size", ps, VfxTarget::ShapeScale);
-        Bind(fx, "_SizeNoise", ps, VfxTarget::ShapeScale);
-        Bind(fx, "Rotation", ps, VfxTarget::ShapeRotation);
+        fx->Bind("FireParticleMultiplier", ps, VfxTarget::EmissionMultiplier);
+        fx->Bind("BurnOutMultiplier", ps, VfxTarget::EmissionMultiplier);
+        fx->Bind("_AreaFactor", ps, VfxTarget::EmissionMultiplier);
+        fx->Bind("_LodFade", ps, VfxTarget::EmissionMultiplier);
+        fx->Bind("Box_center", ps, VfxTarget::ShapeCenter);
+        fx->Bind("Box_size", ps, VfxTarget::ShapeScale);
+        fx->Bind("_SizeNoise", ps, VfxTarget::ShapeScale);
+        fx->Bind("Rotation", ps, VfxTarget::ShapeRotation);
         driver->masked.emplace_back(ps);
     }
     if (flames) {
-        Bind(fx, "FireVFXMultiplier", flames, VfxTarget::EmissionMultiplier);
-        Bind(fx, "FlameLength", flames, VfxTarget::LifetimeMultiplier, 2.f);
-        Bind(fx, "FlameSpeed", flames, VfxTarget::SpeedMultiplier);
-        Bind(fx, "FlameParticleSize", flames, VfxTarget::SizeMultiplier);
-        Bind(fx, "_FlameTint", flames, VfxTarget::ColorTint);
-        Bind(fx, "WindForce", flames, VfxTarget::ExtraForce, 0.5f);
+        fx->Bind("FireVFXMultiplier", flames, VfxTarget::EmissionMultiplier);
+        fx->Bind("FlameLength", flames, VfxTarget::LifetimeMultiplier, 2.f);
+        fx->Bind("FlameSpeed", flames, VfxTarget::SpeedMultiplier);
+        fx->Bind("FlameParticleSize", flames, VfxTarget::SizeMultiplier);
+        fx->Bind("_FlameTint", flames, VfxTarget::ColorTint);
+        fx->Bind("WindForce", flames, VfxTarget::ExtraForce, 0.5f);
         driver->flames = flames;
     }
-    Bind(fx, "WindForce", smoke, VfxTarget::ExtraForce, 0.9f);
-    Bind(fx, "WindForce", embers, VfxTarget::ExtraForce, 0.7f);
-    Bind(fx, "_FlameTint", embers, VfxTarget::ColorTint);
-    Bind(fx, "SmokeColor", smoke, VfxTarget::ColorTint);
-    Bind(fx, "SmokeAlpha", smoke, VfxTarget::AlphaMultiplier);
-    Bind(fx, "SmokeVFXMultiplier", smoke, VfxTarget::EmissionMultiplier, 2.f);
-    Bind(fx, "SmokeParticleSize", smoke, VfxTarget::SizeMultiplier);
-    Bind(fx, "EmbersVFXMultiplier", embers, VfxTarget::EmissionMultiplier);
-    Bind(fx, "EmbersParticleSize", embers, VfxTarget::SizeMultiplier);
-    fx->eventActions.push_back({"SteamBurst", steam, VfxAction::Emit, 25, "SteamPos"});
+    fx->Bind("WindForce", smoke, VfxTarget::ExtraForce, 0.9f);
+    fx->Bind("WindForce", embers, VfxTarget::ExtraForce, 0.7f);
+    fx->Bind("_FlameTint", embers, VfxTarget::ColorTint);
+    fx->Bind("SmokeColor", smoke, VfxTarget::ColorTint);
+    fx->Bind("SmokeAlpha", smoke, VfxTarget::AlphaMultiplier);
+    fx->Bind("SmokeVFXMultiplier", smoke, VfxTarget::EmissionMultiplier, 2.f);
+    fx->Bind("SmokeParticleSize", smoke, VfxTarget::SizeMultiplier);
+    fx->Bind("EmbersVFXMultiplier", embers, VfxTarget::EmissionMultiplier);
+    fx->Bind("EmbersParticleSize", embers, VfxTarget::SizeMultiplier);
     driver->embers = embers;
+    AddSteamBurst(*fx, root);
 
     if (st.light) {
         GameObject* lgo = GameObject::Create("FlameLight", root->transform());

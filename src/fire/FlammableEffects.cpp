@@ -97,6 +97,7 @@ void FlammableObject::UpdateVFX() {
     const Vector3 putOutCentre = GetPutOutCenter();
     const bool wind = fe->flameWindRetriever && fe->flameWindRetriever->OnUse() && affectedByWind;
     const Vector3 windVel = wind ? fe->flameWindRetriever->GetCurrentWindVelocity() : Vector3(0.f);
+    if (fireSlots_.size() < fires.size()) fireSlots_.resize(fires.size());
     for (size_t i = 0; i < fires.size();) {
         VisualEffect* fx = fires[i].get();
         if (!fx) {
@@ -105,12 +106,14 @@ void FlammableObject::UpdateVFX() {
             if (i < fireSFX.size()) fireSFX.erase(fireSFX.begin() + static_cast<long>(i));
             continue;
         }
-        if (fx->HasFloat("Spread_radius")) fx->SetFloat("Spread_radius", fireSpread);
+        FlameSlots& s = fireSlots_[i];
+        s.Bind(fx);
+        SetSlot(s.spreadRadius, fireSpread);
         if (putOutRadius > 0.f) {
-            fx->SetVector3("PutOutArea_center", putOutCentre);
-            if (curBackSpreadCoolDown_s <= 0.f) fx->SetFloat("PutOutArea_radius", putOutRadius);
+            SetSlot(s.putOutCenter, putOutCentre);
+            if (curBackSpreadCoolDown_s <= 0.f) SetSlot(s.putOutRadius, putOutRadius);
         }
-        if (fx->HasVector3("Spread_center")) fx->SetVector3("Spread_center", origin);
+        SetSlot(s.spreadCenter, origin);
         if (!useMeshFire) {
             BoxCollider* b = i < flammableColliders.size() ? flammableColliders[i].get() : nullptr;
             if (!b) {
@@ -124,20 +127,20 @@ void FlammableObject::UpdateVFX() {
                 if (i < fireSFX.size() && fireSFX[i]) fireSFX.erase(fireSFX.begin() + static_cast<long>(i));
                 continue;
             }
-            if (fx->HasVector3("Box_center")) {
-                fx->SetVector3("Box_center", b->transform()->TransformPoint(b->center()));
-                fx->SetVector3("Rotation", WrappedEulerDegrees(b->transform()->rotation()));
-                if (fe->modifyFlamesOnRuntime)
-                    fx->SetVector3("Box_size", b->size() * b->transform()->lossyScale());
+            if (s.boxCenter) {
+                const Transform* bt = b->transform();
+                *s.boxCenter = bt->TransformPoint(b->center());
+                SetSlot(s.rotation, WrappedEulerDegrees(bt->rotation()));
+                if (fe->modifyFlamesOnRuntime) SetSlot(s.boxSize, b->size() * bt->lossyScale());
             }
         }
-        if (wind && fx->HasVector3("WindForce")) fx->SetVector3("WindForce", windVel);
+        if (wind) SetSlot(s.windForce, windVel);
         if (fe->modifyFlamesOnRuntime) SetupFireConstants(fx);
 
         if (t <= S) {
-            const float d = glm::length(fx->GetVector3("Box_center") - origin);
+            const float d = glm::length(SlotValue(s.boxCenter) - origin);
             if (fireSpread > d) UpdateSFX(i, std::clamp(fireSpread - d, 0.f, 1.f) - kSoundNoiseDip * n);
-            if (fx->HasFloat("BurnOutMultiplier")) fx->SetFloat("BurnOutMultiplier", 1.f);
+            SetSlot(s.burnOutMultiplier, 1.f);
             ++i;
             continue;
         }
@@ -148,7 +151,7 @@ void FlammableObject::UpdateVFX() {
         }
         giveBurntWood();
         const float m = std::clamp(1.f - (t - S) / L, 0.f, 1.f);
-        if (fx->HasFloat("BurnOutMultiplier")) fx->SetFloat("BurnOutMultiplier", m);
+        SetSlot(s.burnOutMultiplier, m);
         UpdateSFX(i, std::max(0.f, m - kSoundNoiseDip * n));
         ++i;
     }

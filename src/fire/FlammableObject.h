@@ -19,6 +19,7 @@
 #include "platform/core/Graphics.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/vfx/FlameContract.h"
 
 namespace demolab {
 
@@ -201,6 +202,8 @@ class FlammableObject : public Component {
 
     float FXvolume = 0.15f;
     bool registered_ = false;
+    // Direct slots of the effects in fires, by index; each re-resolves when its entry changes.
+    std::vector<FlameSlots> fireSlots_;
 };
 
 }  // namespace demolab

@@ -103,6 +103,30 @@ TEST_F(HandOverTest, BurningLoosensJointsUntilTheBlockBurnsOutAndItsLaterFragmen
     }
 }
 
+TEST_F(HandOverTest, ABeamHeldOnlyByItsJointsComesDownOnceTheFireHasTakenThem) {
+    // Two posts and a beam across the gap between them: the beam stands on nothing.
+    Manager();
+    Ground();
+    std::vector<GameObject*> blocks;
+    for (const Vector3& p : {Vector3(0, 1, 0), Vector3(0, 2, 0), Vector3(2, 1, 0), Vector3(2, 2, 0)})
+        blocks.push_back(Block(p, Wood()));
+    GameObject* beam = Block({1, 2, 0}, Wood());
+    blocks.push_back(beam);
+    BuildTemplates();
+    Steps(40);
+    ASSERT_TRUE(beam->GetComponent<Destructable>()->anchored()) << "the joints hold the beam up";
+    for (GameObject* b : blocks) b->GetComponent<FlammableObject>()->SetOnFireFromCenter();
+    const FlammableObject* f = beam->GetComponent<FlammableObject>();
+    Seconds(f->burnOutStart_s + f->burnOutLength_s + 6.f);
+    size_t left = 0;
+    for (GameObject* b : blocks)
+        for (Joint* j : b->GetComponents<Joint>()) left += j->enabled() ? 1 : 0;
+    ASSERT_EQ(left, 0u) << "every block gives up its joints as it burns out";
+    EXPECT_FALSE(beam->GetComponent<Destructable>()->anchored()) << "nothing holds the beam any more";
+    EXPECT_LT(beam->transform()->position().y, 1.6f) << "the beam came down";
+    EXPECT_TRUE(blocks[1]->GetComponent<Destructable>()->anchored()) << "a post standing on a post stays";
+}
+
 TEST_F(HandOverTest, StoneMetalAndGlassNeverCatchFire) {
     const CatalogueData data = LoadCatalogue(FindContentDir());
     int burnable = 0;

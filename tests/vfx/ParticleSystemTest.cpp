@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Scene.h"
+#include "platform/vfx/FlameContract.h"
 #include "platform/vfx/ParticleSystem.h"
 #include "platform/vfx/VfxPresets.h"
 #include "platform/vfx/VisualEffect.h"
@@ -161,6 +162,52 @@ TEST(VisualEffectTest, ACopiedEffectDrivesItsOwnSystems) {
     EXPECT_EQ(embers->particleCount(), 123);
     EXPECT_EQ(tmplEmbers->particleCount(), 0);
     EXPECT_EQ(tmplEmbers->bursts[0].count, 60);
+}
+
+TEST(VisualEffectTest, FlameSlotsFollowTheEffectTheyAreGivenNotTheOneTheyCameFrom) {
+    Scene scene;
+    VisualEffect* tmpl = CreateFlameEffect(nullptr, {0, 0, 0}, false);
+    tmpl->gameObject()->SetTemplate(true);
+    GameObject* copy = scene.Instantiate(tmpl->gameObject(), {3, 0, 0}, kIdentityRotation);
+    auto* fx = copy->GetComponent<VisualEffect>();
+
+    FlameSlots slots;
+    EXPECT_TRUE(slots.Bind(tmpl));
+    EXPECT_FALSE(slots.Bind(tmpl)) << "the same effect keeps its slots";
+    ASSERT_NE(slots.spreadRadius, nullptr);
+    EXPECT_TRUE(slots.Bind(fx)) << "another effect is looked up afresh";
+    *slots.spreadRadius = 2.5f;
+    *slots.boxCenter = {3, 1, 0};
+    EXPECT_FLOAT_EQ(fx->GetFloat("Spread_radius"), 2.5f);
+    EXPECT_EQ(fx->GetVector3("Box_center"), Vector3(3, 1, 0));
+    EXPECT_FLOAT_EQ(tmpl->GetFloat("Spread_radius"), 10000.f) << "the template is untouched";
+
+    fx->ExposeFloat("Extra", 1.f);
+    EXPECT_TRUE(slots.Bind(fx)) << "a new declaration means a new look";
+    Destroy(copy);
+    scene.Tick(0.01f);
+    VisualEffect* other = CreateFlameEffect(nullptr, {0, 0, 0}, false);
+    EXPECT_TRUE(slots.Bind(other)) << "a new effect, even at the old address, is looked up afresh";
+    EXPECT_EQ(slots.putOutRadius, other->FloatSlot("PutOutArea_radius"));
+}
+
+TEST(VisualEffectTest, TheCampFireAndBoxFiresShareTheContractWithTheirOwnDefaults) {
+    Scene scene;
+    VisualEffect* camp = CreateFlameEffect(nullptr, {1, 2, 3}, false);
+    auto* box = GameObject::Create("Box")->AddComponent<VisualEffect>();
+    ExposeFlameContract(*box, FlameContractDefaults{});
+    for (const char* f : {"FireParticleMultiplier", "BurnOutMultiplier", "Spread_radius", "PutOutArea_radius",
+                          "FlameLength", "CullingDist", "LODMaxDist", "FlameColorBlend"}) {
+        EXPECT_TRUE(camp->HasFloat(f)) << f;
+        EXPECT_TRUE(box->HasFloat(f)) << f;
+    }
+    EXPECT_EQ(camp->GetVector3("Box_center"), Vector3(1, 2, 3));
+    EXPECT_EQ(box->GetVector3("Box_center"), Vector3(0.f));
+    EXPECT_FLOAT_EQ(camp->GetFloat("CullingDist"), 200.f);
+    EXPECT_FLOAT_EQ(box->GetFloat("CullingDist"), 100.f);
+    camp->SendEvent("SteamBurst");
+    auto* steam = camp->transform()->Find("Steam")->gameObject()->GetComponent<ParticleSystem>();
+    EXPECT_EQ(steam->particleCount(), 25);
 }
 
 }  // namespace

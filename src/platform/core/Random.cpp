@@ -71,18 +71,10 @@ const int kPerm[256] = {
     67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
 inline int P(int i) { return kPerm[i & 255]; }
 inline float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
-inline float Grad(int h, float x, float y) {
-    switch (h & 7) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x;
-        case 5: return -x;
-        case 6: return y;
-        default: return -y;
-    }
-}
+// The eight gradient directions as tables: no branch per corner, the same values as a switch.
+constexpr float kGradX[8] = {1.f, -1.f, 1.f, -1.f, 1.f, -1.f, 0.f, 0.f};
+constexpr float kGradY[8] = {1.f, 1.f, -1.f, -1.f, 0.f, 0.f, 1.f, -1.f};
+inline float Grad(int h, float x, float y) { return kGradX[h & 7] * x + kGradY[h & 7] * y; }
 }  // namespace
 
 float PerlinNoise(float x, float y) {

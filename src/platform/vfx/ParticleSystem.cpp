@@ -322,6 +322,7 @@ void ParticleSystem::Simulate(float dt) {
     const Vector3 gravity(0.f, -9.81f * gravityModifier, 0.f);
     const bool local = simulationSpace == ParticleSimulationSpace::Local;
     const Quaternion invRot = glm::inverse(rot);
+    const Matrix4 toLocal = local ? glm::inverse(toWorld) : Matrix4(1.f);
     const bool collide = collisionEnabled && Query();
     for (Particle& p : particles_) {
         p.remainingLifetime -= dt;
@@ -363,7 +364,7 @@ void ParticleSystem::Simulate(float dt) {
         }
         p.rotation += p.angularVelocity * dt;
         if (local) {
-            p.position = Vector3(glm::inverse(toWorld) * Vector4(next, 1.f));
+            p.position = Vector3(toLocal * Vector4(next, 1.f));
             p.velocity = invRot * vel;
         } else {
             p.position = next;

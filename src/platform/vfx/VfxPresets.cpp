@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
+#include "platform/vfx/FlameContract.h"
 #include "platform/vfx/ParticleSystem.h"
 #include "platform/vfx/VisualEffect.h"
 
@@ -12,14 +13,6 @@ ParticleSystem* AddSystem(GameObject* parent, const char* name) {
     // Emitters point up (+z of the shape frame turned to +y).
     go->transform()->SetLocalRotation(EulerDegrees({-90.f, 0.f, 0.f}));
     return go->AddComponent<ParticleSystem>();
-}
-void Bind(VisualEffect* fx, const char* prop, ParticleSystem* ps, VfxTarget t, float scale = 1.f) {
-    VfxBinding b;
-    b.property = prop;
-    b.system = ps;
-    b.target = t;
-    b.scale = scale;
-    fx->bindings.push_back(b);
 }
 }  // namespace
 
@@ -90,76 +83,37 @@ VisualEffect* CreateFlameEffect(Transform* parent, const Vector3& position, bool
     embers->texture = "Spark";
     embers->maxParticles = 60;
 
-    ParticleSystem* steam = AddSystem(root, "Steam");
-    steam->simulationSpace = ParticleSimulationSpace::World;
-    steam->playOnAwake = false;
-    steam->rateOverTime = 0.f;
-    steam->shape = ParticleShape::Sphere;
-    steam->shapeRadius = 0.3f;
-    steam->startLifetime = {1.f, 1.8f};
-    steam->startSpeed = {1.f, 2.5f};
-    steam->startSize = {0.4f, 0.8f};
-    steam->gravityModifier = -0.1f;
-    steam->drag = 1.f;
-    steam->sizeOverLifetime = Curve::Linear(0.6f, 2.5f);
-    steam->colorOverLifetime.keys = {{0.f, {0.9f, 0.92f, 0.95f, 0.6f}}, {1.f, {0.9f, 0.92f, 0.95f, 0.f}}};
-    steam->blendMode = ParticleBlendMode::Alpha;
-    steam->texture = "Smoke";
-
-    // The flame contract: every property the fire code writes, with neutral defaults.
-    fx->ExposeFloat("FireParticleMultiplier", 1.f);
-    fx->ExposeFloat("FireVFXMultiplier", 1.f);
-    fx->ExposeFloat("FlameLength", 0.25f);
-    fx->ExposeFloat("FlameSpeed", 1.f);
-    fx->ExposeFloat("FlameLiveliness", 1.f);
-    fx->ExposeFloat("WindMultiplier", 1.f);
-    fx->ExposeFloat("FlameLivelinessSpeed", 1.f);
-    fx->ExposeFloat("FlameParticleSize", 1.f);
-    fx->ExposeVector2("SizeChangeRange", {1.f, 1.f});
-    fx->ExposeVector2("BurstDelayRange", {0.5f, 1.5f});
-    fx->ExposeFloat("CullingDist", 200.f);
-    fx->ExposeFloat("LODMaxDist", 150.f);
-    fx->ExposeVector4("FlameColor", {1.f, 1.f, 1.f, 1.f});
-    fx->ExposeFloat("FlameColorBlend", 1.f);
-    fx->ExposeVector4("SmokeColor", {1.f, 1.f, 1.f, 1.f});
-    fx->ExposeFloat("SmokeAlpha", 1.f);
-    fx->ExposeFloat("SmokeVFXMultiplier", 1.f);
-    fx->ExposeFloat("SmokeParticleSize", 1.f);
-    fx->ExposeFloat("EmbersVFXMultiplier", 1.f);
-    fx->ExposeFloat("EmbersBurstVFXMultiplier", 1.f);
-    fx->ExposeFloat("EmbersParticleSize", 1.f);
-    fx->ExposeVector2("EmbersBurstDelayMinMax", {1.f, 3.f});
-    fx->ExposeVector3("Spread_center", position);
-    fx->ExposeFloat("Spread_radius", 10000.f);
-    fx->ExposeVector3("Box_center", position);
-    fx->ExposeVector3("Box_size", {1.f, 1.f, 1.f});
-    fx->ExposeVector3("Rotation", {0.f, 0.f, 0.f});
-    fx->ExposeVector3("PutOutArea_center", {0.f, -10000.f, 0.f});
-    fx->ExposeFloat("PutOutArea_radius", 0.f);
-    fx->ExposeVector3("WindForce", {0.f, 0.f, 0.f});
-    fx->ExposeFloat("BurnOutMultiplier", 1.f);
-    fx->ExposeVector3("SteamPos", position);
+    // The camp fire stands free: a long culling range, its own colour, quick ember bursts.
+    FlameContractDefaults defaults;
+    defaults.position = position;
+    defaults.flameLength = 0.25f;
+    defaults.burstDelayRange = {0.5f, 1.5f};
+    defaults.cullingDist = 200.f;
+    defaults.lodMaxDist = 150.f;
+    defaults.flameColorBlend = 1.f;
+    defaults.embersBurstDelay = {1.f, 3.f};
+    ExposeFlameContract(*fx, defaults);
+    AddSteamBurst(*fx, root);
 
     for (ParticleSystem* ps : {flames, smoke, embers}) {
-        Bind(fx, "FireParticleMultiplier", ps, VfxTarget::EmissionMultiplier);
-        Bind(fx, "BurnOutMultiplier", ps, VfxTarget::EmissionMultiplier);
-        Bind(fx, "Box_center", ps, VfxTarget::ShapeCenter);
-        Bind(fx, "Box_size", ps, VfxTarget::ShapeScale);
-        Bind(fx, "WindForce", ps, VfxTarget::ExtraForce, 0.5f);
+        fx->Bind("FireParticleMultiplier", ps, VfxTarget::EmissionMultiplier);
+        fx->Bind("BurnOutMultiplier", ps, VfxTarget::EmissionMultiplier);
+        fx->Bind("Box_center", ps, VfxTarget::ShapeCenter);
+        fx->Bind("Box_size", ps, VfxTarget::ShapeScale);
+        fx->Bind("WindForce", ps, VfxTarget::ExtraForce, 0.5f);
     }
-    Bind(fx, "FireVFXMultiplier", flames, VfxTarget::EmissionMultiplier);
-    Bind(fx, "FlameLength", flames, VfxTarget::LifetimeMultiplier, 4.f);
-    Bind(fx, "FlameSpeed", flames, VfxTarget::SpeedMultiplier);
-    Bind(fx, "FlameParticleSize", flames, VfxTarget::SizeMultiplier);
-    Bind(fx, "FlameColor", flames, VfxTarget::ColorTint);
-    Bind(fx, "FlameColor", embers, VfxTarget::ColorTint);
-    Bind(fx, "SmokeColor", smoke, VfxTarget::ColorTint);
-    Bind(fx, "SmokeAlpha", smoke, VfxTarget::AlphaMultiplier);
-    Bind(fx, "SmokeVFXMultiplier", smoke, VfxTarget::EmissionMultiplier);
-    Bind(fx, "SmokeParticleSize", smoke, VfxTarget::SizeMultiplier);
-    Bind(fx, "EmbersVFXMultiplier", embers, VfxTarget::EmissionMultiplier);
-    Bind(fx, "EmbersParticleSize", embers, VfxTarget::SizeMultiplier);
-    fx->eventActions.push_back({"SteamBurst", steam, VfxAction::Emit, 25, "SteamPos"});
+    fx->Bind("FireVFXMultiplier", flames, VfxTarget::EmissionMultiplier);
+    fx->Bind("FlameLength", flames, VfxTarget::LifetimeMultiplier, 4.f);
+    fx->Bind("FlameSpeed", flames, VfxTarget::SpeedMultiplier);
+    fx->Bind("FlameParticleSize", flames, VfxTarget::SizeMultiplier);
+    fx->Bind("FlameColor", flames, VfxTarget::ColorTint);
+    fx->Bind("FlameColor", embers, VfxTarget::ColorTint);
+    fx->Bind("SmokeColor", smoke, VfxTarget::ColorTint);
+    fx->Bind("SmokeAlpha", smoke, VfxTarget::AlphaMultiplier);
+    fx->Bind("SmokeVFXMultiplier", smoke, VfxTarget::EmissionMultiplier);
+    fx->Bind("SmokeParticleSize", smoke, VfxTarget::SizeMultiplier);
+    fx->Bind("EmbersVFXMultiplier", embers, VfxTarget::EmissionMultiplier);
+    fx->Bind("EmbersParticleSize", embers, VfxTarget::SizeMultiplier);
 
     if (withLight) {
         GameObject* lgo = GameObject::Create("FlameLight", root->transform());
@@ -253,16 +207,16 @@ VisualEffect* CreateExplosionEffect(Transform* parent, const Vector3& position) 
     fx->ExposeFloat("size", 1.f);
     fx->ExposeFloat("lifeTime", 1.f);
     fx->ExposeFloat("radius", 1.f);
-    Bind(fx, "count", embers, VfxTarget::BurstCount);
-    Bind(fx, "speedMult", embers, VfxTarget::SpeedMultiplier, 0.5f);
-    Bind(fx, "size", embers, VfxTarget::SizeMultiplier);
-    Bind(fx, "lifeTime", embers, VfxTarget::LifetimeMultiplier);
+    fx->Bind("count", embers, VfxTarget::BurstCount);
+    fx->Bind("speedMult", embers, VfxTarget::SpeedMultiplier, 0.5f);
+    fx->Bind("size", embers, VfxTarget::SizeMultiplier);
+    fx->Bind("lifeTime", embers, VfxTarget::LifetimeMultiplier);
     for (ParticleSystem* ps : {fireball, smoke}) {
-        Bind(fx, "radius", ps, VfxTarget::SizeMultiplier, 0.6f);
-        Bind(fx, "radius", ps, VfxTarget::ShapeScale, 0.8f);
-        Bind(fx, "radius", ps, VfxTarget::SpeedMultiplier, 0.7f);
+        fx->Bind("radius", ps, VfxTarget::SizeMultiplier, 0.6f);
+        fx->Bind("radius", ps, VfxTarget::ShapeScale, 0.8f);
+        fx->Bind("radius", ps, VfxTarget::SpeedMultiplier, 0.7f);
     }
-    Bind(fx, "radius", trails, VfxTarget::SpeedMultiplier, 0.5f);
+    fx->Bind("radius", trails, VfxTarget::SpeedMultiplier, 0.5f);
     return fx;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/vfx/VisualEffect.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
@@ -40,8 +39,45 @@ void VisualEffect::ResolveBindings() {
         else if (auto it4 = vec4_.find(p); it4 != vec4_.end())
             out[i] = {4, &it4->second};
     }
+    // Each driven system once, in the order first bound.
+    std::vector<size_t>& first = resolved_.firstOfSystem;
+    first.clear();
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        const ParticleSystem* ps = bindings[i].system.get();
+        if (!ps) continue;
+        bool seen = false;
+        for (size_t k : first) seen = seen || bindings[k].system.get() == ps;
+        if (!seen) first.push_back(i);
+    }
     resolved_.valid = true;
     resolved_.version = exposeVersion_;
+    resolved_.bindingCount = bindings.size();
+}
+
+float* VisualEffect::FloatSlot(const std::string& n) {
+    auto it = floats_.find(n);
+    return it == floats_.end() ? nullptr : &it->second;
+}
+Vector2* VisualEffect::Vector2Slot(const std::string& n) {
+    auto it = vec2_.find(n);
+    return it == vec2_.end() ? nullptr : &it->second;
+}
+Vector3* VisualEffect::Vector3Slot(const std::string& n) {
+    auto it = vec3_.find(n);
+    return it == vec3_.end() ? nullptr : &it->second;
+}
+Vector4* VisualEffect::Vector4Slot(const std::string& n) {
+    auto it = vec4_.find(n);
+    return it == vec4_.end() ? nullptr : &it->second;
+}
+
+void VisualEffect::Bind(const std::string& property, ParticleSystem* system, VfxTarget target, float scale) {
+    VfxBinding b;
+    b.property = property;
+    b.system = system;
+    b.target = target;
+    b.scale = scale;
+    bindings.push_back(b);
 }
 
 void VisualEffect::SetFloat(const std::string& n, float v) {
@@ -74,21 +110,17 @@ Vector4 VisualEffect::GetVector4(const std::string& n) const {
 }
 
 void VisualEffect::ApplyBindings() {
-    // Driven values start from neutral each time, then every binding multiplies in.
-    std::set<ParticleSystem*> touched;
-    for (const VfxBinding& b : bindings)
-        if (ParticleSystem* ps = b.system.get())
-            if (touched.insert(ps).second) {
-                ps->emissionMultiplier = ps->sizeMultiplier = ps->speedMultiplier = ps->lifetimeMultiplier =
-                    1.f;
-                ps->colorTint = {1, 1, 1, 1};
-                ps->extraForce = Vector3(0.f);
-                ps->shapeOffset = Vector3(0.f);
-                ps->shapeScale = Vector3(1.f);
-            }
-    if (!resolved_.valid || resolved_.version != exposeVersion_ ||
-        resolved_.entries.size() != bindings.size())
+    if (!resolved_.valid || resolved_.version != exposeVersion_ || resolved_.bindingCount != bindings.size())
         ResolveBindings();
+    // Driven values start from neutral each time, then every binding multiplies in.
+    for (size_t k : resolved_.firstOfSystem)
+        if (ParticleSystem* ps = bindings[k].system.get()) {
+            ps->emissionMultiplier = ps->sizeMultiplier = ps->speedMultiplier = ps->lifetimeMultiplier = 1.f;
+            ps->colorTint = {1, 1, 1, 1};
+            ps->extraForce = Vector3(0.f);
+            ps->shapeOffset = Vector3(0.f);
+            ps->shapeScale = Vector3(1.f);
+        }
     for (size_t bi = 0; bi < bindings.size(); ++bi) {
         const VfxBinding& b = bindings[bi];
         const ResolvedBinding& rb = resolved_.entries[bi];

@@ -72,6 +72,17 @@ class VisualEffect final : public Component {
     Vector2 GetVector2(const std::string& name) const;
     Vector3 GetVector3(const std::string& name) const;
     Vector4 GetVector4(const std::string& name) const;
+    // Where a property's value lives, for code that writes it every frame; null when not exposed.
+    // Stays valid while the effect lives (properties are never removed).
+    float* FloatSlot(const std::string& name);
+    Vector2* Vector2Slot(const std::string& name);
+    Vector3* Vector3Slot(const std::string& name);
+    Vector4* Vector4Slot(const std::string& name);
+    // Counts the declarations, so cached slots know when to look again.
+    uint64_t exposeVersion() const { return exposeVersion_; }
+
+    // Lets a property drive a system: the authored binding, in one line.
+    void Bind(const std::string& property, ParticleSystem* system, VfxTarget target, float scale = 1.f);
 
     // Events: "OnPlay" and "OnStop" are sent by Play and Stop; any other name runs its actions.
     void SendEvent(const std::string& eventName);
@@ -102,12 +113,15 @@ class VisualEffect final : public Component {
     // Copies start unresolved: the pointers lead into the original's maps.
     struct BindingCache {
         std::vector<ResolvedBinding> entries;
+        std::vector<size_t> firstOfSystem;  // the binding that first names each driven system
         uint64_t version = 0;
         bool valid = false;
+        size_t bindingCount = 0;
         BindingCache() = default;
         BindingCache(const BindingCache&) {}
         BindingCache& operator=(const BindingCache&) {
             entries.clear();
+            firstOfSystem.clear();
             valid = false;
             return *this;
         }
