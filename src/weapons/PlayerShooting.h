@@ -35,9 +35,9 @@ class PlayerShooting : public Component {
     static constexpr float kFireJoystickTurn = 7.f;  // fire-joystick units per unit of look input
     static constexpr float kAimRange = 200.f;  // units: weapons other than missiles need a surface this near
     static constexpr int kAimSkipLayer = layers::kPlayer;  // the player's own body and camera
-    static constexpr float kDebrisCheckRadius = 0.6f;  // a missile is not fired from inside fragments
-    static constexpr size_t kShotValues = 7;           // gun, position, rotation, four levels
-    static constexpr float kHeldStickOffset = 1e-3f;   // a scripted hold's stick deflection
+    static constexpr float kDebrisCheckRadius = 0.6f;      // a missile is not fired from inside fragments
+    static constexpr size_t kShotValues = 7;               // gun, position, rotation, four levels
+    static constexpr float kHeldStickOffset = 1e-3f;       // a scripted hold's stick deflection
 
     OwnedInputs<PlayerInputActions> inputs;
     Ref<Joystick> fireJoystick;

@@ -54,7 +54,8 @@ TEST_F(CoreTest, LifecycleOrderAndStartBeforeFirstUpdate) {
     go->AddComponent<Probe>();
     EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
     scene.Tick(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
     trace.clear();
     go->SetActive(false);
     go->SetActive(true);

@@ -45,16 +45,26 @@ bool SpawnXdgOpen(const std::string& url) {
 int Application::targetFrameRate = -1;
 bool Application::isHeadless = false;
 
-void Application::Quit() { g_quit = true; }
-bool Application::quitRequested() { return g_quit; }
-void Application::ResetQuit() { g_quit = false; }
+void Application::Quit() {
+    g_quit = true;
+}
+bool Application::quitRequested() {
+    return g_quit;
+}
+void Application::ResetQuit() {
+    g_quit = false;
+}
 
 bool Application::OpenURL(const std::string& url) {
     if (g_opener) return g_opener(url);
     return SpawnXdgOpen(url);
 }
-void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) { g_opener = std::move(opener); }
+void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) {
+    g_opener = std::move(opener);
+}
 
-std::string Application::version() { return "0.1.0"; }
+std::string Application::version() {
+    return "0.1.0";
+}
 
 }  // namespace demolab

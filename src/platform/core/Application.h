@@ -6,7 +6,7 @@
 namespace demolab {
 
 class Application {
-public:
+  public:
     static void Quit();
     static bool quitRequested();
     static void ResetQuit();

@@ -10,7 +10,9 @@ Component::Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string empty;

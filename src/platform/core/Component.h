@@ -16,15 +16,17 @@ struct Collision;
 
 // Declares the copy step used when a template is copied, and the type's name.
 // Put it in the public part of every concrete component class.
-#define DEMOLAB_COMPONENT(Type)                                                                   \
-public:                                                                                           \
-    std::unique_ptr<::demolab::Component> CloneComponent() const override {                      \
-        return std::make_unique<Type>(*this);                                                     \
-    }                                                                                             \
-    const char* TypeName() const override { return #Type; }
+#define DEMOLAB_COMPONENT(Type)                                             \
+  public:                                                                   \
+    std::unique_ptr<::demolab::Component> CloneComponent() const override { \
+        return std::make_unique<Type>(*this);                               \
+    }                                                                       \
+    const char* TypeName() const override {                                 \
+        return #Type;                                                       \
+    }
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& o);  // copies settings; run-time links (owner, routines) are not copied
     Component& operator=(const Component&) = delete;
@@ -70,7 +72,7 @@ public:
     // After this component was produced by copying a template (refs already remapped).
     virtual void OnCloned() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;

@@ -9,7 +9,7 @@ namespace demolab {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Id = uint64_t;
 
@@ -55,7 +55,7 @@ public:
         return c;
     }
 
-private:
+  private:
     struct Entry {
         Id id;
         Handler fn;

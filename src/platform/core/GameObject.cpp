@@ -16,7 +16,9 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 
 GameObject::~GameObject() = default;
 
-void GameObject::set_layer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void GameObject::set_layer(int layer) {
+    layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+}
 
 bool GameObject::inTemplate() const {
     for (const Transform* t = transform_; t; t = t->parent())

@@ -14,7 +14,7 @@ namespace demolab {
 class Scene;
 
 class GameObject final : public Object {
-public:
+  public:
     // Creates an active object in the current scene, optionally under a parent.
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
     ~GameObject() override;
@@ -86,7 +86,7 @@ public:
 
     static GameObject* Find(std::string_view name);  // first active object with that name
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Transform;
@@ -99,7 +99,8 @@ private:
         for (auto& c : go->components_)
             if (!c->destroyed_)
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (Transform* ch : go->transform_->children()) CollectInChildren<T>(ch->gameObject(), includeInactive, out);
+        for (Transform* ch : go->transform_->children())
+            CollectInChildren<T>(ch->gameObject(), includeInactive, out);
     }
 
     std::string name_;

@@ -19,20 +19,40 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (level == LogLevel::Warning) ++g_warnings;
     for (LogCapture* c : Captures()) c->lines_.push_back({level, std::string(text)});
     if (g_echo) {
-        const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
+        const char* tag = level == LogLevel::Error     ? "error"
+                          : level == LogLevel::Warning ? "warning"
+                                                       : "info";
         std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
     }
 }
-void Log::Info(std::string_view t) { Write(LogLevel::Info, t); }
-void Log::Warning(std::string_view t) { Write(LogLevel::Warning, t); }
-void Log::Error(std::string_view t) { Write(LogLevel::Error, t); }
-int Log::ErrorCount() { return g_errors; }
-int Log::WarningCount() { return g_warnings; }
-void Log::ResetCounts() { g_errors = g_warnings = 0; }
-void Log::SetEcho(bool echo) { g_echo = echo; }
+void Log::Info(std::string_view t) {
+    Write(LogLevel::Info, t);
+}
+void Log::Warning(std::string_view t) {
+    Write(LogLevel::Warning, t);
+}
+void Log::Error(std::string_view t) {
+    Write(LogLevel::Error, t);
+}
+int Log::ErrorCount() {
+    return g_errors;
+}
+int Log::WarningCount() {
+    return g_warnings;
+}
+void Log::ResetCounts() {
+    g_errors = g_warnings = 0;
+}
+void Log::SetEcho(bool echo) {
+    g_echo = echo;
+}
 
-LogCapture::LogCapture() { Captures().push_back(this); }
-LogCapture::~LogCapture() { std::erase(Captures(), this); }
+LogCapture::LogCapture() {
+    Captures().push_back(this);
+}
+LogCapture::~LogCapture() {
+    std::erase(Captures(), this);
+}
 bool LogCapture::Contains(std::string_view text) const {
     return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; });
 }
@@ -41,7 +61,8 @@ bool LogCapture::ContainsSubstring(std::string_view text) const {
                        [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
 }
 int LogCapture::Count(LogLevel level) const {
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
 }
 
 }  // namespace demolab

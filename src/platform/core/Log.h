@@ -15,7 +15,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
@@ -30,7 +30,7 @@ public:
 
 // Collects every line written while it lives (nested captures all receive lines).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -42,7 +42,7 @@ public:
     int Count(LogLevel level) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     friend class Log;
     std::vector<LogLine> lines_;
 };

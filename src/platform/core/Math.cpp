@@ -14,7 +14,9 @@ bool Bounds::Contains(const Vector3& p) const {
     Vector3 lo = min(), hi = max();
     return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
 }
-Vector3 Bounds::ClosestPoint(const Vector3& p) const { return glm::clamp(p, min(), max()); }
+Vector3 Bounds::ClosestPoint(const Vector3& p) const {
+    return glm::clamp(p, min(), max());
+}
 
 Bounds TransformBounds(const Bounds& local, const Matrix4& m) {
     Bounds b;

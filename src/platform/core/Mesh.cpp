@@ -66,7 +66,8 @@ MeshPtr MakeSphereMesh(int segments, int rings) {
             Vector3 n(std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th));
             m->positions.push_back(n * 0.5f);
             m->normals.push_back(n);
-            m->uvs.push_back({static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rings)});
+            m->uvs.push_back({static_cast<float>(s) / static_cast<float>(segments),
+                              static_cast<float>(r) / static_cast<float>(rings)});
         }
     }
     const uint32_t w = static_cast<uint32_t>(segments + 1);
@@ -86,7 +87,8 @@ MeshPtr MakePlaneMesh(float size, int cells) {
     const uint32_t w = static_cast<uint32_t>(cells + 1);
     for (int z = 0; z <= cells; ++z)
         for (int x = 0; x <= cells; ++x) {
-            float fx = static_cast<float>(x) / static_cast<float>(cells), fz = static_cast<float>(z) / static_cast<float>(cells);
+            float fx = static_cast<float>(x) / static_cast<float>(cells),
+                  fz = static_cast<float>(z) / static_cast<float>(cells);
             m->positions.push_back({(fx - 0.5f) * size, 0, (fz - 0.5f) * size});
             m->normals.push_back({0, 1, 0});
             m->uvs.push_back({fx * size, fz * size});

@@ -8,7 +8,7 @@
 namespace demolab {
 
 class Object {
-public:
+  public:
     Object();
     Object(const Object&);  // a copy is a new object with its own identity
     Object& operator=(const Object&) { return *this; }
@@ -21,7 +21,7 @@ public:
     static Object* Resolve(uint32_t slot, uint32_t gen);
     static size_t LiveCount();
 
-private:
+  private:
     uint32_t slot_;
     uint32_t gen_;
 };
@@ -37,7 +37,7 @@ void ForgetRef(void* ref);
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { Assign(target); }
@@ -84,7 +84,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr uint32_t kNone = 0xffffffffu;
     void Assign(T* t) {
         if (t) {

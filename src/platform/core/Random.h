@@ -5,7 +5,7 @@
 namespace demolab {
 
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed);
     static uint32_t NextU32();
     // Integers: min inclusive, max exclusive (min when max <= min).

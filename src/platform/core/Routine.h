@@ -8,10 +8,19 @@
 
 namespace demolab {
 
-enum class WaitKind : uint8_t { None, Seconds, SecondsRealtime, NextFrame, EndOfFrame, FixedUpdate, Routine, Until };
+enum class WaitKind : uint8_t {
+    None,
+    Seconds,
+    SecondsRealtime,
+    NextFrame,
+    EndOfFrame,
+    FixedUpdate,
+    Routine,
+    Until
+};
 
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(uint64_t id) : id_(id) {}
     uint64_t id() const { return id_; }
@@ -20,21 +29,23 @@ public:
     explicit operator bool() const { return IsRunning(); }
     bool operator==(const RoutineHandle&) const = default;
 
-private:
+  private:
     uint64_t id_ = 0;
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;          // clock value to wait for
-        int sinceFrame = 0;        // frame the wait began in
-        uint64_t awaited = 0;      // routine id for WaitKind::Routine
+        double until = 0;      // clock value to wait for
+        int sinceFrame = 0;    // frame the wait began in
+        uint64_t awaited = 0;  // routine id for WaitKind::Routine
         bool (*predicate)(void*) = nullptr;
         void* predicateCtx = nullptr;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -56,7 +67,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle h_{};
 };
 

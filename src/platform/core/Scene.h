@@ -18,16 +18,16 @@ namespace demolab {
 
 // Implemented by the physics layer; the scene calls it from the fixed steps.
 class PhysicsBackend {
-public:
+  public:
     virtual ~PhysicsBackend() = default;
-    virtual void Step(float dt) = 0;           // advance the simulation
-    virtual void DispatchCallbacks() = 0;      // trigger/collision hooks, after the step
-    virtual void SyncTransforms() {}           // push changed transforms into the simulation
+    virtual void Step(float dt) = 0;       // advance the simulation
+    virtual void DispatchCallbacks() = 0;  // trigger/collision hooks, after the step
+    virtual void SyncTransforms() {}       // push changed transforms into the simulation
     virtual void OnObjectDestroyed(GameObject*) {}
 };
 
 class Scene {
-public:
+  public:
     Scene();  // becomes the current scene
     ~Scene();
     Scene(const Scene&) = delete;
@@ -96,7 +96,7 @@ public:
 
     uint64_t fixedStepCount() const { return fixedSteps_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     struct RoutineEntry {

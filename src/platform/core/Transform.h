@@ -10,7 +10,7 @@ namespace demolab {
 
 class Transform final : public Component {
     DEMOLAB_COMPONENT(Transform)
-public:
+  public:
     Transform() = default;
     Transform(const Transform& o);
 
@@ -58,7 +58,7 @@ public:
     // Set on every change of this transform or of a parent; whoever mirrors transforms clears it.
     bool hasChanged = true;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     void MarkDirty();

@@ -30,21 +30,25 @@ void Slider::SetValue(float v) {
     value_ = v;
     onValueChanged.Invoke(v);
 }
-void Slider::SetValueWithoutNotify(float v) { value_ = Clean(v); }
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = Clean(v);
+}
 float Slider::normalizedValue() const {
     return maxValue == minValue ? 0.f : (value_ - minValue) / (maxValue - minValue);
 }
 
 void InputField::SetText(const std::string& t) {
     std::string v = t;
-    if (characterLimit > 0 && static_cast<int>(v.size()) > characterLimit) v.resize(static_cast<size_t>(characterLimit));
+    if (characterLimit > 0 && static_cast<int>(v.size()) > characterLimit)
+        v.resize(static_cast<size_t>(characterLimit));
     if (v == text_) return;
     text_ = v;
     onValueChanged.Invoke(text_);
 }
 void InputField::SetTextWithoutNotify(const std::string& t) {
     text_ = t;
-    if (characterLimit > 0 && static_cast<int>(text_.size()) > characterLimit) text_.resize(static_cast<size_t>(characterLimit));
+    if (characterLimit > 0 && static_cast<int>(text_.size()) > characterLimit)
+        text_.resize(static_cast<size_t>(characterLimit));
 }
 
 }  // namespace demolab
