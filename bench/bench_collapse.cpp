@@ -43,10 +43,15 @@ constexpr double kFirstBreak = 4.0;
 // Game seconds a window run goes on after the collapse without any action: the debris settles.
 constexpr double kSettleSeconds = 6.0;
 
-// Breaks across the base of the keep and its walls, then two pushes into the rubble.
-json Script(double quitAt, bool window) {
+// Breaks across the base of the keep and its walls, then two pushes into the rubble. Freezing and
+// combining are switched off as a player does, on the settings screen: the stored settings are
+// applied when the scene starts and would undo an authored value.
+json Script(double quitAt, bool off, bool window) {
     json s = json::array();
     s.push_back({{"at", 0.1}, {"do", "speed"}, {"level", 5}});  // time scale 1: game s = clock s
+    if (off)
+        for (const char* toggle : {"freezeDebris", "combineDebris"})
+            s.push_back({{"at", 0.2}, {"do", "set_setting"}, {"name", toggle}, {"value", false}});
     s.push_back({{"at", 0.5}, {"do", "select_level"}, {"pack", kPack}, {"level", kLevel}});
     s.push_back({{"at", 1.0}, {"do", "start_level"}});
     if (window) s.push_back({{"at", 1.5}, {"do", "aim"}, {"from", {42, 26, 42}}, {"look_at", {0, 4, 0}}});
@@ -79,17 +84,17 @@ std::optional<Run> Play(const fs::path& game, const fs::path& dir, const std::st
                         bool off, bool window) {
     const fs::path scenario = dir / (name + ".json");
     const fs::path report = dir / (name + "-report.json");
-    std::ofstream(scenario) << Script(quitAt, window).dump(1);
-    std::vector<std::string> args = {game.string(), "--scenario", scenario.string(), "--report",
-                                     report.string()};
+    std::ofstream(scenario) << Script(quitAt, off, window).dump(1);
+    // A store of its own per run: the player's settings and progress stay untouched, and no run
+    // inherits what an earlier one switched off.
+    const fs::path prefs = dir / (name + "-prefs.sqlite");
+    std::vector<std::string> args = {game.string(),   "--scenario", scenario.string(), "--report",
+                                     report.string(), "--prefs",    prefs.string()};
     if (window) {
         args.insert(args.end(), {"--window", "640x400"});
     } else {
         args.insert(args.begin() + 1, "--headless");
     }
-    if (off)
-        args.insert(args.end(), {"--set", "DebriManager.freezeBodies=false", "--set",
-                                 "DebriManager.combineDebris=false"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
