@@ -745,22 +745,39 @@ void Renderer::Render(Scene& scene, int width, int height) {
         }
     }
 
-    // Transparent surfaces, far to near.
+    // Transparent surfaces, far to near. Copies of one mesh in one material are drawn together
+    // (their own copies far to near, the group placed by its farthest copy): a glass tower or a
+    // cloud of ice fragments is two calls per shape and material, not two per piece. Only pieces of
+    // different groups that overlap on screen can blend out of order.
     if (!transparent.empty()) {
         std::sort(transparent.begin(), transparent.end(),
                   [](const TransparentDraw& a, const TransparentDraw& b) { return a.distance > b.distance; });
+        struct Batch {
+            const TransparentDraw* first;
+            std::vector<Instance> instances;
+        };
+        std::vector<Batch> batches;
+        std::map<std::tuple<const GpuMesh*, int, const Material*, bool>, size_t> batchOf;
+        for (const TransparentDraw& t : transparent) {
+            const auto key = std::make_tuple(t.mesh, t.submesh, t.material, t.receiveShadows);
+            auto [it, fresh] = batchOf.try_emplace(key, batches.size());
+            if (fresh) batches.push_back({&t, {}});
+            batches[it->second].instances.push_back(t.inst);
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const TransparentDraw& t : transparent) {
+        for (const Batch& b : batches) {
+            const TransparentDraw& t = *b.first;
             bindMaterial(t.material, true, t.receiveShadows);
-            I.UploadInstances({t.inst});
+            I.UploadInstances(b.instances);
+            const auto n = static_cast<GLsizei>(b.instances.size());
             // Back faces first, then front faces, so a block's far side shows through its near side.
             glEnable(GL_CULL_FACE);
             glCullFace(GL_FRONT);
-            drawRange(t.mesh, t.submesh, 1);
+            drawRange(t.mesh, t.submesh, n);
             glCullFace(GL_BACK);
-            drawRange(t.mesh, t.submesh, 1);
+            drawRange(t.mesh, t.submesh, n);
             glDisable(GL_CULL_FACE);
         }
         glDepthMask(GL_TRUE);
