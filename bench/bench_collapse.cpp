@@ -167,7 +167,8 @@ int main() {
     Figures fig[2];
     for (int off = 0; off < 2; ++off) {
         const std::string mode = off ? "off" : "on";
-        std::cout << "== freezing and combining " << mode << "\n" << std::flush;
+        std::printf("== freezing and combining %s\n", mode.c_str());
+        std::fflush(stdout);
         auto base = Play(game, dir, "base-" + mode, kFirstBreak, off, false);
         auto full = Play(game, dir, "full-" + mode, end, off, false);
         if (!base || !full) return 1;
@@ -211,7 +212,8 @@ int main() {
                 kSettleSeconds, static_cast<int>(f.drawCalls), static_cast<int>(f.triangles), f.frameMedian,
                 f.frameP95, Num(w, {"render", "frame_ms_median"}), Num(w, {"render", "frame_ms_p95"}));
         }
-        std::cout << std::flush;
+        // Each configuration shows as soon as it is done: the window runs take minutes.
+        std::fflush(stdout);
     }
     auto ratio = [](double on, double off) { return off > 0 ? on / off : 0.0; };
     std::printf("== on / off\n");
