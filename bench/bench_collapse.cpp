@@ -6,9 +6,14 @@
 //
 // The real-time factor is the game seconds of the collapse per wall second: the wall time of a
 // run that stops at the first break is subtracted from the full run's, so loading the level and
-// building its templates do not count.
+// building its templates do not count. The same on the game's CPU time is printed beside it: on a
+// machine shared with other work the wall time says more about the others than about the game.
+//
+// The window runs go on for a few quiet seconds after the collapse, so the draw calls and frame
+// times are those of settled debris (the report's last seconds).
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,11 +40,18 @@ constexpr int kPack = 2, kLevel = 7;  // the Citadel: 2,057 blocks
 constexpr const char* kLevelName = "Citadel";
 constexpr double kCollapseSeconds = 20.0;
 constexpr double kFirstBreak = 4.0;
+// Game seconds a window run goes on after the collapse without any action: the debris settles.
+constexpr double kSettleSeconds = 6.0;
 
-// Breaks across the base of the keep and its walls, then two pushes into the rubble.
-json Script(double quitAt, bool window) {
+// Breaks across the base of the keep and its walls, then two pushes into the rubble. Freezing and
+// combining are switched off as a player does, on the settings screen: the stored settings are
+// applied when the scene starts and would undo an authored value.
+json Script(double quitAt, bool off, bool window) {
     json s = json::array();
     s.push_back({{"at", 0.1}, {"do", "speed"}, {"level", 5}});  // time scale 1: game s = clock s
+    if (off)
+        for (const char* toggle : {"freezeDebris", "combineDebris"})
+            s.push_back({{"at", 0.2}, {"do", "set_setting"}, {"name", toggle}, {"value", false}});
     s.push_back({{"at", 0.5}, {"do", "select_level"}, {"pack", kPack}, {"level", kLevel}});
     s.push_back({{"at", 1.0}, {"do", "start_level"}});
     if (window) s.push_back({{"at", 1.5}, {"do", "aim"}, {"from", {42, 26, 42}}, {"look_at", {0, 4, 0}}});
@@ -65,23 +77,24 @@ json Script(double quitAt, bool window) {
 struct Run {
     json report;
     double wallSeconds = 0;
+    double cpuSeconds = 0;  // user + system time of the game
 };
 
 std::optional<Run> Play(const fs::path& game, const fs::path& dir, const std::string& name, double quitAt,
                         bool off, bool window) {
     const fs::path scenario = dir / (name + ".json");
     const fs::path report = dir / (name + "-report.json");
-    std::ofstream(scenario) << Script(quitAt, window).dump(1);
-    std::vector<std::string> args = {game.string(), "--scenario", scenario.string(), "--report",
-                                     report.string()};
+    std::ofstream(scenario) << Script(quitAt, off, window).dump(1);
+    // A store of its own per run: the player's settings and progress stay untouched, and no run
+    // inherits what an earlier one switched off.
+    const fs::path prefs = dir / (name + "-prefs.sqlite");
+    std::vector<std::string> args = {game.string(),   "--scenario", scenario.string(), "--report",
+                                     report.string(), "--prefs",    prefs.string()};
     if (window) {
         args.insert(args.end(), {"--window", "640x400"});
     } else {
         args.insert(args.begin() + 1, "--headless");
     }
-    if (off)
-        args.insert(args.end(), {"--set", "DebriManager.freezeBodies=false", "--set",
-                                 "DebriManager.combineDebris=false"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -99,9 +112,12 @@ std::optional<Run> Play(const fs::path& game, const fs::path& dir, const std::st
         return std::nullopt;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     Run run;
     run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << "bench_collapse: run " << name << " failed (see " << (dir / (name + ".log")) << ")\n";
         return std::nullopt;
@@ -125,8 +141,8 @@ double Num(const json& j, std::initializer_list<const char*> path) {
 }
 
 struct Figures {
-    double factor = 0, stepMedian = 0, stepP95 = 0, stepMax = 0, peakMoving = 0, frozen = 0, combined = 0,
-           combiners = 0, drawCalls = -1, triangles = 0, frameMedian = 0, frameP95 = 0;
+    double factor = 0, cpuFactor = 0, stepMedian = 0, stepP95 = 0, stepMax = 0, peakMoving = 0, frozen = 0,
+           combined = 0, combiners = 0, drawCalls = -1, triangles = 0, frameMedian = 0, frameP95 = 0;
 };
 
 }  // namespace
@@ -151,7 +167,8 @@ int main() {
     Figures fig[2];
     for (int off = 0; off < 2; ++off) {
         const std::string mode = off ? "off" : "on";
-        std::cout << "== freezing and combining " << mode << "\n" << std::flush;
+        std::printf("== freezing and combining %s\n", mode.c_str());
+        std::fflush(stdout);
         auto base = Play(game, dir, "base-" + mode, kFirstBreak, off, false);
         auto full = Play(game, dir, "full-" + mode, end, off, false);
         if (!base || !full) return 1;
@@ -163,6 +180,8 @@ int main() {
         const double game_s = Num(r, {"game_seconds"}) - Num(base->report, {"game_seconds"});
         const double wall_s = full->wallSeconds - base->wallSeconds;
         f.factor = wall_s > 0 ? game_s / wall_s : 0;
+        const double cpu_s = full->cpuSeconds - base->cpuSeconds;
+        f.cpuFactor = cpu_s > 0 ? game_s / cpu_s : 0;
         f.stepMedian = Num(r, {"physics", "step_ms_median"});
         f.stepP95 = Num(r, {"physics", "step_ms_p95"});
         f.stepMax = Num(r, {"physics", "step_ms_max"});
@@ -177,26 +196,32 @@ int main() {
         std::printf("peak moving fragments: %d; at the end frozen %d, combined %d in %d combiners\n",
                     static_cast<int>(f.peakMoving), static_cast<int>(f.frozen), static_cast<int>(f.combined),
                     static_cast<int>(f.combiners));
-        std::printf("real-time factor: %.2f\n", f.factor);
+        std::printf("real-time factor: %.2f (%.2f on the game's CPU time: %.1f s)\n", f.factor, f.cpuFactor,
+                    cpu_s);
         if (window) {
-            auto drawn = Play(game, dir, "window-" + mode, end, off, true);
+            auto drawn = Play(game, dir, "window-" + mode, end + kSettleSeconds, off, true);
             if (!drawn) return 1;
             const json& w = drawn->report;
             f.drawCalls = Num(w, {"render", "draw_calls"});
             f.triangles = Num(w, {"render", "triangles"});
-            f.frameMedian = Num(w, {"render", "frame_ms_median"});
-            f.frameP95 = Num(w, {"render", "frame_ms_p95"});
+            f.frameMedian = Num(w, {"render", "late_frame_ms_median"});
+            f.frameP95 = Num(w, {"render", "late_frame_ms_p95"});
             std::printf(
-                "settled frame (640x400): %d draw calls, %d triangles; frame ms median %.1f, p95 %.1f\n",
-                static_cast<int>(f.drawCalls), static_cast<int>(f.triangles), f.frameMedian, f.frameP95);
+                "settled frame (640x400, %.0f s after the collapse): %d draw calls, %d triangles; frame ms "
+                "median %.1f, p95 %.1f (whole run: median %.1f, p95 %.1f)\n",
+                kSettleSeconds, static_cast<int>(f.drawCalls), static_cast<int>(f.triangles), f.frameMedian,
+                f.frameP95, Num(w, {"render", "frame_ms_median"}), Num(w, {"render", "frame_ms_p95"}));
         }
-        std::cout << std::flush;
+        // Each configuration shows as soon as it is done: the window runs take minutes.
+        std::fflush(stdout);
     }
     auto ratio = [](double on, double off) { return off > 0 ? on / off : 0.0; };
     std::printf("== on / off\n");
-    std::printf("real-time factor x%.2f, physics median step x%.2f, p95 x%.2f\n",
-                ratio(fig[0].factor, fig[1].factor), ratio(fig[0].stepMedian, fig[1].stepMedian),
-                ratio(fig[0].stepP95, fig[1].stepP95));
+    std::printf("real-time factor x%.2f (CPU time x%.2f), physics median step x%.2f, p95 x%.2f, max x%.2f\n",
+                ratio(fig[0].factor, fig[1].factor), ratio(fig[0].cpuFactor, fig[1].cpuFactor),
+                ratio(fig[0].stepMedian, fig[1].stepMedian), ratio(fig[0].stepP95, fig[1].stepP95),
+                ratio(fig[0].stepMax, fig[1].stepMax));
+    std::printf("peak moving fragments x%.2f\n", ratio(fig[0].peakMoving, fig[1].peakMoving));
     if (window)
         std::printf("draw calls x%.2f, frame ms median x%.2f\n", ratio(fig[0].drawCalls, fig[1].drawCalls),
                     ratio(fig[0].frameMedian, fig[1].frameMedian));

@@ -11,10 +11,14 @@
 namespace demolab {
 
 namespace {
+// The last seconds of a run: what a frame costs once the debris has come to rest.
+constexpr double kLateWindowSeconds = 5.0;
+
 struct Frames {
     std::vector<double> ms;
+    std::vector<double> at;  // seconds since the first frame, at the end of each timed frame
     RenderStats last;
-    std::chrono::steady_clock::time_point previous;
+    std::chrono::steady_clock::time_point first, previous;
     bool started = false;
 };
 Frames& State() {
@@ -26,7 +30,12 @@ Frames& State() {
 void RecordRenderFrame(const RenderStats& stats) {
     Frames& f = State();
     const auto now = std::chrono::steady_clock::now();
-    if (f.started) f.ms.push_back(std::chrono::duration<double, std::milli>(now - f.previous).count());
+    if (f.started) {
+        f.ms.push_back(std::chrono::duration<double, std::milli>(now - f.previous).count());
+        f.at.push_back(std::chrono::duration<double>(now - f.first).count());
+    } else {
+        f.first = now;
+    }
     f.started = true;
     f.previous = now;
     f.last = stats;
@@ -35,15 +44,22 @@ void RecordRenderFrame(const RenderStats& stats) {
 void RegisterRenderReport() {
     RegisterReportSection("render", [] {
         Frames& f = State();
-        std::vector<double> t = f.ms;
+        std::vector<double> t = f.ms, late;
+        const double from = f.at.empty() ? 0.0 : f.at.back() - kLateWindowSeconds;
+        for (size_t i = 0; i < f.ms.size(); ++i)
+            if (f.at[i] >= from) late.push_back(f.ms[i]);
         std::sort(t.begin(), t.end());
-        auto at = [&](double q) {
-            return t.empty() ? 0.0 : t[std::min(t.size() - 1, static_cast<size_t>(q * (t.size() - 1) + 0.5))];
+        std::sort(late.begin(), late.end());
+        auto at = [](const std::vector<double>& v, double q) {
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
         };
         return nlohmann::json{{"draw_calls", f.last.drawCalls},
                               {"triangles", f.last.triangles},
-                              {"frame_ms_median", at(0.5)},
-                              {"frame_ms_p95", at(0.95)}};
+                              {"frame_ms_median", at(t, 0.5)},
+                              {"frame_ms_p95", at(t, 0.95)},
+                              {"late_window_seconds", kLateWindowSeconds},
+                              {"late_frame_ms_median", at(late, 0.5)},
+                              {"late_frame_ms_p95", at(late, 0.95)}};
     });
 }
 

@@ -62,11 +62,19 @@ void Debri::SetupMaterials(const MaterialPtr& mat) {
 }
 
 void Debri::Initialize() {
-    if (Random::Range(0, 10) <= 3)
-        if (Connector* c = connector.get())
-            c->ConnectToNeighbors(true, materialType ? materialType->connectionMultiplier : 1.f);
+    const bool connect = Random::Range(0, 10) <= 3;
     listID = DebriManager::instance ? DebriManager::instance->DebriApprove(this, activated) : -1;
     activated = true;
+    if (listID == -1) {
+        // Refused at the cap: a moving body on no list would never freeze, never count and keep
+        // the heap it lands on awake. It goes the way of a fragment replaced at the cap.
+        if (Connector* c = connector.get()) c->ReleaseIncomingJoints();
+        Dissolve();
+        return;
+    }
+    if (connect)
+        if (Connector* c = connector.get())
+            c->ConnectToNeighbors(true, materialType ? materialType->connectionMultiplier : 1.f);
     ActivateDebri();
 }
 

@@ -49,11 +49,14 @@ class Destructable : public Component {
     void Release();
 
     // Seconds (scaled) between the looks a released block gets to see whether it lies still.
-    static constexpr float kSettleCheckSeconds = 1.f;
+    static constexpr float kSettleCheckSeconds = 0.5f;
     // Metres and radians a released block may move between two looks and still count as lying
-    // still: a heap of jointed blocks trembles in place at a few centimetres.
-    static constexpr float kSettleDistance = 0.05f;
-    static constexpr float kSettleAngle = 0.05f;
+    // still. A heap of jointed blocks trembles in place at a few centimetres, and at the game's
+    // 45 ms step the solver lets a heap creep at about 0.1 m/s for many seconds after it has
+    // landed; until it settles every block of it stays in the simulation (a demolished Citadel
+    // kept 350 blocks moving 8 s after a push). Fragments freeze under a looser rule still.
+    static constexpr float kSettleDistance = 0.1f;
+    static constexpr float kSettleAngle = 0.1f;
 
   private:
     enum class Standing : uint8_t { Building, Anchored, Released, Settled };

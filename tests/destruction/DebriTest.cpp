@@ -70,6 +70,28 @@ TEST_F(DebriTest, WokenFragmentRefusedAtTheCapLosesItsCollider) {
     EXPECT_FALSE(frags[2]->frozen);
 }
 
+TEST_F(DebriTest, FragmentRefusedAtItsBreakDissolvesInsteadOfMovingOnNoList) {
+    Manager()->maxDebris = 2;
+    manager->freezeBodies = false;
+    std::vector<Debri*> frags;
+    for (int i = 0; i < 3; ++i) frags.push_back(Prepared(Vector3(i * 2.f, 5.f, 0.f)));
+    frags[0]->Initialize();
+    frags[1]->Initialize();
+    manager->replaceDebri = true;  // the next full request is refused
+    frags[2]->Initialize();
+    Ref<GameObject> refused(frags[2]->gameObject());
+    EXPECT_EQ(frags[2]->listID, -1);
+    EXPECT_TRUE(frags[2]->dissolving());
+    EXPECT_FALSE(frags[2]->mycollider->enabled());
+    EXPECT_EQ(manager->debrisList.size(), 2u);
+    EXPECT_EQ(manager->debrisActiveList.size(), 2u);
+    // The admitted ones are untouched; the refused one shrinks away, (0.96 - 0.02) / 0.6 s.
+    Frames(100);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(frags[0]->dissolving());
+    EXPECT_TRUE(frags[0]->mycollider->enabled());
+}
+
 TEST_F(DebriTest, FreezeMakesKinematicAndLeavesTheActiveList) {
     Manager();
     Debri* d = Prepared(Vector3(0, 5, 0));

@@ -89,6 +89,36 @@ TEST(RendererTest, ABlockCastsAShadowOnTheGround) {
     EXPECT_LT(shade.g + 0.2f, lit.g);
 }
 
+TEST(RendererTest, CopiesOfOneMeshDrawOncePerMaterialAndCastInOneCall) {
+    // What a frame costs beyond the sky, the sun's pass and one block: a heap of copies of one
+    // mesh in four materials adds three calls (one per further material) and none for shadows;
+    // glass copies of it add two (back faces, then front faces), however many there are.
+    auto calls = [](int blocks, int glass) {
+        Scene scene;
+        Rig({0, 8, -14}, {0, 0, 0}, {50, 20, 0});
+        MeshPtr cube = MakeCubeMesh();
+        std::vector<MaterialPtr> mats;
+        for (int m = 0; m < 4; ++m) mats.push_back(std::make_shared<Material>("Plain"));
+        auto clear = std::make_shared<Material>("Glass");
+        clear->color.a = 0.4f;
+        for (int i = 0; i < blocks + glass; ++i) {
+            GameObject* go = GameObject::Create("Block");
+            go->transform()->SetPosition(Vector3(static_cast<float>(i % 10) - 5.f,
+                                                 0.5f + static_cast<float>(i / 50),
+                                                 static_cast<float>((i / 10) % 5)));
+            go->AddComponent<MeshFilter>()->mesh = cube;
+            go->AddComponent<MeshRenderer>()->SetSharedMaterial(i < blocks ? mats[static_cast<size_t>(i % 4)]
+                                                                           : clear);
+        }
+        std::vector<unsigned char> px;
+        EXPECT_TRUE(RenderSceneToImage(scene, kW, kH, 1, px, false));
+        return WindowedApp::lastStats().drawCalls;
+    };
+    const int one = calls(1, 0);
+    EXPECT_EQ(calls(200, 0), one + 3);
+    EXPECT_EQ(calls(200, 60), one + 3 + 2);
+}
+
 TEST(RendererTest, TheUIDrawsOverTheFrame) {
     Scene scene;
     Rig({0, 1, -5}, {0, 1, 0}, {50, 20, 0});

@@ -482,7 +482,13 @@ void Renderer::Render(Scene& scene, int width, int height) {
     // Collect mesh draws, grouped for instancing.
     std::map<std::tuple<uint64_t, int, const Material*, bool, bool>, DrawGroup> groups;
     std::vector<TransparentDraw> transparent;
-    std::vector<DrawGroup*> shadowOnly;  // off-screen casters still cast
+    // The shadow pass needs depth only: one draw of the whole mesh (all its sub-meshes) for every
+    // caster of that mesh, whatever its materials. Off-screen casters near the view still cast.
+    struct ShadowGroup {
+        GpuMesh* mesh;
+        std::vector<Instance> instances;
+    };
+    std::unordered_map<uint64_t, ShadowGroup> shadowGroups;
     if (settings.drawMeshes) {
         for (MeshRenderer* mr : scene.FindObjectsOfType<MeshRenderer>()) {
             if (!mr->enabled()) continue;
@@ -498,6 +504,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
             const bool onScreen = visible(wc, radius);
             const bool nearShadow = glm::length(wc - camPos) < settings.shadowDistance * 1.2f;
             if (!onScreen && !(mr->castShadows && nearShadow)) continue;
+            bool opaque = false;
             for (int s = 0; s < static_cast<int>(gm->submeshes.size()); ++s) {
                 if (mr->sharedMaterials.empty()) break;
                 const size_t slot = std::min(static_cast<size_t>(s), mr->sharedMaterials.size() - 1);
@@ -516,6 +523,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
                                                mr->receiveShadows});
                     continue;
                 }
+                opaque = true;
+                if (!onScreen) continue;
                 auto key = std::make_tuple(mf->mesh->id, s, mat, mr->castShadows, mr->receiveShadows);
                 DrawGroup& g = groups[key];
                 g.mesh = gm;
@@ -523,8 +532,12 @@ void Renderer::Render(Scene& scene, int width, int height) {
                 g.material = mat;
                 g.castShadows = mr->castShadows;
                 g.receiveShadows = mr->receiveShadows;
-                // Off-screen casters only go to the shadow pass: tint alpha 0 marks them.
-                g.instances.push_back({model, onScreen ? Vector4(1.f) : Vector4(1, 1, 1, 0)});
+                g.instances.push_back({model, Vector4(1.f)});
+            }
+            if (opaque && mr->castShadows) {
+                ShadowGroup& sg = shadowGroups[mf->mesh->id];
+                sg.mesh = gm;
+                sg.instances.push_back({model, Vector4(1.f)});
             }
         }
     }
@@ -566,14 +579,12 @@ void Renderer::Render(Scene& scene, int width, int height) {
         glPolygonOffset(1.5f, 2.f);
         glUseProgram(I.depth.id);
         I.depth.M4("uViewProj", lightVP);
-        for (auto& [k, g] : groups) {
-            if (!g.castShadows) continue;
-            I.UploadInstances(g.instances);
-            glBindVertexArray(g.mesh->vao);
-            const auto& rg = g.mesh->submeshes[static_cast<size_t>(g.submesh)];
-            glDrawElementsInstanced(GL_TRIANGLES, rg.count, GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(static_cast<size_t>(rg.offset) * 4),
-                                    static_cast<GLsizei>(g.instances.size()));
+        for (auto& [id, sg] : shadowGroups) {
+            I.UploadInstances(sg.instances);
+            glBindVertexArray(sg.mesh->vao);
+            const auto& last = sg.mesh->submeshes.back();
+            glDrawElementsInstanced(GL_TRIANGLES, last.offset + last.count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(sg.instances.size()));
             ++stats_.drawCalls;
         }
         for (const TerrainDraw& td : terrainDraws) {
@@ -694,9 +705,6 @@ void Renderer::Render(Scene& scene, int width, int height) {
     };
 
     for (auto& [k, g] : groups) {
-        // Drop the shadow-only instances.
-        std::erase_if(g.instances, [](const Instance& i) { return i.tint.a == 0.f; });
-        if (g.instances.empty()) continue;
         bindMaterial(g.material, false, g.receiveShadows);
         I.UploadInstances(g.instances);
         drawRange(g.mesh, g.submesh, static_cast<GLsizei>(g.instances.size()));
@@ -737,22 +745,39 @@ void Renderer::Render(Scene& scene, int width, int height) {
         }
     }
 
-    // Transparent surfaces, far to near.
+    // Transparent surfaces, far to near. Copies of one mesh in one material are drawn together
+    // (their own copies far to near, the group placed by its farthest copy): a glass tower or a
+    // cloud of ice fragments is two calls per shape and material, not two per piece. Only pieces of
+    // different groups that overlap on screen can blend out of order.
     if (!transparent.empty()) {
         std::sort(transparent.begin(), transparent.end(),
                   [](const TransparentDraw& a, const TransparentDraw& b) { return a.distance > b.distance; });
+        struct Batch {
+            const TransparentDraw* first;
+            std::vector<Instance> instances;
+        };
+        std::vector<Batch> batches;
+        std::map<std::tuple<const GpuMesh*, int, const Material*, bool>, size_t> batchOf;
+        for (const TransparentDraw& t : transparent) {
+            const auto key = std::make_tuple(t.mesh, t.submesh, t.material, t.receiveShadows);
+            auto [it, fresh] = batchOf.try_emplace(key, batches.size());
+            if (fresh) batches.push_back({&t, {}});
+            batches[it->second].instances.push_back(t.inst);
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const TransparentDraw& t : transparent) {
+        for (const Batch& b : batches) {
+            const TransparentDraw& t = *b.first;
             bindMaterial(t.material, true, t.receiveShadows);
-            I.UploadInstances({t.inst});
+            I.UploadInstances(b.instances);
+            const auto n = static_cast<GLsizei>(b.instances.size());
             // Back faces first, then front faces, so a block's far side shows through its near side.
             glEnable(GL_CULL_FACE);
             glCullFace(GL_FRONT);
-            drawRange(t.mesh, t.submesh, 1);
+            drawRange(t.mesh, t.submesh, n);
             glCullFace(GL_BACK);
-            drawRange(t.mesh, t.submesh, 1);
+            drawRange(t.mesh, t.submesh, n);
             glDisable(GL_CULL_FACE);
         }
         glDepthMask(GL_TRUE);
