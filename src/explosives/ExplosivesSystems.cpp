@@ -36,15 +36,15 @@ constexpr double kMaxPotentialForce = 1e7;
 
 const char* const kChargeTypes[] = {"Bomb", "Sticky", "Lightning", "Cluster"};
 
-std::string ReadPoint(const nlohmann::json& step, Vector3& out) {
-    if (std::string e = CheckVector(step, "point", kMaxPointComponent); !e.empty()) return e;
+Status ReadPoint(const nlohmann::json& step, Vector3& out) {
+    if (Status s = CheckVector(step, "point", kMaxPointComponent); !s) return s;
     const nlohmann::json& p = step["point"];
     out = Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
-    return "";
+    return Status();
 }
 
-// Optional blast values: "" when each present one is a number in range.
-std::string CheckBlastValues(const nlohmann::json& step) {
+// Optional blast values: ok when each present one is a number in range.
+Status CheckBlastValues(const nlohmann::json& step) {
     struct Field {
         const char* name;
         double min, max;
@@ -54,8 +54,8 @@ std::string CheckBlastValues(const nlohmann::json& step) {
                   {"potential_force", 0.0, kMaxPotentialForce}};
     for (const Field& f : fields)
         if (step.contains(f.name))
-            if (std::string e = CheckNumber(step, f.name, f.min, f.max); !e.empty()) return e;
-    return "";
+            if (Status s = CheckNumber(step, f.name, f.min, f.max); !s) return s;
+    return Status();
 }
 
 float Value(const nlohmann::json& step, const char* field, float fallback) {
@@ -63,15 +63,15 @@ float Value(const nlohmann::json& step, const char* field, float fallback) {
     return it != step.end() && it->is_number() ? it->get<float>() : fallback;
 }
 
-std::string CheckExplode(const nlohmann::json& step) {
+Status CheckExplode(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadPoint(step, p); !e.empty()) return e;
+    if (Status s = ReadPoint(step, p); !s) return s;
     return CheckBlastValues(step);
 }
 
-std::string RunExplode(const nlohmann::json& step) {
+Status RunExplode(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadPoint(step, p); !e.empty()) return e;
+    if (Status s = ReadPoint(step, p); !s) return s;
     const float radius = Value(step, "radius", kDefaultRadius);
     const float force = Value(step, "force", kDefaultForce);
     const float duration = Value(step, "duration", kDefaultDuration);
@@ -85,40 +85,42 @@ std::string RunExplode(const nlohmann::json& step) {
             if (GameObject* fx = Instantiate(tmpl, p, kIdentityRotation, parent))
                 if (auto* vis = fx->GetComponent<ExplosionVisualization>())
                     vis->SetExplosion(radius, duration * 0.2f + 0.5f);
-    return "";
+    return Status();
 }
 
-std::string CheckPlaceCharge(const nlohmann::json& step) {
+Status CheckPlaceCharge(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadPoint(step, p); !e.empty()) return e;
+    if (Status s = ReadPoint(step, p); !s) return s;
     if (step.contains("gun")) {
-        if (std::string e = CheckString(step, "gun"); !e.empty()) return e;
+        if (Status s = CheckString(step, "gun"); !s) return s;
     }
     if (step.contains("type")) {
-        if (std::string e = CheckString(step, "type"); !e.empty()) return e;
+        if (Status s = CheckString(step, "type"); !s) return s;
         const std::string t = step["type"].get<std::string>();
         bool known = false;
         for (const char* k : kChargeTypes) known = known || t == k;
         if (!known)
-            return "\"type\" must be \"Bomb\", \"Sticky\", \"Lightning\" or \"Cluster\", not \"" + t + "\"";
+            return Fail("\"type\" must be \"Bomb\", \"Sticky\", \"Lightning\" or \"Cluster\", not \"" + t +
+                        "\"");
     }
-    if (step.contains("gun") && step.contains("type")) return "give either \"gun\" or \"type\", not both";
+    if (step.contains("gun") && step.contains("type"))
+        return Fail("give either \"gun\" or \"type\", not both");
     return CheckBlastValues(step);
 }
 
-std::string RunPlaceCharge(const nlohmann::json& step) {
+Status RunPlaceCharge(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadPoint(step, p); !e.empty()) return e;
+    if (Status s = ReadPoint(step, p); !s) return s;
     BlastContent* content = BlastContent::instance;
-    if (!content) return "there are no charge weapons in this scene";
+    if (!content) return Fail("there are no charge weapons in this scene");
     const std::string name = step.contains("gun")    ? step["gun"].get<std::string>()
                              : step.contains("type") ? step["type"].get<std::string>()
                                                      : std::string("Bomb");
     GunPtr gun = content->FindCharge(name);
-    if (!gun || !gun->placeTemplate) return "there is no charge weapon named \"" + name + "\"";
+    if (!gun || !gun->placeTemplate) return Fail("there is no charge weapon named \"" + name + "\"");
     GameObject* go = Instantiate(gun->placeTemplate.get(), p, kIdentityRotation, BlastParent());
     Charge* charge = go ? go->GetComponent<Charge>() : nullptr;
-    if (!charge) return "the weapon \"" + name + "\" places no charge";
+    if (!charge) return Fail("the weapon \"" + name + "\" places no charge");
     const bool explicitValues = step.contains("radius") || step.contains("force") ||
                                 step.contains("duration") || step.contains("potential_force");
     if (explicitValues)
@@ -127,14 +129,14 @@ std::string RunPlaceCharge(const nlohmann::json& step) {
                            Value(step, "potential_force", gun->getPotetialForce()));
     else
         charge->Initialize(gun);
-    return "";
+    return Status();
 }
 
-std::string RunDetonate(const nlohmann::json&) {
+Status RunDetonate(const nlohmann::json&) {
     Scene* s = Scene::Current();
-    if (!s) return "there is no scene";
+    if (!s) return Fail("there is no scene");
     for (Charge* c : s->FindObjectsOfType<Charge>()) c->StartTimer();
-    return "";
+    return Status();
 }
 
 nlohmann::json ExplosionsSection() {

@@ -61,17 +61,18 @@ void InstallParticleCollisions() {
         });
 }
 
-std::string ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
+Status ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
     auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
-    if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
+    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
+    if (!it->is_array() || it->size() != 3) return Fail(std::string("\"") + field + "\" must be [x, y, z]");
     for (size_t i = 0; i < 3; ++i) {
         const auto& e = (*it)[i];
         if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxPointComponent))
-            return std::string("\"") + field + "\" must be [x, y, z] of numbers from -1000000 to 1000000";
+            return Fail(std::string("\"") + field +
+                        "\" must be [x, y, z] of numbers from -1000000 to 1000000");
         out[static_cast<int>(i)] = e.get<float>();
     }
-    return "";
+    return Status();
 }
 
 float Radius(const nlohmann::json& step) {
@@ -79,16 +80,16 @@ float Radius(const nlohmann::json& step) {
     return it != step.end() && it->is_number() ? it->get<float>() : kDefaultRadius;
 }
 
-std::string CheckSphereStep(const nlohmann::json& step) {
+Status CheckSphereStep(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
+    if (Status s = ReadVector(step, "point", p); !s) return s;
     if (step.contains("radius")) return CheckNumber(step, "radius", 0.01, kMaxRadius);
-    return "";
+    return Status();
 }
 
-std::string RunIgnite(const nlohmann::json& step) {
+Status RunIgnite(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
+    if (Status s = ReadVector(step, "point", p); !s) return s;
     GameObject* go = GameObject::Create("IgnitePulse", BlastParent());
     go->transform()->SetPosition(p);
     auto* s = go->AddComponent<SphereIgnite>();
@@ -96,39 +97,39 @@ std::string RunIgnite(const nlohmann::json& step) {
     s->IgnitePowerMultiplier = kPulsePower;
     s->SphereIgniteCast();  // at once, then a few more times while the pulse lasts
     Destroy(go, kPulseLifetime_s);
-    return "";
+    return Status();
 }
 
-std::string RunExtinguish(const nlohmann::json& step) {
+Status RunExtinguish(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadVector(step, "point", p); !e.empty()) return e;
+    if (Status s = ReadVector(step, "point", p); !s) return s;
     GameObject* go = GameObject::Create("ExtinguishSpray", BlastParent());
     go->transform()->SetPosition(p);
     auto* s = go->AddComponent<SphereExtinguish>();
     s->raycastRadius = Radius(step);
     s->SphereExtinguishCast();
     Destroy(go, kSprayLifetime_s);
-    return "";
+    return Status();
 }
 
-std::string CheckWind(const nlohmann::json& step) {
+Status CheckWind(const nlohmann::json& step) {
     Vector3 d(0.f);
-    if (std::string e = ReadVector(step, "direction", d); !e.empty()) return e;
+    if (Status s = ReadVector(step, "direction", d); !s) return s;
     if (glm::length(Vector3(d.x, 0.f, d.z)) < 1e-4f)
-        return "\"direction\" must point along the ground (x or z not 0)";
+        return Fail("\"direction\" must point along the ground (x or z not 0)");
     return CheckNumber(step, "strength", 0.0, kMaxWind);
 }
 
-std::string RunWind(const nlohmann::json& step) {
+Status RunWind(const nlohmann::json& step) {
     Vector3 d(0.f);
-    if (std::string e = ReadVector(step, "direction", d); !e.empty()) return e;
+    if (Status s = ReadVector(step, "direction", d); !s) return s;
     Scene* s = Scene::Current();
     WindZone* zone = s ? s->FindObjectOfType<WindZone>() : nullptr;
     if (!zone) zone = GameObject::Create("Wind")->AddComponent<WindZone>();
     zone->mode = WindZoneMode::Directional;
     zone->transform()->LookAt(zone->transform()->position() + glm::normalize(Vector3(d.x, 0.f, d.z)));
     zone->windMain = step["strength"].get<float>();
-    return "";
+    return Status();
 }
 
 nlohmann::json FireSection() {

@@ -379,8 +379,9 @@ GameObject* BuildCampaignScene(const CampaignSceneLinks& links) {
 // ---------------------------------------------------------------- runner hooks
 
 namespace {
-std::string NeedCampaign() {
-    return CampaignManager::instance ? "" : "there is no campaign manager";
+Status NeedCampaign() {
+    if (!CampaignManager::instance) return Fail("there is no campaign manager");
+    return Status();
 }
 // The campaign screen in front, as a player would name it.
 std::string ShowingScreen(const CampaignManager& cm) {
@@ -395,33 +396,33 @@ std::string ShowingScreen(const CampaignManager& cm) {
 }  // namespace
 
 void RegisterCampaignRunnerHooks() {
-    RegisterScenarioAction("start_campaign", {}, [](const nlohmann::json&) {
-        if (std::string e = NeedCampaign(); !e.empty()) return e;
+    RegisterScenarioAction("start_campaign", {}, [](const nlohmann::json&) -> Status {
+        if (Status s = NeedCampaign(); !s) return s;
         CampaignManager::instance->StartCampaign();
-        return std::string();
+        return Status();
     });
-    RegisterScenarioAction("finish_level", {}, [](const nlohmann::json&) {
-        if (!DebriManager::instance) return std::string("there is no debris manager");
+    RegisterScenarioAction("finish_level", {}, [](const nlohmann::json&) -> Status {
+        if (!DebriManager::instance) return Fail("there is no debris manager");
         DebriManager::instance->FinishLevel();
-        return std::string();
+        return Status();
     });
-    RegisterScenarioAction("retry", {}, [](const nlohmann::json&) {
-        if (std::string e = NeedCampaign(); !e.empty()) return e;
+    RegisterScenarioAction("retry", {}, [](const nlohmann::json&) -> Status {
+        if (Status s = NeedCampaign(); !s) return s;
         CampaignManager::instance->RetryLevel();
-        return std::string();
+        return Status();
     });
-    RegisterScenarioAction("next_level", {}, [](const nlohmann::json&) {
-        if (std::string e = NeedCampaign(); !e.empty()) return e;
+    RegisterScenarioAction("next_level", {}, [](const nlohmann::json&) -> Status {
+        if (Status s = NeedCampaign(); !s) return s;
         CampaignManager::instance->NextLevel();
-        return std::string();
+        return Status();
     });
     RegisterScenarioAction(
         "sandbox", {"on"},
-        [](const nlohmann::json& step) {
-            if (std::string e = NeedCampaign(); !e.empty()) return e;
+        [](const nlohmann::json& step) -> Status {
+            if (Status s = NeedCampaign(); !s) return s;
             if (Toggle* t = CampaignManager::instance->sandboxModTgl.get())
                 t->SetIsOn(step["on"].get<bool>());
-            return std::string();
+            return Status();
         },
         [](const nlohmann::json& step) { return CheckBool(step, "on"); });
     RegisterReportSection("campaign", [] {

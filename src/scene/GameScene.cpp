@@ -263,16 +263,16 @@ GameObject* BuildInterface(InterfaceParts& parts, Canvas*& canvasOut) {
 
 // ---------------------------------------------------------------- runner hooks
 
-std::string RunSpeed(const nlohmann::json& step) {
-    if (!GameManager::instance) return "there is no game manager";
+Status RunSpeed(const nlohmann::json& step) {
+    if (!GameManager::instance) return Fail("there is no game manager");
     GameManager::instance->ForceSetSpeedLevel(static_cast<uint8_t>(step["level"].get<int>()));
-    return "";
+    return Status();
 }
 
-std::string RunFreeze(const nlohmann::json& step) {
-    if (!GameManager::instance) return "there is no game manager";
+Status RunFreeze(const nlohmann::json& step) {
+    if (!GameManager::instance) return Fail("there is no game manager");
     GameManager::instance->SetTimeFreeze(step["on"].get<bool>());
-    return "";
+    return Status();
 }
 
 template <class T>
@@ -302,7 +302,7 @@ void RegisterGameSceneRunnerHooks() {
             GameManager::instance->QuitGame();
         else
             Application::Quit();
-        return std::string();
+        return Status();
     });
 
     RegisterIntSetting("GameManager.curSpeedState", 0, 255, [](long long v) {

@@ -127,33 +127,33 @@ std::string StepFault(const Step& step, const std::string& what) {
 
 // `actionChecks`: also the action's own check, which may need the built scene (pack and level
 // ranges come from the catalogue).
-std::string CheckStep(const nlohmann::json& s, double lastAt, bool actionChecks) {
-    if (!s.is_object()) return "a step must be an object like {\"at\": 1.5, \"do\": \"speed\", ...}";
-    if (std::string e = CheckNumber(s, "at", 0.0, kMaxSeconds); !e.empty()) return e;
-    if (std::string e = CheckString(s, "do"); !e.empty()) return e;
+Status CheckStep(const nlohmann::json& s, double lastAt, bool actionChecks) {
+    if (!s.is_object()) return Fail("a step must be an object like {\"at\": 1.5, \"do\": \"speed\", ...}");
+    if (Status e = CheckNumber(s, "at", 0.0, kMaxSeconds); !e) return e;
+    if (Status e = CheckString(s, "do"); !e) return e;
     const std::string action = s["do"].get<std::string>();
     const ScenarioAction* a = FindScenarioAction(action);
     if (!a) {
         std::string known;
         for (const std::string& n : ScenarioActionNames()) known += (known.empty() ? "" : ", ") + n;
-        return "unknown action " + Quoted(action) + " (known: " + known + ")";
+        return Fail("unknown action " + Quoted(action) + " (known: " + known + ")");
     }
     for (const std::string& f : a->required)
-        if (!s.contains(f)) return "\"" + action + "\" needs the field \"" + f + "\"";
+        if (!s.contains(f)) return Fail("\"" + action + "\" needs the field \"" + f + "\"");
     if (actionChecks && a->check) {
-        std::string e;
+        Status e;
         try {
             e = a->check(s);
         } catch (const std::exception& ex) {
-            e = std::string("a field has the wrong type (") + ex.what() + ")";
+            e = Fail(std::string("a field has the wrong type (") + ex.what() + ")");
         }
-        if (!e.empty()) return e;
+        if (!e) return e;
     }
     const double at = s["at"].get<double>();
     if (at < lastAt)
-        return "steps must be in time order, but \"at\" " + s["at"].dump() + " comes after " +
-               nlohmann::json(lastAt).dump();
-    return "";
+        return Fail("steps must be in time order, but \"at\" " + s["at"].dump() + " comes after " +
+                    nlohmann::json(lastAt).dump());
+    return Status();
 }
 
 // The file and the form of its steps are checked before the scene is built; the actions' own
@@ -175,7 +175,7 @@ Status LoadScenario(const std::string& path, std::optional<JsonDocument>& doc, s
     for (size_t i = 0; i < root.size(); ++i) {
         Step step{i, 0.0, {}, root[i]};
         const nlohmann::json& s = step.data.json();
-        if (std::string e = CheckStep(s, lastAt, false); !e.empty()) return Fail(StepFault(step, e));
+        if (Status e = CheckStep(s, lastAt, false); !e) return Fail(StepFault(step, e.message()));
         step.at = lastAt = s["at"].get<double>();
         step.action = s["do"].get<std::string>();
         steps.push_back(std::move(step));
@@ -343,23 +343,23 @@ namespace {
 // The session whose steps run: the runner's own actions reach it here.
 GameSession::Impl* g_active = nullptr;
 
-std::string CheckScreenshot(const nlohmann::json& step) {
-    if (std::string e = CheckString(step, "file"); !e.empty()) return e;
-    if (step["file"].get<std::string>().empty()) return "\"file\" needs a file name";
-    return "";
+Status CheckScreenshot(const nlohmann::json& step) {
+    if (Status s = CheckString(step, "file"); !s) return s;
+    if (step["file"].get<std::string>().empty()) return Fail("\"file\" needs a file name");
+    return Status();
 }
 
-std::string RunScreenshot(const nlohmann::json& step) {
+Status RunScreenshot(const nlohmann::json& step) {
     const std::string file = step["file"].get<std::string>();
-    if (!g_active) return "there is no run";
+    if (!g_active) return Fail("there is no run");
     if (!g_active->drawsFrames) {
         // Headless runs draw nothing; the rest of the scenario still runs.
         Log::Info("Screenshot step " + std::to_string(g_active->runningStep) +
                   ": a headless run draws no frame; " + file + " is not written");
-        return "";
+        return Status();
     }
     g_active->pendingShots.push_back({g_active->runningStep, file});
-    return "";
+    return Status();
 }
 
 void RegisterRunnerActions() {
@@ -418,9 +418,9 @@ Status GameSession::BuildInto(Scene& scene) {
     BuildGameScene([&](GameSceneObjects&) {
         for (const auto& [name, value] : m.options.settings) {
             if (const SettingFn* set = FindSetting(name)) {
-                const std::string e = (*set)(value);
-                if (!e.empty() && settingError.empty())
-                    settingError = "--set " + name + "=" + value + ": " + e;
+                const Status e = (*set)(value);
+                if (!e && settingError.empty())
+                    settingError = "--set " + name + "=" + value + ": " + e.message();
             }
         }
     });
@@ -429,8 +429,8 @@ Status GameSession::BuildInto(Scene& scene) {
     // are known only now. Still before the first frame.
     double lastAt = 0;
     for (const Step& step : m.steps) {
-        if (std::string e = CheckStep(step.data.json(), lastAt, true); !e.empty())
-            return Fail(StepFault(step, e));
+        if (Status e = CheckStep(step.data.json(), lastAt, true); !e)
+            return Fail(StepFault(step, e.message()));
         lastAt = step.at;
     }
     return Status();
@@ -453,15 +453,15 @@ bool GameSession::RunDueSteps() {
         const Step& step = m.steps[m.nextStep++];
         const ScenarioAction* a = FindScenarioAction(step.action);
         m.runningStep = step.index;
-        std::string e;
+        Status e;
         try {
-            e = a ? a->run(step.data.json()) : "the action is no longer known";
+            e = a ? a->run(step.data.json()) : Fail("the action is no longer known");
         } catch (const std::exception& ex) {
-            e = ex.what();
+            e = Fail(ex.what());
         }
-        if (!e.empty()) {
+        if (!e) {
             m.error = "scenario " + m.options.scenarioPath + ", step " + std::to_string(step.index) + " (\"" +
-                      step.action + "\"): " + e;
+                      step.action + "\"): " + e.message();
             return false;
         }
     }

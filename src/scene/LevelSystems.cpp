@@ -113,59 +113,59 @@ int PackCount() {
     return mm ? static_cast<int>(mm->mappacks.size()) : -1;
 }
 
-std::string CheckPack(const nlohmann::json& step) {
+Status CheckPack(const nlohmann::json& step) {
     const int packs = PackCount();
     return CheckInt(step, "pack", 0, packs > 0 ? packs - 1 : std::numeric_limits<int>::max());
 }
 
-std::string CheckLevel(const nlohmann::json& step) {
-    if (std::string e = CheckPack(step); !e.empty()) return e;
+Status CheckLevel(const nlohmann::json& step) {
+    if (Status s = CheckPack(step); !s) return s;
     MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
     const int levels = mm ? mm->LevelCount(step["pack"].get<int>()) : -1;
     return CheckInt(step, "level", 0, levels > 0 ? levels - 1 : std::numeric_limits<int>::max());
 }
 
-std::string RunSelectPack(const nlohmann::json& step) {
+Status RunSelectPack(const nlohmann::json& step) {
     MapManager* mm = MapManager::instance;
-    if (!mm) return "there is no map manager";
+    if (!mm) return Fail("there is no map manager");
     const int pack = step["pack"].get<int>();
     if (pack < 0 || pack >= static_cast<int>(mm->mappacks.size()))
-        return "there is no pack " + std::to_string(pack);
+        return Fail("there is no pack " + std::to_string(pack));
     mm->SwitchToPack(pack);
-    return "";
+    return Status();
 }
 
-std::string RunSelectLevel(const nlohmann::json& step) {
+Status RunSelectLevel(const nlohmann::json& step) {
     MapManager* mm = MapManager::instance;
-    if (!mm) return "there is no map manager";
+    if (!mm) return Fail("there is no map manager");
     const int pack = step["pack"].get<int>();
     const int level = step["level"].get<int>();
     if (pack < 0 || pack >= static_cast<int>(mm->mappacks.size()))
-        return "there is no pack " + std::to_string(pack);
+        return Fail("there is no pack " + std::to_string(pack));
     if (level < 0 || level >= mm->LevelCount(pack))
-        return "pack " + std::to_string(pack) + " has no level " + std::to_string(level);
+        return Fail("pack " + std::to_string(pack) + " has no level " + std::to_string(level));
     mm->SelectLevel(pack, level);
-    return "";
+    return Status();
 }
 
-std::string RunStartLevel(const nlohmann::json&) {
+Status RunStartLevel(const nlohmann::json&) {
     MapManager* mm = MapManager::instance;
-    if (!mm) return "there is no map manager";
+    if (!mm) return Fail("there is no map manager");
     // A scripted run may start any level, as a room's start does: the stars a level needs lock the
     // level view's START, not the test and demo scenarios.
     if (CampaignManager* c = CampaignManager::instance; c && !c->LevelValid(mm->cmapid)) {
         c->EnterPlayingMode(mm->cmapid);
-        return "";
+        return Status();
     }
     mm->StartSelectedLevel();
-    return "";
+    return Status();
 }
 
-std::string RunBreakBlock(const nlohmann::json& step) {
+Status RunBreakBlock(const nlohmann::json& step) {
     Vector3 p(0.f);
-    if (std::string e = ReadVector(step, "point", kMaxStepComponent, p); !e.empty()) return e;
+    if (Status s = ReadVector(step, "point", kMaxStepComponent, p); !s) return s;
     DebriManager* dm = DebriManager::instance;
-    if (!dm) return "there is no debris manager";
+    if (!dm) return Fail("there is no debris manager");
     Destructable* best = nullptr;
     float bestD = std::numeric_limits<float>::max();
     for (const auto& ref : dm->destructableList) {
@@ -177,16 +177,16 @@ std::string RunBreakBlock(const nlohmann::json& step) {
             best = d;
         }
     }
-    if (!best) return "there is no intact block to break";
-    if (!best->destroyable) return "the blocks are not armed yet (start the level first)";
+    if (!best) return Fail("there is no intact block to break");
+    if (!best->destroyable) return Fail("the blocks are not armed yet (start the level first)");
     best->BreakApart();
-    return "";
+    return Status();
 }
 
-std::string RunImpulse(const nlohmann::json& step) {
+Status RunImpulse(const nlohmann::json& step) {
     Vector3 p(0.f), v(0.f);
-    if (std::string e = ReadVector(step, "point", kMaxStepComponent, p); !e.empty()) return e;
-    if (std::string e = ReadVector(step, "velocity", kMaxStepComponent, v); !e.empty()) return e;
+    if (Status s = ReadVector(step, "point", kMaxStepComponent, p); !s) return s;
+    if (Status s = ReadVector(step, "velocity", kMaxStepComponent, v); !s) return s;
     const float radius = step["radius"].get<float>();
     std::unordered_set<Rigidbody*> seen;
     bool releasedBlocks = false;
@@ -203,17 +203,17 @@ std::string RunImpulse(const nlohmann::json& step) {
     }
     // Blocks pushed out of a structure no longer hold up what stood on them.
     if (releasedBlocks) DestructableSupport::Request();
-    return "";
+    return Status();
 }
 
-std::string CheckImpulse(const nlohmann::json& step) {
+Status CheckImpulse(const nlohmann::json& step) {
     Vector3 tmp(0.f);
-    if (std::string e = ReadVector(step, "point", kMaxStepComponent, tmp); !e.empty()) return e;
-    if (std::string e = ReadVector(step, "velocity", kMaxStepComponent, tmp); !e.empty()) return e;
+    if (Status s = ReadVector(step, "point", kMaxStepComponent, tmp); !s) return s;
+    if (Status s = ReadVector(step, "velocity", kMaxStepComponent, tmp); !s) return s;
     return CheckNumber(step, "radius", 0.0, 1e4);
 }
 
-std::string CheckPoint(const nlohmann::json& step) {
+Status CheckPoint(const nlohmann::json& step) {
     Vector3 tmp(0.f);
     return ReadVector(step, "point", kMaxStepComponent, tmp);
 }

@@ -50,70 +50,69 @@ PlayerConfig* Config() {
 
 // ---------------------------------------------------------------- actions
 
-std::string CheckAim(const nlohmann::json& step) {
-    if (std::string e = CheckVector(step, "from", kMaxPosition); !e.empty()) return e;
-    if (std::string e = CheckVector(step, "look_at", kMaxPosition); !e.empty()) return e;
+Status CheckAim(const nlohmann::json& step) {
     Vector3 a(0.f), b(0.f);
-    ReadVector(step, "from", kMaxPosition, a);
-    ReadVector(step, "look_at", kMaxPosition, b);
-    if (glm::length(b - a) < kMinViewDistance) return "\"from\" and \"look_at\" must be apart";
-    return "";
+    if (Status s = ReadVector(step, "from", kMaxPosition, a); !s) return s;
+    if (Status s = ReadVector(step, "look_at", kMaxPosition, b); !s) return s;
+    if (glm::length(b - a) < kMinViewDistance) return Fail("\"from\" and \"look_at\" must be apart");
+    return Status();
 }
 
-std::string RunAim(const nlohmann::json& step) {
+Status RunAim(const nlohmann::json& step) {
     Vector3 from(0.f), at(0.f);
-    if (std::string e = CheckAim(step); !e.empty()) return e;
-    ReadVector(step, "from", kMaxPosition, from);
-    ReadVector(step, "look_at", kMaxPosition, at);
+    if (Status s = CheckAim(step); !s) return s;
+    if (Status s = ReadVector(step, "from", kMaxPosition, from); !s) return s;
+    if (Status s = ReadVector(step, "look_at", kMaxPosition, at); !s) return s;
     PlayerController* pc = Controller();
-    if (!pc) return "there is no player controller";
+    if (!pc) return Fail("there is no player controller");
     pc->PlaceViewpoint(from, at);
-    return "";
+    return Status();
 }
 
-std::string CheckMove(const nlohmann::json& step) {
+Status CheckMove(const nlohmann::json& step) {
     // 1 is a held key; Shift makes 3 of it.
-    if (std::string e = CheckVector(step, "vector", kMaxMoveKeys); !e.empty()) return e;
+    if (Status s = CheckVector(step, "vector", kMaxMoveKeys); !s) return s;
     return CheckNumber(step, "seconds", 0.0, kMaxMoveSeconds);
 }
 
-std::string RunMove(const nlohmann::json& step) {
+Status RunMove(const nlohmann::json& step) {
     Vector3 v(0.f);
-    ReadVector(step, "vector", kMaxMoveKeys, v);
+    if (Status s = ReadVector(step, "vector", kMaxMoveKeys, v); !s) return s;
     PlayerController* pc = Controller();
-    if (!pc) return "there is no player controller";
+    if (!pc) return Fail("there is no player controller");
     pc->HoldMove(v, step["seconds"].get<float>());
-    return "";
+    return Status();
 }
 
-std::string CheckLook(const nlohmann::json& step) {
-    if (std::string e = CheckNumber(step, "yaw", -3600.0, 3600.0); !e.empty()) return e;
+Status CheckLook(const nlohmann::json& step) {
+    if (Status s = CheckNumber(step, "yaw", -3600.0, 3600.0); !s) return s;
     return CheckNumber(step, "pitch", -3600.0, 3600.0);
 }
 
-std::string RunLook(const nlohmann::json& step) {
+Status RunLook(const nlohmann::json& step) {
     PlayerController* pc = Controller();
-    if (!pc) return "there is no player controller";
+    if (!pc) return Fail("there is no player controller");
     if (!pc->enableControls)
-        return "the level preview is showing: there is no view to turn (start a level first)";
+        return Fail("the level preview is showing: there is no view to turn (start a level first)");
     pc->m_TargetCameraState.yaw += step["yaw"].get<float>();
     pc->m_TargetCameraState.pitch += step["pitch"].get<float>();
-    return "";
+    return Status();
 }
 
-std::string RunJump(const nlohmann::json&) {
+Status RunJump(const nlohmann::json&) {
     PlayerController* pc = Controller();
-    if (!pc) return "there is no player controller";
+    if (!pc) return Fail("there is no player controller");
     pc->HoldJump(kJumpHoldSeconds);
-    return "";
+    return Status();
 }
 
-std::string RunForm(const nlohmann::json& step) {
+Status RunForm(const nlohmann::json& step) {
     PlayerController* pc = Controller();
-    if (!pc) return "there is no player controller";
-    if (!pc->enableControls) return "the level preview is showing: start a level before choosing a form";
+    if (!pc) return Fail("there is no player controller");
+    if (!pc->enableControls)
+        return Fail("the level preview is showing: start a level before choosing a form");
     pc->UseFreeCam(!step["body"].get<bool>());
-    return "";
+    return Status();
 }
 
 // A setting by its field name or its preference key.
@@ -141,45 +140,45 @@ SettingRef FindSetting(PlayerConfig& cfg, const std::string& name) {
     return r;
 }
 
-std::string CheckSetSetting(const nlohmann::json& step) {
-    if (std::string e = CheckString(step, "name"); !e.empty()) return e;
+Status CheckSetSetting(const nlohmann::json& step) {
+    if (Status s = CheckString(step, "name"); !s) return s;
     const auto& v = step["value"];
     if (!v.is_boolean() && !(v.is_number() && std::isfinite(v.get<double>())))
-        return "\"value\" must be a number (sliders) or true/false (toggles)";
-    return "";
+        return Fail("\"value\" must be a number (sliders) or true/false (toggles)");
+    return Status();
 }
 
-std::string RunSetSetting(const nlohmann::json& step) {
+Status RunSetSetting(const nlohmann::json& step) {
     PlayerConfig* cfg = Config();
-    if (!cfg) return "there is no settings screen";
+    if (!cfg) return Fail("there is no settings screen");
     const std::string name = step["name"].get<std::string>();
     const SettingRef r = FindSetting(*cfg, name);
     const auto& v = step["value"];
     // Through the on-screen control, as a player's change: stored, and applied at once.
     if (r.toggle) {
-        if (!v.is_boolean()) return "\"" + name + "\" is a toggle: \"value\" must be true or false";
+        if (!v.is_boolean()) return Fail("\"" + name + "\" is a toggle: \"value\" must be true or false");
         Toggle* t = r.toggle->toggles.empty() ? nullptr : r.toggle->toggles.front().get();
         if (t)
             t->SetIsOn(v.get<bool>());
         else
             r.toggle->Changed(v.get<bool>());
-        return "";
+        return Status();
     }
-    if (!v.is_number()) return "\"" + name + "\" is a slider: \"value\" must be a number";
+    if (!v.is_number()) return Fail("\"" + name + "\" is a slider: \"value\" must be a number");
     Slider* s = r.slider ? r.slider->slider.get() : r.intSlider ? r.intSlider->slider.get() : nullptr;
-    if (!r.slider && !r.intSlider) return "there is no setting \"" + name + "\"";
+    if (!r.slider && !r.intSlider) return Fail("there is no setting \"" + name + "\"");
     const float value = v.get<float>();
     if (s) {
         if (value < s->minValue || value > s->maxValue)
-            return "\"" + name + "\" goes from " + std::to_string(s->minValue) + " to " +
-                   std::to_string(s->maxValue);
+            return Fail("\"" + name + "\" goes from " + std::to_string(s->minValue) + " to " +
+                        std::to_string(s->maxValue));
         s->SetValue(value);
     } else if (r.slider) {
         r.slider->Changed(value);
     } else {
         r.intSlider->Changed(value);
     }
-    return "";
+    return Status();
 }
 
 // The runner's own event system when no window made one.
@@ -207,23 +206,23 @@ GameObject* FindControl(const std::string& name) {
     return nullptr;
 }
 
-std::string RunPress(const nlohmann::json& step) {
+Status RunPress(const nlohmann::json& step) {
     const std::string name = step["widget"].get<std::string>();
     GameObject* go = FindControl(name);
-    if (!go) return "there is no on-screen control \"" + name + "\" showing";
+    if (!go) return Fail("there is no on-screen control \"" + name + "\" showing");
     UIEventSystem& events = Events();
     const Vector2 at = UILayout::ScreenRect(go->transform(), events.screenSize()).center();
     GameObject* hit = events.Raycast(at);
     if (!hit || !hit->transform()->IsChildOf(go->transform()))
-        return "the on-screen control \"" + name + "\" is covered by \"" + (hit ? hit->name() : "nothing") +
-               "\"";
+        return Fail("the on-screen control \"" + name + "\" is covered by \"" +
+                    (hit ? hit->name() : "nothing") + "\"");
     events.PointerDown(kScenarioPointer, at);
     // Released on the next frame, so a held control (jump) is held for one frame, as a tap.
     if (PlayerController* pc = Controller())
         pc->StartRoutine(ReleaseNextFrame(&events, kScenarioPointer, at));
     else
         events.PointerUp(kScenarioPointer, at);
-    return "";
+    return Status();
 }
 
 // ---------------------------------------------------------------- report

@@ -50,62 +50,62 @@ void RegisterScenarioAction(const std::string& name, std::vector<std::string> re
     R().actions[name] = ScenarioAction{name, std::move(requiredFields), std::move(run), std::move(check)};
 }
 
-std::string CheckInt(const nlohmann::json& step, const char* field, long long min, long long max) {
+Status CheckInt(const nlohmann::json& step, const char* field, long long min, long long max) {
     auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
+    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
     const bool integral =
         it->is_number_integer() || (it->is_number_float() && std::isfinite(it->get<double>()) &&
                                     std::floor(it->get<double>()) == it->get<double>());
-    if (!integral) return std::string("\"") + field + "\" must be a whole number";
+    if (!integral) return Fail(std::string("\"") + field + "\" must be a whole number");
     const double v = it->get<double>();
     if (v < static_cast<double>(min) || v > static_cast<double>(max))
-        return std::string("\"") + field + "\" must be from " + std::to_string(min) + " to " +
-               std::to_string(max) + ", not " + it->dump();
-    return "";
+        return Fail(std::string("\"") + field + "\" must be from " + std::to_string(min) + " to " +
+                    std::to_string(max) + ", not " + it->dump());
+    return Status();
 }
 
-std::string CheckNumber(const nlohmann::json& step, const char* field, double min, double max) {
+Status CheckNumber(const nlohmann::json& step, const char* field, double min, double max) {
     auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
+    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
     if (!it->is_number() || !std::isfinite(it->get<double>()))
-        return std::string("\"") + field + "\" must be a number";
+        return Fail(std::string("\"") + field + "\" must be a number");
     const double v = it->get<double>();
     if (v < min || v > max)
-        return std::string("\"") + field + "\" must be from " + Num(min) + " to " + Num(max) + ", not " +
-               it->dump();
-    return "";
+        return Fail(std::string("\"") + field + "\" must be from " + Num(min) + " to " + Num(max) + ", not " +
+                    it->dump());
+    return Status();
 }
 
-std::string CheckBool(const nlohmann::json& step, const char* field) {
+Status CheckBool(const nlohmann::json& step, const char* field) {
     auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
-    if (!it->is_boolean()) return std::string("\"") + field + "\" must be true or false";
-    return "";
+    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
+    if (!it->is_boolean()) return Fail(std::string("\"") + field + "\" must be true or false");
+    return Status();
 }
 
-std::string CheckString(const nlohmann::json& step, const char* field) {
+Status CheckString(const nlohmann::json& step, const char* field) {
     auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
-    if (!it->is_string()) return std::string("\"") + field + "\" must be a text";
-    return "";
+    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
+    if (!it->is_string()) return Fail(std::string("\"") + field + "\" must be a text");
+    return Status();
 }
 
-std::string CheckVector(const nlohmann::json& step, const char* field, double maxAbs) {
+Status CheckVector(const nlohmann::json& step, const char* field, double maxAbs) {
     auto it = step.find(field);
-    if (it == step.end()) return std::string("missing field \"") + field + "\"";
-    if (!it->is_array() || it->size() != 3) return std::string("\"") + field + "\" must be [x, y, z]";
+    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
+    if (!it->is_array() || it->size() != 3) return Fail(std::string("\"") + field + "\" must be [x, y, z]");
     for (const nlohmann::json& e : *it)
         if (!e.is_number() || !(std::abs(e.get<double>()) <= maxAbs))
-            return std::string("\"") + field + "\" must be [x, y, z] of numbers from " + Num(-maxAbs) +
-                   " to " + Num(maxAbs);
-    return "";
+            return Fail(std::string("\"") + field + "\" must be [x, y, z] of numbers from " + Num(-maxAbs) +
+                        " to " + Num(maxAbs));
+    return Status();
 }
 
-std::string ReadVector(const nlohmann::json& step, const char* field, double maxAbs, Vector3& out) {
-    if (std::string e = CheckVector(step, field, maxAbs); !e.empty()) return e;
+Status ReadVector(const nlohmann::json& step, const char* field, double maxAbs, Vector3& out) {
+    if (Status s = CheckVector(step, field, maxAbs); !s) return s;
     const nlohmann::json& v = step[field];
     out = Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    return "";
+    return Status();
 }
 
 void RegisterSetting(const std::string& name, SettingFn set) {
@@ -114,50 +114,50 @@ void RegisterSetting(const std::string& name, SettingFn set) {
 
 void RegisterIntSetting(const std::string& name, long long min, long long max,
                         std::function<void(long long)> set) {
-    RegisterSetting(name, [min, max, set = std::move(set)](const std::string& raw) -> std::string {
+    RegisterSetting(name, [min, max, set = std::move(set)](const std::string& raw) -> Status {
         const std::string v = Trim(raw);
         long long n = 0;
         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
         if (v.empty() || ec != std::errc() || end != v.data() + v.size())
-            return "\"" + raw + "\" is not a whole number";
+            return Fail("\"" + raw + "\" is not a whole number");
         if (n < min || n > max)
-            return "must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " + v;
+            return Fail("must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " + v);
         set(n);
-        return "";
+        return Status();
     });
 }
 
 void RegisterFloatSetting(const std::string& name, double min, double max, std::function<void(double)> set) {
-    RegisterSetting(name, [min, max, set = std::move(set)](const std::string& raw) -> std::string {
+    RegisterSetting(name, [min, max, set = std::move(set)](const std::string& raw) -> Status {
         const std::string v = Trim(raw);
         double d = 0;
         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
         if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d))
-            return "\"" + raw + "\" is not a number";
-        if (d < min || d > max) return "must be from " + Num(min) + " to " + Num(max) + ", not " + v;
+            return Fail("\"" + raw + "\" is not a number");
+        if (d < min || d > max) return Fail("must be from " + Num(min) + " to " + Num(max) + ", not " + v);
         set(d);
-        return "";
+        return Status();
     });
 }
 
 void RegisterBoolSetting(const std::string& name, std::function<void(bool)> set) {
-    RegisterSetting(name, [set = std::move(set)](const std::string& raw) -> std::string {
+    RegisterSetting(name, [set = std::move(set)](const std::string& raw) -> Status {
         const std::string v = Trim(raw);
         if (v == "true" || v == "1") {
             set(true);
         } else if (v == "false" || v == "0") {
             set(false);
         } else {
-            return "\"" + raw + "\" is not true or false";
+            return Fail("\"" + raw + "\" is not true or false");
         }
-        return "";
+        return Status();
     });
 }
 
 void RegisterStringSetting(const std::string& name, std::function<void(const std::string&)> set) {
-    RegisterSetting(name, [set = std::move(set)](const std::string& raw) -> std::string {
+    RegisterSetting(name, [set = std::move(set)](const std::string& raw) -> Status {
         set(raw);
-        return "";
+        return Status();
     });
 }
 

@@ -23,24 +23,24 @@ constexpr long long kMaxBuy = 100;
 
 const char* const kParamFields[] = {"radius", "force", "duration", "potential_force"};
 
-std::string GunIndex(const json& step, int& id) {
+Status GunIndex(const json& step, int& id) {
     Weaponry* w = Weaponry::instance;
-    if (!w) return "there is no weapon catalogue";
+    if (!w) return Fail("there is no weapon catalogue");
     const std::string name = step["gun"].get<std::string>();
     id = w->FindGun(name);
-    if (id < 0) return "there is no gun named \"" + name + "\"";
-    return "";
+    if (id < 0) return Fail("there is no gun named \"" + name + "\"");
+    return Status();
 }
 
-std::string CheckSelect(const json& step) {
+Status CheckSelect(const json& step) {
     const bool gun = step.contains("gun"), slot = step.contains("slot");
-    if (gun == slot) return "give either \"gun\" or \"slot\"";
+    if (gun == slot) return Fail("give either \"gun\" or \"slot\"");
     return gun ? CheckString(step, "gun") : CheckInt(step, "slot", 0, 1000);
 }
 
-std::string RunSelect(const json& step) {
+Status RunSelect(const json& step) {
     SlotsWeaponry* s = SlotsWeaponry::instance;
-    if (!s) return "there is no slot bar";
+    if (!s) return Fail("there is no slot bar");
     int slot = -1;
     if (step.contains("slot")) {
         slot = step["slot"].get<int>();
@@ -48,34 +48,35 @@ std::string RunSelect(const json& step) {
         const std::string name = step["gun"].get<std::string>();
         for (size_t i = 0; i < s->guns.size(); ++i)
             if (s->guns[i] && s->guns[i]->gunName == name) slot = static_cast<int>(i);
-        if (slot < 0) return "the gun \"" + name + "\" is not in the slot bar (locked, or no shots bought)";
+        if (slot < 0)
+            return Fail("the gun \"" + name + "\" is not in the slot bar (locked, or no shots bought)");
     }
     if (slot >= static_cast<int>(s->guns.size()))
-        return "there is no slot " + std::to_string(slot) + " (the bar has " +
-               std::to_string(s->guns.size()) + ")";
+        return Fail("there is no slot " + std::to_string(slot) + " (the bar has " +
+                    std::to_string(s->guns.size()) + ")");
     s->PickGun(slot);
-    return "";
+    return Status();
 }
 
-std::string RunShoot(const json&) {
+Status RunShoot(const json&) {
     PlayerShooting* s = PlayerShooting::instance;
-    if (!s) return "there is no shooting component";
+    if (!s) return Fail("there is no shooting component");
     s->Shoot();
-    return "";
+    return Status();
 }
 
-std::string RunHold(const json& step) {
+Status RunHold(const json& step) {
     PlayerShooting* s = PlayerShooting::instance;
-    if (!s) return "there is no shooting component";
+    if (!s) return Fail("there is no shooting component");
     s->HoldFire(step["seconds"].get<float>());
-    return "";
+    return Status();
 }
 
-std::string RunUnlock(const json& step) {
+Status RunUnlock(const json& step) {
     int id = -1;
-    if (std::string e = GunIndex(step, id); !e.empty()) return e;
+    if (Status s = GunIndex(step, id); !s) return s;
     Weaponry::instance->UnlockGun(id);
-    return "";
+    return Status();
 }
 
 int ParamIndex(const json& v) {
@@ -86,18 +87,18 @@ int ParamIndex(const json& v) {
     return -1;
 }
 
-std::string CheckUpgrade(const json& step) {
-    if (std::string e = CheckString(step, "gun"); !e.empty()) return e;
+Status CheckUpgrade(const json& step) {
+    if (Status s = CheckString(step, "gun"); !s) return s;
     if (ParamIndex(step["param"]) < 0)
-        return "\"param\" must be 0 to 3 or \"radius\", \"force\", \"duration\", \"potential_force\"";
-    return "";
+        return Fail("\"param\" must be 0 to 3 or \"radius\", \"force\", \"duration\", \"potential_force\"");
+    return Status();
 }
 
-std::string RunUpgrade(const json& step) {
+Status RunUpgrade(const json& step) {
     int id = -1;
-    if (std::string e = GunIndex(step, id); !e.empty()) return e;
+    if (Status s = GunIndex(step, id); !s) return s;
     Weaponry::instance->UpgradeParam(ParamIndex(step["param"]), id);
-    return "";
+    return Status();
 }
 
 // Shots the picker took and turned away, per gun, since the run began.
@@ -107,9 +108,9 @@ struct BuyCount {
 };
 std::map<std::string, BuyCount> g_buys;
 
-std::string RunBuy(const json& step) {
+Status RunBuy(const json& step) {
     int id = -1;
-    if (std::string e = GunIndex(step, id); !e.empty()) return e;
+    if (Status s = GunIndex(step, id); !s) return s;
     Weaponry* w = Weaponry::instance;
     const Gun& gun = *w->guns[static_cast<size_t>(id)];
     const int n = step.contains("count") ? step["count"].get<int>() : 1;
@@ -125,24 +126,24 @@ std::string RunBuy(const json& step) {
                      " fit the fire power (" + std::to_string(w->firePowerInUse) + "/" +
                      std::to_string(w->MaxFirePower()) + " in use, the next costs " +
                      std::to_string(gun.priceCampaign) + ")");
-    return "";
+    return Status();
 }
 
-std::string CheckMoney(const json& step) {
-    if (!step.contains("cash") && !step.contains("stars")) return "give \"cash\", \"stars\" or both";
+Status CheckMoney(const json& step) {
+    if (!step.contains("cash") && !step.contains("stars")) return Fail("give \"cash\", \"stars\" or both");
     for (const char* f : {"cash", "stars"})
         if (step.contains(f))
-            if (std::string e = CheckInt(step, f, -2000000000LL, 2000000000LL); !e.empty()) return e;
-    return "";
+            if (Status s = CheckInt(step, f, -2000000000LL, 2000000000LL); !s) return s;
+    return Status();
 }
 
-std::string RunMoney(const json& step) {
+Status RunMoney(const json& step) {
     MoneyManager* m = MoneyManager::instance;
-    if (!m) return "there is no money manager";
+    if (!m) return Fail("there is no money manager");
     // The credit rule applies: a credit outside 0 to 1000000 changes nothing.
     if (step.contains("cash")) m->IncreaseBalance(step["cash"].get<int>());
     if (step.contains("stars")) m->IncreaseStars(step["stars"].get<int>());
-    return "";
+    return Status();
 }
 
 json ShotsSection() {
@@ -204,8 +205,8 @@ void RegisterWeaponRunnerHooks() {
                            [](const json& step) { return CheckString(step, "gun"); });
     RegisterScenarioAction("upgrade", {"gun", "param"}, RunUpgrade, CheckUpgrade);
     RegisterScenarioAction("buy", {"gun"}, RunBuy, [](const json& step) {
-        if (std::string e = CheckString(step, "gun"); !e.empty()) return e;
-        return step.contains("count") ? CheckInt(step, "count", 1, kMaxBuy) : std::string();
+        if (Status s = CheckString(step, "gun"); !s) return s;
+        return step.contains("count") ? CheckInt(step, "count", 1, kMaxBuy) : Status();
     });
     RegisterScenarioAction("add_money", {}, RunMoney, CheckMoney);
     RegisterReportSection("shots", ShotsSection);

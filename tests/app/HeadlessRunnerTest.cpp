@@ -355,9 +355,10 @@ TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
     static int value = 0;
     RegisterScenarioAction(
         "poke", {"times"},
-        [](const json& step) {
+        [](const json& step) -> Status {
             value += step["times"].get<int>();
-            return value > 5 ? std::string("poked too often") : std::string();
+            if (value > 5) return Fail("poked too often");
+            return Status();
         },
         [](const json& step) { return CheckInt(step, "times", 1, 10); });
     RegisterIntSetting("Poker.start", 0, 3, [](long long v) { value = static_cast<int>(v); });

@@ -276,7 +276,8 @@ TEST_F(CampaignFlowTest, AScriptedStartClosesTheLevelSelect) {
     auto run = [](const char* action, const nlohmann::json& step) {
         const ScenarioAction* a = FindScenarioAction(action);
         ASSERT_NE(a, nullptr) << action;
-        EXPECT_EQ(a->run(step), "") << action;
+        const Status s = a->run(step);
+        EXPECT_TRUE(s.ok()) << action << ": " << s.message();
     };
     auto screen = [] {
         for (const ReportSection& r : ReportSections())

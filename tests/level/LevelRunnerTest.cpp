@@ -15,12 +15,18 @@ struct LevelRunnerTest : LevelFixture {
         const char* dir = std::getenv("DEMOLAB_CONTENT");
         Build(LoadCatalogue(dir ? dir : FindContentDir()));
     }
-    std::string Run(const nlohmann::json& step) {
+    Status Run(const nlohmann::json& step) {
         const ScenarioAction* a = FindScenarioAction(step["do"].get<std::string>());
-        if (!a) return "unknown action";
+        if (!a) return Fail("unknown action");
         if (a->check)
-            if (std::string e = a->check(step); !e.empty()) return e;
+            if (Status s = a->check(step); !s) return s;
         return a->run(step);
+    }
+    // The step ran, or the failure with the action's message.
+    ::testing::AssertionResult Ran(const nlohmann::json& step) {
+        const Status s = Run(step);
+        if (s.ok()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << s.message();
     }
     nlohmann::json Section(const std::string& key) {
         for (const ReportSection& s : ReportSections())
@@ -35,11 +41,11 @@ struct LevelRunnerTest : LevelFixture {
 };
 
 TEST_F(LevelRunnerTest, BreakingAndPushingALevelUnderACapOfTwoHundred) {
-    ASSERT_EQ((*FindSetting("DebriManager.maxDebris"))("200"), "");
+    ASSERT_TRUE((*FindSetting("DebriManager.maxDebris"))("200").ok());
     EXPECT_EQ(dm->maxDebris, 200);
     Frames(12);
-    ASSERT_EQ(Run({{"do", "select_level"}, {"pack", 0}, {"level", 3}}), "");
-    ASSERT_EQ(Run({{"do", "start_level"}}), "");
+    ASSERT_TRUE(Ran({{"do", "select_level"}, {"pack", 0}, {"level", 3}}));
+    ASSERT_TRUE(Ran({{"do", "start_level"}}));
     WaitArmed();
     nlohmann::json level = Section("level");
     EXPECT_EQ(level["name"], "Stone Footbridge");
@@ -48,8 +54,8 @@ TEST_F(LevelRunnerTest, BreakingAndPushingALevelUnderACapOfTwoHundred) {
     EXPECT_EQ(level["blocks_intact"], assigned);
     EXPECT_GT(Section("joints").get<int>(), assigned);
 
-    for (int i = 0; i < 80; ++i) ASSERT_EQ(Run({{"do", "break_block"}, {"point", {0, 2 + i % 5, 0}}}), "");
-    ASSERT_EQ(Run({{"do", "impulse"}, {"point", {0, 3, 0}}, {"radius", 60}, {"velocity", {0, 12, 0}}}), "");
+    for (int i = 0; i < 80; ++i) ASSERT_TRUE(Ran({{"do", "break_block"}, {"point", {0, 2 + i % 5, 0}}}));
+    ASSERT_TRUE(Ran({{"do", "impulse"}, {"point", {0, 3, 0}}, {"radius", 60}, {"velocity", {0, 12, 0}}}));
     nlohmann::json frags = Section("fragments");
     EXPECT_LE(frags["active_max"].get<int>(), 200);
     EXPECT_EQ(frags["active"], 200);
@@ -77,12 +83,16 @@ TEST_F(LevelRunnerTest, BadStepsAreNamed) {
         {{{"do", "impulse"}, {"point", {0, 1, 0}}, {"velocity", {0, 1, 0}}}, "missing field \"radius\""},
         {{{"do", "break_block"}, {"point", {0, 1}}}, "\"point\" must be [x, y, z]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Run(c.step), c.error) << c.step.dump();
+    for (const Case& c : cases) {
+        const Status s = Run(c.step);
+        EXPECT_FALSE(s.ok()) << c.step.dump();
+        EXPECT_EQ(s.message(), c.error) << c.step.dump();
+    }
 }
 
 TEST_F(LevelRunnerTest, BreakingBeforeTheStartIsRefused) {
     Frames(2);
-    EXPECT_EQ(Run({{"do", "break_block"}, {"point", {0, 1, 0}}}),
+    EXPECT_EQ(Run({{"do", "break_block"}, {"point", {0, 1, 0}}}).message(),
               "the blocks are not armed yet (start the level first)");
 }
 

@@ -158,7 +158,7 @@ TEST_F(CatalogueTest, AScriptedBuyTheAllowanceCutsShortSaysHowManyItGot) {
     const ScenarioAction* buy = FindScenarioAction("buy");
     ASSERT_NE(buy, nullptr);
     LogCapture log;
-    EXPECT_EQ(buy->run(nlohmann::json{{"gun", "Rocket"}, {"count", 2}}), "");
+    EXPECT_TRUE(buy->run(nlohmann::json{{"gun", "Rocket"}, {"count", 2}}).ok());
     EXPECT_EQ(gun->amountCampaign, 1);
     EXPECT_TRUE(
         log.Contains("buy: 1 of 2 shots of Rocket fit the fire power (30/60 in use, the next costs 35)"));
@@ -169,7 +169,7 @@ TEST_F(CatalogueTest, AScriptedBuyTheAllowanceCutsShortSaysHowManyItGot) {
     // A buy that fits is quiet.
     w->allowanceOverride = 100;
     log.Clear();
-    EXPECT_EQ(buy->run(nlohmann::json{{"gun", "Rocket"}}), "");
+    EXPECT_TRUE(buy->run(nlohmann::json{{"gun", "Rocket"}}).ok());
     EXPECT_EQ(gun->amountCampaign, 2);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
