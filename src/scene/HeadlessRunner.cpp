@@ -14,6 +14,7 @@
 
 #include "game/GameManager.h"
 #include "platform/analytics/AnalyticsSdk.h"
+#include "platform/core/Component.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
@@ -182,6 +183,23 @@ Status LoadScenario(const std::string& path, std::optional<JsonDocument>& doc, s
     }
     return Status();
 }
+
+using SettingList = std::vector<std::pair<std::string, std::string>>;
+
+// Applies the --set values, once before the scene wakes (values its Awake reads) and again from
+// here, after the other Starts: the player's stored settings load in a Start and would otherwise
+// undo an override such as DebriManager.freezeBodies=false without a word.
+class SettingOverrides final : public Component {
+    DEMOLAB_COMPONENT(SettingOverrides)
+  public:
+    SettingList settings;
+    void Start() override {
+        for (const auto& [name, value] : settings)
+            if (const SettingFn* set = FindSetting(name))
+                if (const Status e = (*set)(value); !e)
+                    Log::Error("--set " + name + "=" + value + ": " + e.message());
+    }
+};
 
 }  // namespace
 
@@ -425,6 +443,10 @@ Status GameSession::BuildInto(Scene& scene) {
         }
     });
     if (!settingError.empty()) return Fail(settingError);
+    if (!m.options.settings.empty()) {
+        GameObject* go = scene.CreateObject("SettingOverrides");
+        go->AddComponent<SettingOverrides>()->settings = m.options.settings;
+    }
     // The actions' own checks, now that the scene exists: the packs and levels of the catalogue
     // are known only now. Still before the first frame.
     double lastAt = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "destruction/DebriManager.h"
 #include "game/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
@@ -348,6 +349,26 @@ TEST_F(HeadlessRunnerTest, AimStepsPlaceTheViewAndHeadlessScreenshotsGoOn) {
     EXPECT_FALSE(std::ifstream(shot).good());
     EXPECT_EQ(json::parse(session->ReportText())["scenario"]["done"], 3);
     EXPECT_EQ(json::parse(session->ReportText())["speed_level"], 4);
+}
+
+TEST_F(HeadlessRunnerTest, ASetValueOutlivesThePlayersStoredSettings) {
+    // The settings screen's freeze and combine toggles load in a Start, after the overrides were
+    // first applied; a run asked to play without freezing must still play without it.
+    for (const bool freeze : {true, false}) {
+        RunnerOptions o;
+        ASSERT_TRUE(ParseRunnerArgs({"--frames", "3", "--prefs", prefs.path(), "--set",
+                                     std::string("DebriManager.freezeBodies=") + (freeze ? "true" : "false"),
+                                     "--set", "DebriManager.combineDebris=false"},
+                                    o)
+                        .ok());
+        Result<std::unique_ptr<GameSession>> created = GameSession::Create(o);
+        ASSERT_TRUE(created) << created.message();
+        std::unique_ptr<GameSession> session = std::move(created).value();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(session->Tick(kHeadlessFrameSeconds)) << session->error();
+        ASSERT_NE(DebriManager::instance, nullptr);
+        EXPECT_EQ(DebriManager::instance->freezeBodies, freeze);
+        EXPECT_FALSE(DebriManager::instance->combineDebris);
+    }
 }
 
 TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
