@@ -14,7 +14,6 @@
 
 #include "game/GameManager.h"
 #include "platform/analytics/AnalyticsSdk.h"
-#include "platform/core/Component.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
@@ -183,23 +182,6 @@ Status LoadScenario(const std::string& path, std::optional<JsonDocument>& doc, s
     }
     return Status();
 }
-
-using SettingList = std::vector<std::pair<std::string, std::string>>;
-
-// Applies the --set values, once before the scene wakes (values its Awake reads) and again from
-// here, after the other Starts: the player's stored settings load in a Start and would otherwise
-// undo an override such as DebriManager.freezeBodies=false without a word.
-class SettingOverrides final : public Component {
-    DEMOLAB_COMPONENT(SettingOverrides)
-  public:
-    SettingList settings;
-    void Start() override {
-        for (const auto& [name, value] : settings)
-            if (const SettingFn* set = FindSetting(name))
-                if (const Status e = (*set)(value); !e)
-                    Log::Error("--set " + name + "=" + value + ": " + e.message());
-    }
-};
 
 }  // namespace
 
@@ -444,8 +426,14 @@ Status GameSession::BuildInto(Scene& scene) {
     });
     if (!settingError.empty()) return Fail(settingError);
     if (!m.options.settings.empty()) {
-        GameObject* go = scene.CreateObject("SettingOverrides");
-        go->AddComponent<SettingOverrides>()->settings = m.options.settings;
+        // The player's stored settings load in a Start and would undo an override such as
+        // DebriManager.freezeBodies=false without a word: the scene starts now, before any step,
+        // and the overrides go in again on top of what it loaded.
+        scene.RunPendingStarts();
+        for (const auto& [name, value] : m.options.settings)
+            if (const SettingFn* set = FindSetting(name))
+                if (const Status e = (*set)(value); !e)
+                    return Fail("--set " + name + "=" + value + ": " + e.message());
     }
     // The actions' own checks, now that the scene exists: the packs and levels of the catalogue
     // are known only now. Still before the first frame.

@@ -40,6 +40,9 @@ class Scene {
     void Tick(float realDelta);
     // Only the fixed-step part of a frame, for manual physics stepping by game code.
     void RunFixedStep(float dt);
+    // The Starts due now, ahead of the next frame: a runner that must act on the started scene
+    // before its first frame calls this; the frame then finds nothing left to start.
+    void RunPendingStarts() { RunStarts(); }
 
     // Physics: automatic stepping in the fixed steps, or by hand with Simulate.
     void SetPhysics(PhysicsBackend* backend) { physics_ = backend; }
