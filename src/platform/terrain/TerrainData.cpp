@@ -168,6 +168,20 @@ TerrainDataPtr MakeDemolabTerrainData(uint32_t seed) {
         s = s * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<float>((s >> 40) & 0xffffff) / static_cast<float>(0xffffff);
     };
+    // A tree standing at world (wx, wz): size, slenderness, heading and tint drawn in that order,
+    // so a seed always grows the same forest.
+    auto plant = [&](float wx, float wz, float scaleLo, float scaleRange, float widthLo, float widthRange) {
+        TreeInstance t;
+        t.position = {wx / data->size.x + 0.5f, 0.f, wz / data->size.z + 0.5f};
+        t.position.y = data->GetInterpolatedHeight(t.position.x, t.position.z) / data->size.y;
+        const float scale = scaleLo + rnd() * scaleRange;
+        t.widthScale = scale * (widthLo + rnd() * widthRange);
+        t.heightScale = scale;
+        t.rotation = rnd() * 6.2831853f;
+        const float tint = 0.85f + rnd() * 0.15f;
+        t.color = {tint, tint, tint, 1};
+        return t;
+    };
     std::vector<TreeInstance> trees;
     for (int i = 0; i < 1400 && trees.size() < 520; ++i) {
         const float wx = (rnd() - 0.5f) * data->size.x * 0.96f;
@@ -176,15 +190,7 @@ TerrainDataPtr MakeDemolabTerrainData(uint32_t seed) {
         if (d < 90.f) continue;
         // Clumps: denser where the noise is high.
         if (Fbm(wx * 0.03f + 50, wz * 0.03f + 50) < 0.45f) continue;
-        TreeInstance t;
-        t.position = {wx / data->size.x + 0.5f, 0.f, wz / data->size.z + 0.5f};
-        t.position.y = data->GetInterpolatedHeight(t.position.x, t.position.z) / data->size.y;
-        const float scale = 0.8f + rnd() * 0.6f;
-        t.widthScale = scale * (0.9f + rnd() * 0.2f);
-        t.heightScale = scale;
-        t.rotation = rnd() * 6.2831853f;
-        const float tint = 0.85f + rnd() * 0.15f;
-        t.color = {tint, tint, tint, 1};
+        TreeInstance t = plant(wx, wz, 0.8f, 0.6f, 0.9f, 0.2f);
         t.prototypeIndex = std::min(2, static_cast<int>(rnd() * 3.f));
         trees.push_back(t);
     }
@@ -197,16 +203,7 @@ TerrainDataPtr MakeDemolabTerrainData(uint32_t seed) {
             const float jz = (rnd() - 0.5f) * 2.2f;
             if (x > 31.f && rnd() < 0.25f + 0.45f * depth) continue;  // clearings deeper in
             if (Fbm((x + jx) * 0.05f + 90, (z + jz) * 0.05f) < 0.3f) continue;
-            TreeInstance t;
-            const float wx = x + jx, wz = z + jz;
-            t.position = {wx / data->size.x + 0.5f, 0.f, wz / data->size.z + 0.5f};
-            t.position.y = data->GetInterpolatedHeight(t.position.x, t.position.z) / data->size.y;
-            const float scale = 1.f + rnd() * 0.35f;
-            t.widthScale = scale * (0.95f + rnd() * 0.15f);
-            t.heightScale = scale;
-            t.rotation = rnd() * 6.2831853f;
-            const float tint = 0.85f + rnd() * 0.15f;
-            t.color = {tint, tint, tint, 1};
+            TreeInstance t = plant(x + jx, z + jz, 1.f, 0.35f, 0.95f, 0.15f);
             // Broad oaks and firs at the sunny edge, spruce deeper in.
             t.prototypeIndex = x < 34.f ? (rnd() < 0.5f ? 2 : 0) : std::min(2, static_cast<int>(rnd() * 3.f));
             trees.push_back(t);
