@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "common/CurrentLevel.h"
 #include "destruction/DebriManager.h"
 #include "destruction/DebriMeshCombiner.h"
-#include "explosives/ExplosionRigid.h"
-#include "game/MapManager.h"
+#include "destruction/ExplosionRigid.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -16,7 +16,7 @@ namespace demolab {
 
 namespace {
 Transform* MapRoot() {
-    return MapManager::instance ? MapManager::instance->GetMapTransform() : nullptr;
+    return CurrentLevel::current ? CurrentLevel::current->GetMapTransform() : nullptr;
 }
 }  // namespace
 

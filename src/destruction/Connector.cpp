@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/AuthoredDefaults.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
-#include "game/AuthoredDefaults.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"

@@ -1,9 +1,9 @@
 #include "destruction/Debri.h"
 
+#include "common/CurrentLevel.h"
 #include "destruction/Connector.h"
 #include "destruction/DebriManager.h"
-#include "explosives/ExplosionRigid.h"
-#include "game/MapManager.h"
+#include "destruction/ExplosionRigid.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -32,11 +32,15 @@ void Debri::SetUpCollider() {
     mc->set_enabled(true);
 }
 
+int Debri::FragmentsPerBlock() const {
+    return DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
+}
+
 void Debri::SetupRigidbody() {
     Rigidbody* rb = GetComponent<Rigidbody>();
     if (!rb) {
         rb = gameObject()->AddComponent<Rigidbody>();
-        const int res = DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
+        const int res = FragmentsPerBlock();
         rb->set_mass(kPreparedMass / static_cast<float>(res > 0 ? res : 1));
     }
     myrigidbody = rb;
@@ -103,8 +107,8 @@ void Debri::Unfreeze() {
     const bool combined = er && er->combinable;
     if (dm && (dm->combineDebris || combined)) {
         if (auto* r = GetComponent<MeshRenderer>()) r->set_enabled(true);
-        if (MapManager::instance)
-            transform()->SetParent(MapManager::instance->GetMapTransform(), true);
+        if (CurrentLevel* level = CurrentLevel::current)
+            transform()->SetParent(level->GetMapTransform(), true);
         else if (combined)
             transform()->SetParent(nullptr, true);
     }

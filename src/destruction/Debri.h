@@ -2,7 +2,8 @@
 // A fragment of a broken block. Prepared with its template (collider, body, connector), given its
 // block's material when the block's hidden copy is made, and only admitted and switched on when
 // the block breaks. Later frozen at rest, woken by blasts, dissolved or removed at the map's end.
-#include "game/MaterialType.h"
+#include "common/FragmentMark.h"
+#include "common/MaterialType.h"
 #include "platform/core/Component.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Object.h"
@@ -14,9 +15,11 @@ class Collider;
 class Rigidbody;
 class Connector;
 
-class Debri : public Component {
+class Debri : public Component, public FragmentMark {
     DEMOLAB_COMPONENT(Debri)
   public:
+    // DebriManager's fragments per block, 4 without one.
+    int FragmentsPerBlock() const override;
     MaterialTypePtr materialType;
     Ref<Collider> mycollider;
     Ref<Rigidbody> myrigidbody;

@@ -6,9 +6,10 @@
 
 #include <glm/geometric.hpp>
 
+#include "common/PlayerPrefKeys.h"
 #include "destruction/Debri.h"
 #include "destruction/Destructable.h"
-#include "explosives/ExplosionRigid.h"
+#include "destruction/ExplosionRigid.h"
 #include "game/CampaignManager.h"
 #include "game/MoneyManager.h"
 #include "platform/core/GameObject.h"
@@ -20,7 +21,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
-#include "player/PlayerPrefKeys.h"
 #include "weapons/Weaponry.h"
 
 namespace demolab {

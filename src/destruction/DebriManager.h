@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/AuthoredDefaults.h"
+#include "common/AuthoredDefaults.h"
 #include "platform/core/Component.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Object.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "common/CurrentLevel.h"
 #include "destruction/CombinerSetup.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/DebriMeshCombiner.h"
-#include "explosives/ExplosionRigid.h"
-#include "game/MapManager.h"
+#include "destruction/ExplosionRigid.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -25,7 +25,7 @@ constexpr size_t kSuperCombineAbove = 3000;
 constexpr int kRebuildAtLeast = 50;
 
 Transform* MapRoot() {
-    return MapManager::instance ? MapManager::instance->GetMapTransform() : nullptr;
+    return CurrentLevel::current ? CurrentLevel::current->GetMapTransform() : nullptr;
 }
 
 float Frequency(float f) {

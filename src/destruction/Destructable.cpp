@@ -5,14 +5,14 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "common/GameClock.h"
 #include "destruction/Connector.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/DestructableSupport.h"
-#include "explosives/ExplosionRigid.h"
+#include "destruction/ExplosionRigid.h"
 #include "fire/FlameEngine.h"
 #include "fire/FlammableObject.h"
-#include "game/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -39,7 +39,7 @@ void Destructable::Start() {
     if (!er) er = gameObject()->AddComponent<ExplosionRigid>();
     if (materialType->burnable) er->SetBurnable();
     if (DebriManager::instance) DebriManager::instance->DestructableApprove(this);
-    health *= GameManager::instance ? GameManager::instance->objectHealth : 1.f;
+    health *= GameClock::current ? GameClock::current->GetHealthMultiplier() : 1.f;
     if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->set_mass(rb->mass() * materialType->massMultiplier);
     StartRoutine(Anchor());
 }

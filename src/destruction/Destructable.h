@@ -4,7 +4,7 @@
 // fragments and destroys the block.
 #include <vector>
 
-#include "game/MaterialType.h"
+#include "common/MaterialType.h"
 #include "platform/core/Component.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Object.h"

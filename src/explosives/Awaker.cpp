@@ -1,6 +1,6 @@
 #include "explosives/Awaker.h"
 
-#include "explosives/ExplosionRigid.h"
+#include "destruction/ExplosionRigid.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 

@@ -2,10 +2,10 @@
 
 #include <glm/geometric.hpp>
 
+#include "common/MapRoot.h"
 #include "destruction/SimpleDissolver.h"
 #include "explosives/Breaker.h"
 #include "explosives/ExplosionVisualization.h"
-#include "explosives/MapRoot.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"

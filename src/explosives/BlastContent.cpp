@@ -3,13 +3,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "destruction/VFXManager.h"
 #include "explosives/Barrel.h"
 #include "explosives/Cascade.h"
 #include "explosives/Charge.h"
 #include "explosives/EmberAsset.h"
 #include "explosives/ExplosionVisualization.h"
 #include "explosives/Lightning.h"
+#include "explosives/VFXManager.h"
+#include "explosives/VolumeController.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -21,7 +22,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/vfx/ParticleSystem.h"
 #include "platform/vfx/VisualEffect.h"
-#include "player/VolumeController.h"
 
 namespace demolab {
 

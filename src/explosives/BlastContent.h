@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/Gun.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

@@ -1,9 +1,9 @@
 #include "explosives/Breaker.h"
 
+#include "common/MapRoot.h"
+#include "destruction/ExplosionRigid.h"
 #include "explosives/BlastStats.h"
 #include "explosives/Explosion.h"
-#include "explosives/ExplosionRigid.h"
-#include "explosives/MapRoot.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"

@@ -2,9 +2,9 @@
 // The first moment of every blast: a sphere of the blast's radius that lives for two physics steps.
 // Everything with an ExplosionRigid inside gets its first blast contact (blocks break, fragments
 // wake, joints weaken, wood catches fire); then the breaker becomes the growing explosion.
+#include "common/Gun.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

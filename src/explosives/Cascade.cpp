@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "common/MapRoot.h"
 #include "explosives/Breaker.h"
 #include "explosives/ExplosionVisualization.h"
-#include "explosives/MapRoot.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"

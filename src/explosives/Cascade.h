@@ -1,8 +1,8 @@
 #pragma once
 // A cluster charge and its bomblets. A splitter bursts, after its timer, into bomblets that scatter
 // without touching each other; a bomblet explodes with its weapon's blast shortly after.
+#include "common/Gun.h"
 #include "platform/core/Component.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

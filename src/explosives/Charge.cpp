@@ -2,10 +2,10 @@
 
 #include <glm/geometric.hpp>
 
+#include "common/MapRoot.h"
 #include "explosives/Breaker.h"
 #include "explosives/Cascade.h"
 #include "explosives/ExplosionVisualization.h"
-#include "explosives/MapRoot.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Scene.h"

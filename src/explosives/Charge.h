@@ -4,12 +4,12 @@
 // a breaker (which grows into the explosion) and sets off the weapon's explosion effect. Sticky and
 // lightning charges stick to what they first touch; a lightning charge explodes on the first
 // surface straight above-down; a missile charge with a cascade becomes a cluster.
-#include "destruction/Velcro.h"
+#include "common/Gun.h"
+#include "explosives/Velcro.h"
 #include "platform/core/Component.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

@@ -6,11 +6,11 @@
 #include <glm/geometric.hpp>
 
 #include "destruction/Connector.h"
+#include "destruction/ExplosionRigid.h"
 #include "explosives/Awaker.h"
 #include "explosives/Barrel.h"
 #include "explosives/BlastClock.h"
 #include "explosives/BlastStats.h"
-#include "explosives/ExplosionRigid.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"

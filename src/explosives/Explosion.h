@@ -4,9 +4,9 @@
 // pushes, is spent. A wider wake-up sphere around it wakes frozen debris without pushing it.
 #include <vector>
 
+#include "common/Gun.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

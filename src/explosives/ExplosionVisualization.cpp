@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "destruction/VFXManager.h"
 #include "explosives/BlastClock.h"
 #include "explosives/EmberAsset.h"
+#include "explosives/VFXManager.h"
+#include "explosives/VolumeController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/vfx/VisualEffect.h"
-#include "player/VolumeController.h"
 
 namespace demolab {
 

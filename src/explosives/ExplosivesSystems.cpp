@@ -3,8 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "destruction/SoundManager.h"
-#include "destruction/VFXManager.h"
+#include "common/MapRoot.h"
 #include "explosives/Barrel.h"
 #include "explosives/BlastContent.h"
 #include "explosives/BlastStats.h"
@@ -13,7 +12,8 @@
 #include "explosives/Cascade.h"
 #include "explosives/Charge.h"
 #include "explosives/ExplosionVisualization.h"
-#include "explosives/MapRoot.h"
+#include "explosives/SoundManager.h"
+#include "explosives/VFXManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "explosives/MapRoot.h"
+#include "common/MapRoot.h"
+#include "explosives/VolumeController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
-#include "player/VolumeController.h"
 
 namespace demolab {
 

@@ -4,9 +4,9 @@
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
-#include "explosives/MapRoot.h"
-#include "fire/FireContent.h"
+#include "common/MapRoot.h"
 #include "fire/FireBudget.h"
+#include "fire/FireContent.h"
 #include "fire/FireStats.h"
 #include "fire/FireTrigger.h"
 #include "fire/FlameEngine.h"

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "destruction/Debri.h"
-#include "destruction/DebriManager.h"
+#include "common/FragmentMark.h"
 #include "fire/FireStats.h"
 #include "fire/FireTrigger.h"
 #include "fire/FlameEngine.h"
@@ -65,8 +64,8 @@ void FlammableObject::Awake() {
     firstSetup = false;
     burntOut = false;
     FXvolume = PreferenceStore::GetFloat("FXV", kDefaultFxVolume);
-    if (GetComponent<Debri>()) {
-        const int res = DebriManager::instance ? DebriManager::instance->destructionResolution : 4;
+    if (const FragmentMark* fragment = GetComponent<FragmentMark>()) {
+        const int res = fragment->FragmentsPerBlock();
         FXvolume *= std::pow(1.f / static_cast<float>(res + 1), kFragmentVolumeExponent);
     }
     Registry().push_back(this);

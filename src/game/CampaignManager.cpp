@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/MapCompaign.h"
+#include "common/MapPackSO.h"
 #include "destruction/DebriManager.h"
 #include "game/GameManager.h"
-#include "game/MapCompaign.h"
 #include "game/MapManager.h"
-#include "game/MapPackSO.h"
 #include "game/MoneyManager.h"
 #include "game/TimerClock.h"
 #include "multiplayer/MultiplayerManager.h"

@@ -56,12 +56,14 @@ std::string GameManager::RoundFloat(float _float) {
 void GameManager::Awake() {
     PreferenceStore::SetString("GameV_0.2", "");
     instance = this;
+    GameClock::current = this;
     UpdateTimeSpeed();
     EnableInputSystem();
 }
 
 void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (GameClock::current == this) GameClock::current = nullptr;
 }
 
 void GameManager::UpdateTimeSpeed() {
@@ -110,6 +112,10 @@ void GameManager::MechanicSetTimeFreeze(bool isFreeze) {
 
 void GameManager::SwitchFreezeTime() {
     SetTimeFreeze(!timeFreeze);
+}
+
+bool GameManager::PauseMenuOpen() const {
+    return (pauseMenu && pauseMenu->activeSelf()) || (MP_pauseMenu && MP_pauseMenu->activeSelf());
 }
 
 void GameManager::PauseMenu() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/GameClock.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
@@ -12,7 +13,7 @@ namespace demolab {
 class GameObject;
 class Text;
 
-class GameManager : public Component {
+class GameManager : public Component, public GameClock {
     DEMOLAB_COMPONENT(GameManager)
   public:
     static constexpr float PhysicsTimeStep = 0.045f;  // physics step per unit of time scale, seconds
@@ -38,14 +39,16 @@ class GameManager : public Component {
 
     void UpdateTimeSpeed();
     void ChangeSpeedLevel(bool increase);
-    void ForceSetSpeedLevel(uint8_t newSpeed);
+    void ForceSetSpeedLevel(uint8_t newSpeed) override;
     void SetTimeFreeze(bool isFreeze);
     void MechanicSetTimeFreeze(bool isFreeze);
     void SwitchFreezeTime();
-    void PauseMenu();
-    void BackToGame();
-    float GetSpeedThisLevel() const;
-    float GetHealthMultiplier() const { return objectHealth; }
+    void PauseMenu() override;
+    void BackToGame() override;
+    bool PauseMenuOpen() const override;
+    float GetSpeedThisLevel() const override;
+    float GetHealthMultiplier() const override { return objectHealth; }
+    float MissileScatter() const override { return scatter; }
     void SetObjectHealth(float newVal) { objectHealth = newVal; }
     void PlayPremadeMap() { playingCustomMap = false; }
     void PlayCustomMap() { playingCustomMap = true; }

@@ -1,9 +1,9 @@
 #include "game/LevelContent.h"
 
+#include "common/MapCompaign.h"
+#include "common/MapInstance.h"
 #include "destruction/Destructable.h"
 #include "explosives/BlastContent.h"
-#include "game/MapCompaign.h"
-#include "game/MapInstance.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/BuildObject.h"
+#include "common/BuildObject.h"
+#include "common/MapPackSO.h"
+#include "common/MaterialType.h"
 #include "game/Catalogue.h"
-#include "game/MapPackSO.h"
-#include "game/MaterialType.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Object.h"
 

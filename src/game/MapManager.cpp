@@ -4,18 +4,18 @@
 #include <cctype>
 #include <charconv>
 
+#include "common/AuthoredDefaults.h"
+#include "common/MapCompaign.h"
+#include "common/MapInstance.h"
+#include "common/PlayerPrefKeys.h"
 #include "destruction/DebriManager.h"
-#include "game/AuthoredDefaults.h"
 #include "game/GameManager.h"
-#include "game/MapCompaign.h"
-#include "game/MapInstance.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
-#include "player/PlayerPrefKeys.h"
 
 namespace demolab {
 
@@ -57,12 +57,14 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 
 void MapManager::Awake() {
     instance = this;
+    CurrentLevel::current = this;
     WritePackTitle();
     StartRoutine(Starter());
 }
 
 void MapManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (CurrentLevel::current == this) CurrentLevel::current = nullptr;
 }
 
 Routine MapManager::Starter() {
@@ -235,6 +237,11 @@ Transform* MapManager::GetMapTransform() {
     if (GameObject* go = currentMap.get()) return go->transform();
     Log::Error("Null parent map");
     return transform()->parent();
+}
+
+Transform* MapManager::CurrentMapRoot() const {
+    GameObject* go = currentMap.get();
+    return go ? go->transform() : nullptr;
 }
 
 MapInstance* MapManager::GetCurrentMapInstance() const {

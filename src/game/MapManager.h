@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/MapPackSO.h"
+#include "common/CurrentLevel.h"
+#include "common/MapPackSO.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -21,7 +22,7 @@ class Text;
 class MapInstance;
 class MapCompaign;
 
-class MapManager : public Component {
+class MapManager : public Component, public CurrentLevel {
     DEMOLAB_COMPONENT(MapManager)
   public:
     static MapManager* instance;
@@ -61,9 +62,11 @@ class MapManager : public Component {
     void LoadServerMap(const std::string& mapStr);
     Transform* GetNewEmptyMap();
     void DestroyCurMap();
-    Transform* GetMapTransform();
+    Transform* GetMapTransform() override;
+    Transform* CurrentMapRoot() const override;
     MapInstance* GetCurrentMapInstance() const;
-    MapCompaign* GetCurrentMapCampaign() const;
+    MapCompaign* GetCurrentMapCampaign() const override;
+    int CurrentMapIndex() const override { return cmapid; }
 
     // The selected level's template, or null when the selection names none.
     GameObject* SelectedTemplate() const;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/MapInstance.h"
 #include "game/GameManager.h"
-#include "game/MapInstance.h"
 #include "game/MapManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -49,6 +49,7 @@ void MoneyManager::Awake() {
     moneyBalance = PreferenceStore::GetInt(kMoneyKey, 0);
     starsBalance = PreferenceStore::GetInt(kStarsKey, 0);
     instance = this;
+    Wallet::current = this;
     startSessionBalance = moneyBalance;
     startSessionStars = starsBalance;
     // Every launch is one session.
@@ -58,6 +59,7 @@ void MoneyManager::Awake() {
 
 void MoneyManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (Wallet::current == this) Wallet::current = nullptr;
 }
 
 void MoneyManager::OnApplicationQuit() {

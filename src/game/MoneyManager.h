@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "common/Wallet.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
@@ -14,7 +15,7 @@ namespace demolab {
 class GameObject;
 class Text;
 
-class MoneyManager : public Component {
+class MoneyManager : public Component, public Wallet {
     DEMOLAB_COMPONENT(MoneyManager)
   public:
     static MoneyManager* instance;
@@ -48,8 +49,8 @@ class MoneyManager : public Component {
 
     void IncreaseBalance(int earned);
     void IncreaseStars(int earned);
-    [[nodiscard]] bool ApprovePurchase(int price);
-    [[nodiscard]] bool ApproveStarsPurchase(int price);
+    [[nodiscard]] bool ApprovePurchase(int price) override;
+    [[nodiscard]] bool ApproveStarsPurchase(int price) override;
     void UpdateBalance();
     void ShowMoneyCanvas();
     void HideMoneyCanvas();

@@ -1,6 +1,7 @@
 #include "player/DesktopControls.h"
 
-#include "game/GameManager.h"
+#include "common/GameClock.h"
+#include "common/ShotCommands.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Gamepad.h"
 #include "platform/input/InputSystem.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/FocusNavigator.h"
 #include "platform/ui/UIEventSystem.h"
 #include "player/PlayerController.h"
-#include "weapons/PlayerShooting.h"
 
 namespace demolab {
 
@@ -25,22 +25,19 @@ void DesktopControls::OnDisable() {
 }
 
 bool DesktopControls::MenuOpen() const {
-    GameManager* gm = GameManager::instance;
-    const bool paused = gm && ((gm->pauseMenu && gm->pauseMenu->activeSelf()) ||
-                               (gm->MP_pauseMenu && gm->MP_pauseMenu->activeSelf()));
+    GameClock* gm = GameClock::current;
+    const bool paused = gm && gm->PauseMenuOpen();
     return paused || (settingsScreen && settingsScreen->activeSelf());
 }
 
 void DesktopControls::TogglePause() {
-    GameManager* gm = GameManager::instance;
+    GameClock* gm = GameClock::current;
     if (!gm) return;
     if (settingsScreen && settingsScreen->activeSelf()) {
         settingsScreen->SetActive(false);
         return;
     }
-    const bool paused = (gm->pauseMenu && gm->pauseMenu->activeSelf()) ||
-                        (gm->MP_pauseMenu && gm->MP_pauseMenu->activeSelf());
-    if (paused) {
+    if (gm->PauseMenuOpen()) {
         gm->BackToGame();
     } else if (pc && pc->enableControls) {
         gm->PauseMenu();
@@ -79,10 +76,10 @@ void DesktopControls::Update() {
     }
     const bool fire = pad.rightTrigger() >= kTriggerPressPoint;
     if (fire && !padFireHeld_)
-        if (PlayerShooting* s = PlayerShooting::instance) s->Shoot();
+        if (ShotCommands* s = ShotCommands::current) s->Shoot();
     padFireHeld_ = fire;
     if (pad.WasPressedThisFrame(GamepadButton::LeftShoulder))
-        if (PlayerShooting* s = PlayerShooting::instance) s->Detonate();
+        if (ShotCommands* s = ShotCommands::current) s->Detonate();
 }
 
 }  // namespace demolab

@@ -1,9 +1,9 @@
 #include "player/JoyController.h"
 
+#include "common/PlayerPrefKeys.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "player/PlayerController.h"
-#include "player/PlayerPrefKeys.h"
 #include "player/VariableJoystick.h"
 
 namespace demolab {

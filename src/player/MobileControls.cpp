@@ -1,6 +1,6 @@
 #include "player/MobileControls.h"
 
-#include "game/GameManager.h"
+#include "common/GameClock.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "platform/core/GameObject.h"
 #include "player/PlayerController.h"
@@ -93,7 +93,7 @@ void MobileControls::SpectatorMode() {
     if (InCampaignMode() || MultiplayerManager::IsMultiplayerMode()) {
         Hide(timeSpeedBtn);
         Hide(timeSpeedPanel);
-        if (GameManager::instance) GameManager::instance->ForceSetSpeedLevel(kForcedSpeedLevel);
+        if (GameClock* clock = GameClock::current) clock->ForceSetSpeedLevel(kForcedSpeedLevel);
     } else {
         ShowTimeSpeedButtonUnlessPanel();
     }

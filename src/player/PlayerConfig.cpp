@@ -1,9 +1,9 @@
 #include "player/PlayerConfig.h"
 
+#include "common/PlayerPrefKeys.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
-#include "player/PlayerPrefKeys.h"
 
 namespace demolab {
 

@@ -5,7 +5,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "common/PlayerPrefKeys.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Graphics.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -15,8 +17,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "player/PlayerPrefKeys.h"
-#include "platform/core/Graphics.h"
 
 namespace demolab {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "common/PlayerPrefKeys.h"
+#include "common/ShotCommands.h"
 #include "platform/core/GameObject.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
-#include "player/PlayerPrefKeys.h"
-#include "weapons/PlayerShooting.h"
 
 namespace demolab {
 
@@ -54,10 +54,7 @@ void VariableJoystick::OnPointerUp(const PointerEventData& e) {
     const bool mine = held() && e.pointerId == pointerId();
     if (mine && shootType) {
         // Lifting the finger always fires once more, whatever the reload.
-        if (PlayerShooting* s = PlayerShooting::instance) {
-            s->canShoot = true;
-            s->Shoot();
-        }
+        if (ShotCommands* s = ShotCommands::current) s->ShootIgnoringReload();
     }
     Joystick::OnPointerUp(e);
 }

@@ -8,17 +8,18 @@
 
 #include <glm/geometric.hpp>
 
+#include "common/AuthoredDefaults.h"
+#include "common/PlayerPrefKeys.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/DebriMeshCombiner.h"
 #include "destruction/Destructable.h"
 #include "destruction/DestructableSupport.h"
-#include "game/AuthoredDefaults.h"
+#include "destruction/MapEnd.h"
+#include "destruction/MapEndBox.h"
 #include "game/CampaignManager.h"
 #include "game/Catalogue.h"
 #include "game/LevelContent.h"
-#include "game/MapEnd.h"
-#include "game/MapEndBox.h"
 #include "game/MapManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -31,7 +32,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "player/PlayerPrefKeys.h"
 #include "scene/RunnerRegistry.h"
 
 namespace demolab {

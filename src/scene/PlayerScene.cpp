@@ -1,8 +1,10 @@
 #include "scene/PlayerScene.h"
 
+#include "common/AuthoredDefaults.h"
+#include "common/PlayerPrefKeys.h"
 #include "destruction/DebriManager.h"
+#include "explosives/VolumeController.h"
 #include "fire/FlameEngine.h"
-#include "game/AuthoredDefaults.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/audio/AudioListener.h"
@@ -20,11 +22,9 @@
 #include "player/PhysicsPlayerController.h"
 #include "player/PlayerConfig.h"
 #include "player/PlayerController.h"
-#include "player/PlayerPrefKeys.h"
 #include "player/SliderLabel.h"
 #include "player/UIRotator.h"
 #include "player/VariableJoystick.h"
-#include "player/VolumeController.h"
 #include "scene/SceneWidgets.h"
 #include "weapons/PlayerShooting.h"
 

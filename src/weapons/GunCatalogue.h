@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "weapons/Gun.h"
+#include "common/Gun.h"
 
 namespace demolab {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "common/GameClock.h"
 #include "explosives/Charge.h"
-#include "game/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -32,7 +32,7 @@ void Missile::Start() {
     Rigidbody* body = rb.get();
     if (!body) return;
     const Vector3 forward = transform()->forward();
-    GameManager* gm = GameManager::instance;
+    GameClock* gm = GameClock::current;
     if (type == ChargeType::OneShot) {
         const float levelSpeed = gm ? gm->GetSpeedThisLevel() : 1.f;
         // The mode first: switching it rebuilds the body, which would drop the throw.
@@ -63,7 +63,7 @@ void Missile::Start() {
             body->set_angularVelocity(body->angularVelocity() + forward * speed * kSpinPerSpeed);
             break;
     }
-    const float scatter = gm ? gm->scatter : 0.f;
+    const float scatter = gm ? gm->MissileScatter() : 0.f;
     if (scatter > 0.f) StartRoutine(Wobble(scatter));
 }
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "common/MapRoot.h"
+#include "destruction/ExplosionRigid.h"
 #include "explosives/Charge.h"
-#include "explosives/ExplosionRigid.h"
-#include "explosives/MapRoot.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -49,6 +49,7 @@ Quaternion YawOf(const Quaternion& q) {
 
 void PlayerShooting::Awake() {
     instance = this;
+    ShotCommands::current = this;
     playerController = GetComponent<PlayerController>();
     inputs.Create();
     if (InputAction* jump = inputs->Player().Jump())
@@ -69,6 +70,7 @@ void PlayerShooting::OnDisable() {
 
 void PlayerShooting::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (ShotCommands::current == this) ShotCommands::current = nullptr;
 }
 
 bool PlayerShooting::TakeCatalogue() {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Gun.h"
+#include "common/ShotCommands.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Layers.h"
@@ -19,7 +21,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "player/PlayerInputActions.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 
@@ -27,7 +28,7 @@ class Collider;
 class Joystick;
 class PlayerController;
 
-class PlayerShooting : public Component {
+class PlayerShooting : public Component, public ShotCommands {
     DEMOLAB_COMPONENT(PlayerShooting)
   public:
     static PlayerShooting* instance;
@@ -67,12 +68,16 @@ class PlayerShooting : public Component {
     // Where a shot was last reported to the room (the multiplayer layer reads it).
     Event<const ShotData&> onShotReported;
 
-    void Shoot();
+    void Shoot() override;
+    void ShootIgnoringReload() override {
+        canShoot = true;
+        Shoot();
+    }
     // Scripted input: the fire joystick held a little off-centre for `seconds` of real time.
     void HoldFire(float seconds) { heldFireSeconds_ = seconds; }
     bool holdingFire() const { return heldFireSeconds_ > 0.f; }
     // Starts the detonation timers of every charge in play.
-    void Detonate();
+    void Detonate() override;
     void SetActiveGun(const GunPtr& _gun);
     void PlaceModeOnly() { editMode = true; }
     void ExplosionMode() { editMode = false; }

@@ -4,9 +4,9 @@
 // shows the detonate button for timed weapons.
 #include <vector>
 
+#include "common/Gun.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

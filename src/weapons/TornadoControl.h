@@ -5,10 +5,10 @@
 // size, strength and lifetime from the gun.
 #include <vector>
 
+#include "common/Gun.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

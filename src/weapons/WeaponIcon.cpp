@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "common/Gun.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Widgets.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/PlayerPrefKeys.h"
+#include "explosives/VolumeController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "player/PlayerPrefKeys.h"
-#include "player/VolumeController.h"
 
 namespace demolab {
 

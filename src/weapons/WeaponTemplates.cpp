@@ -4,9 +4,9 @@
 #include <numbers>
 #include <vector>
 
-#include "destruction/Velcro.h"
 #include "explosives/Cascade.h"
 #include "explosives/Charge.h"
+#include "explosives/Velcro.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioSource.h"

@@ -5,7 +5,7 @@
 // bomb with a sparking fuse, a lightning rod and a tornado funnel of dust and debris.
 #include <string>
 
-#include "weapons/Gun.h"
+#include "common/Gun.h"
 #include "weapons/Missile.h"
 
 namespace demolab {

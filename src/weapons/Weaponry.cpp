@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "common/CurrentLevel.h"
+#include "common/MapCompaign.h"
+#include "common/Wallet.h"
 #include "explosives/Charge.h"
-#include "game/MapCompaign.h"
-#include "game/MapManager.h"
-#include "game/MoneyManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -128,8 +128,8 @@ bool Weaponry::InCampaign() const {
 
 int Weaponry::MaxFirePower() const {
     if (allowanceOverride > 0) return allowanceOverride;
-    if (MapManager* mm = MapManager::instance)
-        if (MapCompaign* mc = mm->GetCurrentMapCampaign()) return mc->maxFirePower;
+    if (CurrentLevel* level = CurrentLevel::current)
+        if (MapCompaign* mc = level->GetCurrentMapCampaign()) return mc->maxFirePower;
     return kFallbackFirePower;
 }
 
@@ -239,7 +239,7 @@ void Weaponry::UnlockGun(int gunID) {
     if (gunID < 0 || gunID >= static_cast<int>(guns.size()) || !guns[static_cast<size_t>(gunID)]) return;
     Gun& gun = *guns[static_cast<size_t>(gunID)];
     if (gun.isUnlocked()) return;  // a second press pays nothing
-    MoneyManager* money = MoneyManager::instance;
+    Wallet* money = Wallet::current;
     if (!money || !money->ApproveStarsPurchase(gun.unlockPrice)) return;
     if (AnalyticsManager* am = AnalyticsManager::instance)
         am->WeaponUnlockEvent(gun.gunName, gun.unlockPrice);
@@ -256,7 +256,7 @@ void Weaponry::UpgradeParam(int param, int gunID) {
     Param& p = gun.stats[static_cast<size_t>(param)];
     if (p.MaxUpgraded()) return;
     const int price = p.GetUpgradePrice();
-    MoneyManager* money = MoneyManager::instance;
+    Wallet* money = Wallet::current;
     if (!money || !money->ApprovePurchase(price)) {
         Log::Info("Can NOT Upgrade gun:" + std::to_string(gunID) + " param:" + std::to_string(param));
         return;
@@ -336,7 +336,7 @@ void Weaponry::WeaponsToSlots() {
 
 void Weaponry::BoughtWeaponsToSlots() {
     if (AnalyticsManager* am = AnalyticsManager::instance) {
-        const int level = MapManager::instance ? MapManager::instance->cmapid : 0;
+        const int level = CurrentLevel::current ? CurrentLevel::current->CurrentMapIndex() : 0;
         am->LevelStartEvent(level, firePowerInUse, MaxFirePower() - firePowerInUse);
     }
     std::vector<GunPtr> bought;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Gun.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "weapons/Gun.h"
 
 namespace demolab {
 

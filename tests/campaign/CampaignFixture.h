@@ -5,14 +5,14 @@
 
 #include <memory>
 
+#include "common/MapCompaign.h"
+#include "common/MapInstance.h"
+#include "common/MapPackSO.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
 #include "game/CampaignManager.h"
 #include "game/GameManager.h"
-#include "game/MapCompaign.h"
-#include "game/MapInstance.h"
 #include "game/MapManager.h"
-#include "game/MapPackSO.h"
 #include "game/MoneyManager.h"
 #include "game/TimerClock.h"
 #include "platform/core/GameObject.h"

@@ -1,6 +1,6 @@
 // Progress, the finish button and the level's end.
 #include "CampaignFixture.h"
-#include "weapons/Gun.h"
+#include "common/Gun.h"
 
 namespace demolab::test {
 namespace {

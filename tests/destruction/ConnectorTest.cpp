@@ -4,7 +4,7 @@
 
 #include "DestructionTestSupport.h"
 #include "destruction/Connector.h"
-#include "explosives/ExplosionRigid.h"
+#include "destruction/ExplosionRigid.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Joint.h"
 

@@ -2,8 +2,8 @@
 
 #include "DestructionTestSupport.h"
 #include "destruction/Debri.h"
+#include "destruction/MapEnd.h"
 #include "destruction/SimpleDissolver.h"
-#include "game/MapEnd.h"
 
 namespace demolab::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "DestructionTestSupport.h"
 #include "destruction/Debri.h"
-#include "explosives/ExplosionRigid.h"
+#include "destruction/ExplosionRigid.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Widgets.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "common/MaterialType.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
-#include "game/MaterialType.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"

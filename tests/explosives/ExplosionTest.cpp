@@ -6,10 +6,10 @@
 
 #include "ExplosivesTestSupport.h"
 #include "destruction/Connector.h"
-#include "explosives/BlastStats.h"
+#include "destruction/ExplosionRigid.h"
 #include "explosives/Awaker.h"
+#include "explosives/BlastStats.h"
 #include "explosives/Explosion.h"
-#include "explosives/ExplosionRigid.h"
 #include "platform/core/Layers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"

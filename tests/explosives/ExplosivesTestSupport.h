@@ -1,8 +1,8 @@
 #pragma once
 // Blast tests run on the destruction fixture with the game's physics step at a chosen time scale.
 #include "../destruction/DestructionTestSupport.h"
-#include "destruction/SoundManager.h"
-#include "destruction/VFXManager.h"
+#include "explosives/SoundManager.h"
+#include "explosives/VFXManager.h"
 #include "platform/core/Time.h"
 
 namespace demolab::test {

@@ -4,10 +4,10 @@
 
 #include "ExplosivesTestSupport.h"
 #include "explosives/ExplosionVisualization.h"
+#include "explosives/VolumeController.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Graphics.h"
-#include "player/VolumeController.h"
 
 namespace demolab::test {
 namespace {

@@ -3,7 +3,7 @@
 // stone, metal and glass never catch fire.
 #include "FireTestSupport.h"
 #include "destruction/Debri.h"
-#include "explosives/ExplosionRigid.h"
+#include "destruction/ExplosionRigid.h"
 #include "fire/SphereIgnite.h"
 #include "game/Catalogue.h"
 #include "game/LevelContent.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "LevelTestSupport.h"
+#include "common/MapCompaign.h"
+#include "common/MapInstance.h"
 #include "destruction/Destructable.h"
-#include "game/MapCompaign.h"
-#include "game/MapInstance.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "LevelTestSupport.h"
+#include "common/MapInstance.h"
 #include "destruction/Destructable.h"
-#include "game/MapInstance.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Widgets.h"

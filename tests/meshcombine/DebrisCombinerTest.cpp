@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "destruction/CombinerSetup.h"
-#include "destruction/DebriMeshCombiner.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
-#include "explosives/ExplosionRigid.h"
+#include "destruction/DebriMeshCombiner.h"
+#include "destruction/ExplosionRigid.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Random.h"

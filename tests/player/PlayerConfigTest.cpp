@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "destruction/DebriManager.h"
+#include "explosives/VolumeController.h"
 #include "game/GameManager.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "platform/audio/AudioClip.h"
@@ -20,7 +21,6 @@
 #include "player/PlayerConfig.h"
 #include "player/PlayerController.h"
 #include "player/SliderLabel.h"
-#include "player/VolumeController.h"
 #include "prefs/TempPrefs.h"
 #include "scene/GameScene.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "WeaponsTestSupport.h"
+#include "common/PlayerPrefKeys.h"
 #include "platform/core/Scene.h"
-#include "player/PlayerPrefKeys.h"
 #include "weapons/WeaponTemplates.h"
 
 namespace demolab::test {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Gun.h"
 #include "game/MoneyManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -15,7 +16,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "weapons/Gun.h"
 #include "weapons/SlotsWeaponry.h"
 #include "weapons/Weaponry.h"
 

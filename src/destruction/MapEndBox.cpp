@@ -1,9 +1,9 @@
-#include "game/MapEndBox.h"
+#include "destruction/MapEndBox.h"
 
+#include "common/CurrentLevel.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
-#include "game/MapManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -24,9 +24,7 @@ void MapEndBox::RemoveFromLevel(Rigidbody* rb) {
         d->Vanish();
         return;
     }
-    Transform* level = MapManager::instance && MapManager::instance->currentMap
-                           ? MapManager::instance->currentMap->transform()
-                           : nullptr;
+    Transform* level = CurrentLevel::current ? CurrentLevel::current->CurrentMapRoot() : nullptr;
     if (!level || !go->transform()->IsChildOf(level)) return;
     if (Destructable* block = go->GetComponent<Destructable>())
         if (DebriManager::instance) DebriManager::instance->RemoveDestructable(block);

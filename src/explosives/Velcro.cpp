@@ -1,4 +1,4 @@
-#include "destruction/Velcro.h"
+#include "explosives/Velcro.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"

@@ -1,4 +1,4 @@
-#include "destruction/VFXManager.h"
+#include "explosives/VFXManager.h"
 
 #include <algorithm>
 #include <cmath>

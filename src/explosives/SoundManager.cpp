@@ -1,13 +1,13 @@
-#include "destruction/SoundManager.h"
+#include "explosives/SoundManager.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
+#include "explosives/VolumeController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "player/VolumeController.h"
 
 namespace demolab {
 

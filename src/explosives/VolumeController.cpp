@@ -1,9 +1,9 @@
-#include "player/VolumeController.h"
+#include "explosives/VolumeController.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "destruction/SoundManager.h"
+#include "explosives/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"

@@ -1,6 +1,4 @@
-#include "explosives/ExplosionRigid.h"
-
-#include "destruction/DestructableSupport.h"
+#include "destruction/ExplosionRigid.h"
 
 #include <algorithm>
 
@@ -8,8 +6,8 @@
 #include "destruction/Connector.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
-#include "destruction/DestructableSupport.h"
 #include "destruction/Destructable.h"
+#include "destruction/DestructableSupport.h"
 #include "fire/FlameEngine.h"
 #include "fire/FlameTriggerCallbacks.h"
 #include "fire/FlammableObject.h"

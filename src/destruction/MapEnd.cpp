@@ -1,4 +1,4 @@
-#include "game/MapEnd.h"
+#include "destruction/MapEnd.h"
 
 #include "destruction/Debri.h"
 #include "platform/core/GameObject.h"

@@ -1,4 +1,4 @@
-#include "weapons/Gun.h"
+#include "common/Gun.h"
 
 #include <algorithm>
 
