@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "game/PreviewFraming.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "player/PreviewFraming.h"
 
 namespace demolab::test {
 namespace {

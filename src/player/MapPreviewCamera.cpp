@@ -1,6 +1,6 @@
-#include "game/MapPreviewCamera.h"
+#include "player/MapPreviewCamera.h"
 
-#include "game/MapManager.h"
+#include "common/CurrentLevel.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Transform.h"
@@ -36,8 +36,8 @@ bool MapPreviewCamera::MeasureStructure(GameObject* map) {
 }
 
 void MapPreviewCamera::LateUpdate() {
-    MapManager* mm = MapManager::instance;
-    GameObject* map = mm ? mm->currentMap.get() : nullptr;
+    Transform* root = CurrentLevel::current ? CurrentLevel::current->CurrentMapRoot() : nullptr;
+    GameObject* map = root ? root->gameObject() : nullptr;
     if (!map) return;
     const UIEventSystem* ui = UIEventSystem::current();
     const Vector2 screen = ui ? ui->screenSize() : kDefaultScreen;

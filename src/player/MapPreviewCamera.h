@@ -4,9 +4,9 @@
 // shape or the panels change. A pose set from outside (a scripted aim) stays until then.
 #include <vector>
 
-#include "game/PreviewFraming.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "player/PreviewFraming.h"
 
 namespace demolab {
 

@@ -1,4 +1,4 @@
-#include "game/PreviewFraming.h"
+#include "player/PreviewFraming.h"
 
 #include <algorithm>
 #include <array>
