@@ -1,5 +1,6 @@
 #include "explosives/Breaker.h"
 
+#include "common/RunStats.h"
 #include "explosives/BlastStats.h"
 #include "explosives/Explosion.h"
 #include "explosives/ExplosionRigid.h"
@@ -18,7 +19,7 @@ void Breaker::Awake() {
     if (!s) s = gameObject()->AddComponent<SphereCollider>();
     s->set_isTrigger(true);
     collider = s;
-    ++BlastStats::Get().breakers;
+    if (BlastStats* stats = RunStats::Find<BlastStats>()) ++stats->breakers;
     StartRoutine(BreakRoutine());
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "common/RunStats.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "fire/FireStats.h"
@@ -168,7 +169,7 @@ void FlammableObject::TryToSetOnFireIgniteProgressIncrease(const Vector3& fireOr
             extinguished = false;
             onFireTimer = 0.f;
             reIgnited = true;
-            ++FireStats::Get().reignited;
+            if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->reignited;
         }
         return;
     }
@@ -179,7 +180,7 @@ void FlammableObject::TryToSetOnFireIgniteProgressIncrease(const Vector3& fireOr
             burntOut = false;
             onFire = true;
             reIgnited = true;
-            ++FireStats::Get().reignited;
+            if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->reignited;
         }
         return;
     }
@@ -198,7 +199,7 @@ void FlammableObject::CatchFire(const Vector3& fireOrigin) {
     if (FlameEventInvoker* inv = flameEventInvoker.get()) inv->Ignited.Invoke();
     onFire = true;
     _fireOriginLocal = transform()->InverseTransformPoint(fireOrigin);
-    ++FireStats::Get().ignitions;
+    if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->ignitions;
     for (FlameTriggerCallbacks* cb : gameObject()->GetComponents<FlameTriggerCallbacks>())
         cb->TriggerEvents();
     // The callbacks may have destroyed or reset this object.
@@ -346,7 +347,7 @@ void FlammableObject::Update() {
             if (onFireTimer > burnOutStart_s + burnOutLength_s) {
                 burntOut = true;
                 onFire = false;
-                ++FireStats::Get().burntOut;
+                if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->burntOut;
                 if (FlameEventInvoker* inv = flameEventInvoker.get()) inv->BurntOut.Invoke();
             }
         }

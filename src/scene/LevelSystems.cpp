@@ -8,6 +8,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "common/RunnerHooks.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/DebriMeshCombiner.h"
@@ -32,7 +33,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "player/PlayerPrefKeys.h"
-#include "scene/RunnerRegistry.h"
 
 namespace demolab {
 
@@ -105,41 +105,50 @@ nlohmann::json Vec(const Vector3& v) {
     return nlohmann::json::array({v.x, v.y, v.z});
 }
 
-// Metres or metres per second: far beyond any level or weapon, and well inside a float.
-constexpr double kMaxStepComponent = 1e6;
+// m: an impulse reaches at most this far.
+constexpr double kMaxImpulseRadius = 1e4;
+constexpr int kNoLimit = std::numeric_limits<int>::max();
 
 int PackCount() {
     MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
     return mm ? static_cast<int>(mm->mappacks.size()) : -1;
 }
 
-Status CheckPack(const nlohmann::json& step) {
+Status ReadPack(const ScenarioStep& step, int& pack) {
     const int packs = PackCount();
-    return CheckInt(step, "pack", 0, packs > 0 ? packs - 1 : std::numeric_limits<int>::max());
+    return step.ReadInt("pack", 0, packs > 0 ? packs - 1 : kNoLimit, pack);
 }
 
-Status CheckLevel(const nlohmann::json& step) {
-    if (Status s = CheckPack(step); !s) return s;
+Status CheckPack(const ScenarioStep& step) {
+    int pack = 0;
+    return ReadPack(step, pack);
+}
+
+Status CheckLevel(const ScenarioStep& step) {
+    int pack = 0;
+    if (Status s = ReadPack(step, pack); !s) return s;
     MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
-    const int levels = mm ? mm->LevelCount(step["pack"].get<int>()) : -1;
-    return CheckInt(step, "level", 0, levels > 0 ? levels - 1 : std::numeric_limits<int>::max());
+    const int levels = mm ? mm->LevelCount(pack) : -1;
+    return step.CheckInt("level", 0, levels > 0 ? levels - 1 : kNoLimit);
 }
 
-Status RunSelectPack(const nlohmann::json& step) {
+Status RunSelectPack(const ScenarioStep& step) {
     MapManager* mm = MapManager::instance;
     if (!mm) return Fail("there is no map manager");
-    const int pack = step["pack"].get<int>();
+    int pack = 0;
+    if (Status s = step.ReadInt("pack", -kNoLimit, kNoLimit, pack); !s) return s;
     if (pack < 0 || pack >= static_cast<int>(mm->mappacks.size()))
         return Fail("there is no pack " + std::to_string(pack));
     mm->SwitchToPack(pack);
     return Status();
 }
 
-Status RunSelectLevel(const nlohmann::json& step) {
+Status RunSelectLevel(const ScenarioStep& step) {
     MapManager* mm = MapManager::instance;
     if (!mm) return Fail("there is no map manager");
-    const int pack = step["pack"].get<int>();
-    const int level = step["level"].get<int>();
+    int pack = 0, level = 0;
+    if (Status s = step.ReadInt("pack", -kNoLimit, kNoLimit, pack); !s) return s;
+    if (Status s = step.ReadInt("level", -kNoLimit, kNoLimit, level); !s) return s;
     if (pack < 0 || pack >= static_cast<int>(mm->mappacks.size()))
         return Fail("there is no pack " + std::to_string(pack));
     if (level < 0 || level >= mm->LevelCount(pack))
@@ -148,7 +157,7 @@ Status RunSelectLevel(const nlohmann::json& step) {
     return Status();
 }
 
-Status RunStartLevel(const nlohmann::json&) {
+Status RunStartLevel(const ScenarioStep&) {
     MapManager* mm = MapManager::instance;
     if (!mm) return Fail("there is no map manager");
     // A scripted run may start any level, as a room's start does: the stars a level needs lock the
@@ -161,9 +170,9 @@ Status RunStartLevel(const nlohmann::json&) {
     return Status();
 }
 
-Status RunBreakBlock(const nlohmann::json& step) {
+Status RunBreakBlock(const ScenarioStep& step) {
     Vector3 p(0.f);
-    if (Status s = ReadVector(step, "point", kMaxStepComponent, p); !s) return s;
+    if (Status s = step.ReadPoint("point", p); !s) return s;
     DebriManager* dm = DebriManager::instance;
     if (!dm) return Fail("there is no debris manager");
     Destructable* best = nullptr;
@@ -183,11 +192,17 @@ Status RunBreakBlock(const nlohmann::json& step) {
     return Status();
 }
 
-Status RunImpulse(const nlohmann::json& step) {
+// A velocity in m/s is held to the same bound as a point: far beyond any weapon.
+Status ReadImpulse(const ScenarioStep& step, Vector3& point, Vector3& velocity, float& radius) {
+    if (Status s = step.ReadPoint("point", point); !s) return s;
+    if (Status s = step.ReadPoint("velocity", velocity); !s) return s;
+    return step.ReadNumber("radius", 0.0, kMaxImpulseRadius, radius);
+}
+
+Status RunImpulse(const ScenarioStep& step) {
     Vector3 p(0.f), v(0.f);
-    if (Status s = ReadVector(step, "point", kMaxStepComponent, p); !s) return s;
-    if (Status s = ReadVector(step, "velocity", kMaxStepComponent, v); !s) return s;
-    const float radius = step["radius"].get<float>();
+    float radius = 0.f;
+    if (Status s = ReadImpulse(step, p, v, radius); !s) return s;
     std::unordered_set<Rigidbody*> seen;
     bool releasedBlocks = false;
     for (Collider* c : Physics::OverlapSphere(p, radius, kAllLayers)) {
@@ -206,16 +221,14 @@ Status RunImpulse(const nlohmann::json& step) {
     return Status();
 }
 
-Status CheckImpulse(const nlohmann::json& step) {
-    Vector3 tmp(0.f);
-    if (Status s = ReadVector(step, "point", kMaxStepComponent, tmp); !s) return s;
-    if (Status s = ReadVector(step, "velocity", kMaxStepComponent, tmp); !s) return s;
-    return CheckNumber(step, "radius", 0.0, 1e4);
+Status CheckImpulse(const ScenarioStep& step) {
+    Vector3 p(0.f), v(0.f);
+    float radius = 0.f;
+    return ReadImpulse(step, p, v, radius);
 }
 
-Status CheckPoint(const nlohmann::json& step) {
-    Vector3 tmp(0.f);
-    return ReadVector(step, "point", kMaxStepComponent, tmp);
+Status CheckPoint(const ScenarioStep& step) {
+    return step.CheckPoint("point");
 }
 
 nlohmann::json LevelSection() {

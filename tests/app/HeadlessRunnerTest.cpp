@@ -16,8 +16,10 @@
 #include "platform/core/Transform.h"
 #include "platform/core/Time.h"
 #include "prefs/TempPrefs.h"
-#include "scene/HeadlessRunner.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
+#include "runner/GameSession.h"
+#include "runner/HeadlessRun.h"
+#include "runner/RunnerOptions.h"
 
 using namespace demolab;
 using demolab::testing::TempPrefs;
@@ -376,12 +378,14 @@ TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
     static int value = 0;
     RegisterScenarioAction(
         "poke", {"times"},
-        [](const json& step) -> Status {
-            value += step["times"].get<int>();
+        [](const ScenarioStep& step) -> Status {
+            int times = 0;
+            if (Status s = step.ReadInt("times", 1, 10, times); !s) return s;
+            value += times;
             if (value > 5) return Fail("poked too often");
             return Status();
         },
-        [](const json& step) { return CheckInt(step, "times", 1, 10); });
+        [](const ScenarioStep& step) { return step.CheckInt("times", 1, 10); });
     RegisterIntSetting("Poker.start", 0, 3, [](long long v) { value = static_cast<int>(v); });
     RegisterReportSection("poker", [] { return json{{"value", value}}; });
 

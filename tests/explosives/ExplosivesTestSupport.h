@@ -1,6 +1,7 @@
 #pragma once
 // Blast tests run on the destruction fixture with the game's physics step at a chosen time scale.
 #include "../destruction/DestructionTestSupport.h"
+#include "common/RunStats.h"
 #include "destruction/SoundManager.h"
 #include "destruction/VFXManager.h"
 #include "platform/core/Time.h"
@@ -10,7 +11,10 @@ namespace demolab::test {
 constexpr float kGameStep = 0.045f;  // physics step at time scale 1
 
 struct BlastFixture : DestructionFixture {
-    BlastFixture() { SetTimeScale(1.f); }
+    BlastFixture() {
+        SetTimeScale(1.f);
+        stats = GameObject::Create("RunStats")->AddComponent<RunStats>();
+    }
 
     static void SetTimeScale(float s) {
         Time::timeScale = s;
@@ -27,6 +31,7 @@ struct BlastFixture : DestructionFixture {
     // Frames of exactly one physics step each.
     void Steps(int n) { Frames(n, kGameStep); }
 
+    RunStats* stats = nullptr;  // this test's counters
     SoundManager* sounds = nullptr;
     VFXManager* effects = nullptr;
 };
