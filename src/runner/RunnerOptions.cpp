@@ -89,6 +89,13 @@ std::string Set(const std::string& v, RunnerOptions& o) {
     return "";
 }
 
+// An option without a value turns its switch on.
+template <bool RunnerOptions::*Field>
+std::string Switch(const std::string&, RunnerOptions& o) {
+    o.*Field = true;
+    return "";
+}
+
 // A file name that must not be empty.
 template <std::string RunnerOptions::*Field>
 std::string File(const char* flag, const char* need, const std::string& v, RunnerOptions& o) {
@@ -98,26 +105,10 @@ std::string File(const char* flag, const char* need, const std::string& v, Runne
 }
 
 const Option kOptions[] = {
-    {"--headless", false,
-     [](const std::string&, RunnerOptions& o) {
-         o.headless = true;
-         return std::string();
-     }},
-    {"--help", false,
-     [](const std::string&, RunnerOptions& o) {
-         o.help = true;
-         return std::string();
-     }},
-    {"-h", false,
-     [](const std::string&, RunnerOptions& o) {
-         o.help = true;
-         return std::string();
-     }},
-    {"--version", false,
-     [](const std::string&, RunnerOptions& o) {
-         o.version = true;
-         return std::string();
-     }},
+    {"--headless", false, Switch<&RunnerOptions::headless>},
+    {"--help", false, Switch<&RunnerOptions::help>},
+    {"-h", false, Switch<&RunnerOptions::help>},
+    {"--version", false, Switch<&RunnerOptions::version>},
     {"--prefs", true,
      [](const std::string& v, RunnerOptions& o) {
          return File<&RunnerOptions::prefsPath>("--prefs", "a file name", v, o);
