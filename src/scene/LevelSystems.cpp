@@ -54,36 +54,27 @@ class DebrisAmountStarter : public Component {
     }
 };
 
-// Physics step times for the report, taken from the physics layer's counters each fixed step.
-std::vector<float>& StepTimes() {
-    static std::vector<float> times;
-    return times;
-}
-// The run's real clock at each of those steps, for the late-window figure.
-std::vector<double>& StepClock() {
-    static std::vector<double> clock;
-    return clock;
-}
 // Seconds of real time at the end of a run over which the settled cost is measured.
 constexpr double kLateWindowSeconds = 10.0;
 
+// Physics step times for the report, taken from the physics layer's counters each fixed step; a
+// new scene has a new recorder, so a run measures only its own steps.
 class PhysicsStepRecorder : public Component {
     DEMOLAB_COMPONENT(PhysicsStepRecorder)
   public:
-    void Awake() override {
-        StepTimes().clear();
-        StepClock().clear();
-        seen_ = Physics::stats().steps;
-    }
+    void Awake() override { seen_ = Physics::stats().steps; }
     void FixedUpdate() override { Sample(); }
     void Sample() {
         const PhysicsStats s = Physics::stats();
         if (s.steps != seen_) {
             seen_ = s.steps;
-            StepTimes().push_back(s.lastStepMs);
-            StepClock().push_back(Time::unscaledTime);
+            times.push_back(s.lastStepMs);
+            clock.push_back(Time::unscaledTime);
         }
     }
+
+    std::vector<float> times;   // ms of each step
+    std::vector<double> clock;  // the run's real clock at each step, for the late-window figure
 
   private:
     uint64_t seen_ = 0;
@@ -295,9 +286,10 @@ nlohmann::json JointsSection() {
 }
 
 nlohmann::json PhysicsSection() {
-    if (auto* rec = SceneSingleton<PhysicsStepRecorder>()) rec->Sample();
-    std::vector<float> t = StepTimes();
-    const std::vector<double>& clock = StepClock();
+    PhysicsStepRecorder* rec = SceneSingleton<PhysicsStepRecorder>();
+    if (rec) rec->Sample();
+    std::vector<float> t = rec ? rec->times : std::vector<float>();
+    const std::vector<double> clock = rec ? rec->clock : std::vector<double>();
     nlohmann::json j = nlohmann::json::object();
     j["steps"] = t.size();
     if (t.empty()) {
