@@ -44,6 +44,10 @@ Result<ScenarioStep> ScenarioStep::Parse(std::string text, std::string source) {
     return step;
 }
 
+bool ScenarioStep::Has(const char* field) const {
+    return Field(value_, field) != nullptr;
+}
+
 std::string ScenarioStep::Dump(const char* field) const {
     const nlohmann::json* v = Field(value_, field);
     return v ? v->dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) : std::string();

@@ -53,7 +53,7 @@ class ScenarioStep {
     // "<file>:<line>:<column>" where the step starts.
     std::string Place() const { return value_.Place(); }
     bool isObject() const { return value_.isObject(); }
-    bool Has(const char* field) const { return value_.has(field); }
+    bool Has(const char* field) const;
     // The field as compact JSON, for a message ("comes after 2.0"); "" when it is not there.
     std::string Dump(const char* field) const;
 
