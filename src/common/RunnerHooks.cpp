@@ -20,6 +20,13 @@ Registry& R() {
     return r;
 }
 
+template <class Map>
+std::vector<std::string> KeysOf(const Map& map) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : map) out.push_back(key);
+    return out;
+}
+
 std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t");
     if (a == std::string::npos) return "";
@@ -103,9 +110,7 @@ const ScenarioAction* FindScenarioAction(const std::string& name) {
 }
 
 std::vector<std::string> ScenarioActionNames() {
-    std::vector<std::string> out;
-    for (auto& [k, v] : R().actions) out.push_back(k);
-    return out;
+    return KeysOf(R().actions);
 }
 
 const SettingFn* FindSetting(const std::string& name) {
@@ -114,9 +119,7 @@ const SettingFn* FindSetting(const std::string& name) {
 }
 
 std::vector<std::string> SettingNames() {
-    std::vector<std::string> out;
-    for (auto& [k, v] : R().settings) out.push_back(k);
-    return out;
+    return KeysOf(R().settings);
 }
 
 const std::vector<ReportSection>& ReportSections() {
