@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/RunStats.h"
 #include "fire/FireContent.h"
 #include "fire/FireBudget.h"
 #include "fire/FireStats.h"
@@ -94,6 +95,7 @@ Run Measure(bool burning, int frames) {
     Scene scene;
     Time::timeScale = 1.f;
     Time::fixedDeltaTime = kStep;
+    RunStats* stats = GameObject::Create("RunStats")->AddComponent<RunStats>();
     Field field = BuildField(true);
     scene.Tick(kFrame);
     if (burning)
@@ -107,7 +109,7 @@ Run Measure(bool burning, int frames) {
         r.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     for (FireTrigger* t : FireTrigger::all()) r.checks += t->checkCount;
-    r.lights = FireStats::Get().lightsUsed;
+    r.lights = stats->Get<FireStats>().lightsUsed;
     r.triggers = static_cast<int>(FireTrigger::all().size());
     for (FlammableObject* f : field.planks) r.effects += static_cast<int>(f->fires.size());
     for (ParticleSystem* ps : ParticleSystem::active()) r.particles += ps->particleCount();

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
 
 namespace demolab {
 

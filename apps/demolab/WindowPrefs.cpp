@@ -4,7 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "scene/HeadlessRunner.h"
+#include "runner/RunnerOptions.h"
 
 namespace demolab {
 

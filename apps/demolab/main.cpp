@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/core/Application.h"
-#include "scene/HeadlessRunner.h"
+#include "runner/GameSession.h"
+#include "runner/HeadlessRun.h"
+#include "runner/RunnerOptions.h"
 
 #ifdef DEMOLAB_HAVE_WINDOW
 #include "RenderReport.h"

@@ -3,6 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "common/MapRoot.h"
+#include "common/RunStats.h"
+#include "explosives/BlastStats.h"
 #include "destruction/SimpleDissolver.h"
 #include "explosives/Breaker.h"
 #include "explosives/ExplosionVisualization.h"
@@ -13,8 +15,6 @@
 #include "platform/physics/Rigidbody.h"
 
 namespace demolab {
-
-long long Barrel::brokenCount = 0;
 
 void Barrel::Start() {
     StartRoutine(SettleAsleep());
@@ -35,7 +35,7 @@ void Barrel::BreakApart() {
     // A blast and an impact in the same step must not make two explosions.
     if (broken_) return;
     broken_ = true;
-    ++brokenCount;
+    if (BlastStats* s = RunStats::Find<BlastStats>()) ++s->barrelsBroken;
     const Vector3 p = transform()->position();
     Transform* parent = BlastParent();
     if (GameObject* tmpl = explosionTemplate.get())

@@ -22,9 +22,6 @@ class Barrel : public Component {
     void OnCollisionEnter(const Collision& collision) override;
     void BreakApart();
 
-    // Barrels broken over the run (for reports).
-    static long long brokenCount;
-
   private:
     Routine SettleAsleep();
     bool broken_ = false;

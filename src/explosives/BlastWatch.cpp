@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/RunStats.h"
 #include "explosives/BlastStats.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace demolab {
 
 void BlastWatch::FixedUpdate() {
-    BlastStats& s = BlastStats::Get();
-    if (s.tracked.empty()) return;
+    BlastStats* stats = RunStats::Find<BlastStats>();
+    if (!stats || stats->tracked.empty()) return;
+    BlastStats& s = *stats;
     RemoveDead(s.tracked);
     for (const Ref<Rigidbody>& ref : s.tracked) {
         const Rigidbody* rb = ref.get();

@@ -2,6 +2,7 @@
 
 #include "common/MapRoot.h"
 #include "destruction/ExplosionRigid.h"
+#include "common/RunStats.h"
 #include "explosives/BlastStats.h"
 #include "explosives/Explosion.h"
 #include "platform/core/GameObject.h"
@@ -18,7 +19,7 @@ void Breaker::Awake() {
     if (!s) s = gameObject()->AddComponent<SphereCollider>();
     s->set_isTrigger(true);
     collider = s;
-    ++BlastStats::Get().breakers;
+    if (BlastStats* stats = RunStats::Find<BlastStats>()) ++stats->breakers;
     StartRoutine(BreakRoutine());
 }
 

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "common/MapRoot.h"
+#include "common/RunStats.h"
+#include "explosives/BlastStats.h"
 #include "explosives/Breaker.h"
 #include "explosives/ExplosionVisualization.h"
 #include "platform/core/GameObject.h"
@@ -14,8 +16,6 @@
 #include "platform/physics/Rigidbody.h"
 
 namespace demolab {
-
-long long Cascade::bombletsReleased = 0;
 
 void Cascade::InitializeSplitter(bool _canSplit, float detTime) {
     canSplit = _canSplit;
@@ -62,7 +62,7 @@ void Cascade::Detonate() {
     for (int i = 0; i < splitAmount; ++i) {
         GameObject* b = Instantiate(bombletTemplate, p, kIdentityRotation, parent);
         if (!b) continue;
-        ++bombletsReleased;
+        if (BlastStats* s = RunStats::Find<BlastStats>()) ++s->bombletsReleased;
         const std::vector<Collider*> own = CollidersOf(b);
         // The bomblets start at one point: they pass through each other and the shell.
         for (Collider* c : own)

@@ -22,7 +22,6 @@ class Cascade : public Component {
     void Detonate();
 
     bool running() const { return timer_.IsRunning(); }
-    static long long bombletsReleased;
 
   private:
     Routine DetonationTimer();

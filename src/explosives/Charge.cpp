@@ -3,6 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "common/MapRoot.h"
+#include "common/RunStats.h"
+#include "explosives/BlastStats.h"
 #include "explosives/Breaker.h"
 #include "explosives/Cascade.h"
 #include "explosives/ExplosionVisualization.h"
@@ -15,8 +17,6 @@
 #include "platform/physics/Physics.h"
 
 namespace demolab {
-
-long long Charge::detonatedCount = 0;
 
 void Charge::Initialize(GunPtr _gun) {
     gun = std::move(_gun);
@@ -75,7 +75,7 @@ void Charge::Detonate() {
     // Two impacts in one step, or an impact and the timer, make one blast.
     if (detonated_) return;
     detonated_ = true;
-    ++detonatedCount;
+    if (BlastStats* s = RunStats::Find<BlastStats>()) ++s->chargesDetonated;
     Vector3 p = transform()->position();
     Quaternion rot = transform()->rotation();
     Transform* parent = BlastParent();

@@ -45,7 +45,6 @@ class Charge : public Component, public IVelcroCharge {
     void SetDetonationForce(float _detonationForce) override { detonationForce = _detonationForce; }
 
     bool timerRunning() const { return timer_.IsRunning(); }
-    static long long detonatedCount;
 
   private:
     Routine DetonationTimer();

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "common/RunStats.h"
 #include "destruction/Connector.h"
 #include "destruction/ExplosionRigid.h"
 #include "explosives/Awaker.h"
@@ -30,8 +31,10 @@ void Explosion::Awake() {
     s->set_radius(kStartRadius);
     collider = s;
     startTime = BlastClock();
-    ++BlastStats::Get().explosions;
-    BlastStats::Get().lastPoint = transform()->position();
+    if (BlastStats* stats = RunStats::Find<BlastStats>()) {
+        ++stats->explosions;
+        stats->lastPoint = transform()->position();
+    }
 }
 
 void Explosion::InitializeExplosion(const Gun& gun) {
@@ -75,9 +78,10 @@ void Explosion::FixedUpdate() {
     const float t = BlastClock() - startTime;
     if (t >= duration || potentialForce <= kSpentStock) {
         ended_ = true;
-        BlastStats& s = BlastStats::Get();
-        s.lastLifetime_s = t;
-        s.lastForceLeft = potentialForce;
+        if (BlastStats* stats = RunStats::Find<BlastStats>()) {
+            stats->lastLifetime_s = t;
+            stats->lastForceLeft = potentialForce;
+        }
         MeasureShape();
         Destroy(gameObject());
         return;
@@ -121,7 +125,7 @@ Routine Explosion::ReactivateCollider() {
 }
 
 void Explosion::MeasureShape() {
-    BlastStats& s = BlastStats::Get();
+    BlastStats* stats = RunStats::Find<BlastStats>();
     float inner = 0.f, outer = 0.f;
     int nInner = 0, nOuter = 0, up = 0, n = 0;
     for (const FirstPush& p : firstPushes_) {
@@ -133,19 +137,20 @@ void Explosion::MeasureShape() {
         ++(p.distance < 0.5f ? nInner : nOuter);
         if (v.y > 0.f) ++up;
         ++n;
-        if (s.tracked.size() < BlastStats::kMaxTracked) s.tracked.emplace_back(rb);
+        if (stats && stats->tracked.size() < BlastStats::kMaxTracked) stats->tracked.emplace_back(rb);
     }
-    if (n == 0) return;
-    s.shape.bodies = n;
-    s.shape.innerSpeed = nInner ? inner / static_cast<float>(nInner) : 0.f;
-    s.shape.outerSpeed = nOuter ? outer / static_cast<float>(nOuter) : 0.f;
-    s.shape.upwardShare = static_cast<float>(up) / static_cast<float>(n);
+    if (n == 0 || !stats) return;
+    BlastStats::Shape& shape = stats->shape;
+    shape.bodies = n;
+    shape.innerSpeed = nInner ? inner / static_cast<float>(nInner) : 0.f;
+    shape.outerSpeed = nOuter ? outer / static_cast<float>(nOuter) : 0.f;
+    shape.upwardShare = static_cast<float>(up) / static_cast<float>(n);
 }
 
 void Explosion::PushObjects() {
     const float u = maxForce < 0.f ? 0.f : std::pow(Time::timeScale + 0.2f, 0.66f) * 0.55f;
     const Vector3 centre = transform()->position();
-    BlastStats& stats = BlastStats::Get();
+    BlastStats* stats = RunStats::Find<BlastStats>();
     for (size_t i = 0; i < _objects.size();) {
         GameObject* go = _objects[i].get();
         if (!go) {
@@ -160,7 +165,7 @@ void Explosion::PushObjects() {
                 firstPushes_.push_back(
                     {rb, glm::length(rb->position() - centre) / std::max(maxRadius, 0.1f)});
             rb->AddExplosionForce(f, centre, radius, u, ForceMode::VelocityChange);
-            ++stats.pushes;
+            if (stats) ++stats->pushes;
         }
         ++i;
         if (potentialForce <= kSpentStock) break;

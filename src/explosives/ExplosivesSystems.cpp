@@ -1,15 +1,16 @@
 #include "explosives/ExplosivesSystems.h"
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "common/MapRoot.h"
-#include "explosives/Barrel.h"
+#include "common/RunStats.h"
+#include "common/RunnerHooks.h"
+#include "explosives/SoundManager.h"
+#include "explosives/VFXManager.h"
 #include "explosives/BlastContent.h"
 #include "explosives/BlastStats.h"
 #include "explosives/BlastWatch.h"
 #include "explosives/Breaker.h"
-#include "explosives/Cascade.h"
 #include "explosives/Charge.h"
 #include "explosives/ExplosionVisualization.h"
 #include "explosives/SoundManager.h"
@@ -17,7 +18,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
-#include "scene/RunnerRegistry.h"
 
 namespace demolab {
 
@@ -28,54 +28,38 @@ constexpr float kDefaultRadius = 2.f;
 constexpr float kDefaultForce = 250.f;
 constexpr float kDefaultDuration = 0.25f;
 constexpr float kDefaultPotentialForce = 2500.f;
-constexpr double kMaxPointComponent = 1e6;  // metres: far beyond any level, well inside a float
-constexpr double kMaxRadius = 60.0;         // units: more than any level is wide
 constexpr double kMaxForce = 1e5;
 constexpr double kMaxDuration = 60.0;
 constexpr double kMaxPotentialForce = 1e7;
 
 const char* const kChargeTypes[] = {"Bomb", "Sticky", "Lightning", "Cluster"};
 
-Status ReadPoint(const nlohmann::json& step, Vector3& out) {
-    if (Status s = CheckVector(step, "point", kMaxPointComponent); !s) return s;
-    const nlohmann::json& p = step["point"];
-    out = Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
-    return Status();
-}
-
 // Optional blast values: ok when each present one is a number in range.
-Status CheckBlastValues(const nlohmann::json& step) {
+Status CheckBlastValues(const ScenarioStep& step) {
     struct Field {
         const char* name;
         double min, max;
-    } fields[] = {{"radius", 0.0, kMaxRadius},
+    } fields[] = {{"radius", 0.0, scenario_limits::kMaxRadius},
                   {"force", -kMaxForce, kMaxForce},
                   {"duration", 0.0, kMaxDuration},
                   {"potential_force", 0.0, kMaxPotentialForce}};
     for (const Field& f : fields)
-        if (step.contains(f.name))
-            if (Status s = CheckNumber(step, f.name, f.min, f.max); !s) return s;
+        if (Status s = step.CheckOptionalNumber(f.name, f.min, f.max); !s) return s;
     return Status();
 }
 
-float Value(const nlohmann::json& step, const char* field, float fallback) {
-    auto it = step.find(field);
-    return it != step.end() && it->is_number() ? it->get<float>() : fallback;
-}
-
-Status CheckExplode(const nlohmann::json& step) {
-    Vector3 p(0.f);
-    if (Status s = ReadPoint(step, p); !s) return s;
+Status CheckExplode(const ScenarioStep& step) {
+    if (Status s = step.CheckPoint("point"); !s) return s;
     return CheckBlastValues(step);
 }
 
-Status RunExplode(const nlohmann::json& step) {
+Status RunExplode(const ScenarioStep& step) {
     Vector3 p(0.f);
-    if (Status s = ReadPoint(step, p); !s) return s;
-    const float radius = Value(step, "radius", kDefaultRadius);
-    const float force = Value(step, "force", kDefaultForce);
-    const float duration = Value(step, "duration", kDefaultDuration);
-    const float potForce = Value(step, "potential_force", kDefaultPotentialForce);
+    if (Status s = step.ReadPoint("point", p); !s) return s;
+    const float radius = step.NumberOr("radius", kDefaultRadius);
+    const float force = step.NumberOr("force", kDefaultForce);
+    const float duration = step.NumberOr("duration", kDefaultDuration);
+    const float potForce = step.NumberOr("potential_force", kDefaultPotentialForce);
     Transform* parent = BlastParent();
     GameObject* go = GameObject::Create("Breaker", parent);
     go->transform()->SetPosition(p);
@@ -88,51 +72,49 @@ Status RunExplode(const nlohmann::json& step) {
     return Status();
 }
 
-Status CheckPlaceCharge(const nlohmann::json& step) {
-    Vector3 p(0.f);
-    if (Status s = ReadPoint(step, p); !s) return s;
-    if (step.contains("gun")) {
-        if (Status s = CheckString(step, "gun"); !s) return s;
-    }
-    if (step.contains("type")) {
-        if (Status s = CheckString(step, "type"); !s) return s;
-        const std::string t = step["type"].get<std::string>();
+Status CheckPlaceCharge(const ScenarioStep& step) {
+    if (Status s = step.CheckPoint("point"); !s) return s;
+    if (step.Has("gun"))
+        if (Status s = step.CheckText("gun"); !s) return s;
+    if (step.Has("type")) {
+        std::string t;
+        if (Status s = step.ReadText("type", t); !s) return s;
         bool known = false;
         for (const char* k : kChargeTypes) known = known || t == k;
         if (!known)
             return Fail("\"type\" must be \"Bomb\", \"Sticky\", \"Lightning\" or \"Cluster\", not \"" + t +
                         "\"");
     }
-    if (step.contains("gun") && step.contains("type"))
-        return Fail("give either \"gun\" or \"type\", not both");
+    if (step.Has("gun") && step.Has("type")) return Fail("give either \"gun\" or \"type\", not both");
     return CheckBlastValues(step);
 }
 
-Status RunPlaceCharge(const nlohmann::json& step) {
+Status RunPlaceCharge(const ScenarioStep& step) {
     Vector3 p(0.f);
-    if (Status s = ReadPoint(step, p); !s) return s;
+    if (Status s = step.ReadPoint("point", p); !s) return s;
     BlastContent* content = BlastContent::instance;
     if (!content) return Fail("there are no charge weapons in this scene");
-    const std::string name = step.contains("gun")    ? step["gun"].get<std::string>()
-                             : step.contains("type") ? step["type"].get<std::string>()
-                                                     : std::string("Bomb");
+    std::string name = "Bomb";
+    if (step.Has("gun") || step.Has("type"))
+        if (Status s = step.ReadText(step.Has("gun") ? "gun" : "type", name); !s) return s;
     GunPtr gun = content->FindCharge(name);
     if (!gun || !gun->placeTemplate) return Fail("there is no charge weapon named \"" + name + "\"");
     GameObject* go = Instantiate(gun->placeTemplate.get(), p, kIdentityRotation, BlastParent());
     Charge* charge = go ? go->GetComponent<Charge>() : nullptr;
     if (!charge) return Fail("the weapon \"" + name + "\" places no charge");
-    const bool explicitValues = step.contains("radius") || step.contains("force") ||
-                                step.contains("duration") || step.contains("potential_force");
+    const bool explicitValues =
+        step.Has("radius") || step.Has("force") || step.Has("duration") || step.Has("potential_force");
     if (explicitValues)
-        charge->Initialize(gun, Value(step, "radius", gun->getRadius()),
-                           Value(step, "force", gun->getForce()), Value(step, "duration", gun->getDuration()),
-                           Value(step, "potential_force", gun->getPotetialForce()));
+        charge->Initialize(gun, step.NumberOr("radius", gun->getRadius()),
+                           step.NumberOr("force", gun->getForce()),
+                           step.NumberOr("duration", gun->getDuration()),
+                           step.NumberOr("potential_force", gun->getPotetialForce()));
     else
         charge->Initialize(gun);
     return Status();
 }
 
-Status RunDetonate(const nlohmann::json&) {
+Status RunDetonate(const ScenarioStep&) {
     Scene* s = Scene::Current();
     if (!s) return Fail("there is no scene");
     for (Charge* c : s->FindObjectsOfType<Charge>()) c->StartTimer();
@@ -140,7 +122,9 @@ Status RunDetonate(const nlohmann::json&) {
 }
 
 nlohmann::json ExplosionsSection() {
-    const BlastStats& b = BlastStats::Get();
+    const BlastStats none;
+    const BlastStats* run = RunStats::Find<BlastStats>();
+    const BlastStats& b = run ? *run : none;
     nlohmann::json j = nlohmann::json::object();
     j["breakers"] = b.breakers;
     j["explosions"] = b.explosions;
@@ -151,9 +135,9 @@ nlohmann::json ExplosionsSection() {
     j["sounds_refused"] = SoundManager::instance ? SoundManager::instance->stats.refused : 0;
     j["last_lifetime_s"] = b.lastLifetime_s;
     j["last_force_left"] = b.lastForceLeft;
-    j["charges_detonated"] = Charge::detonatedCount;
-    j["bomblets"] = Cascade::bombletsReleased;
-    j["barrels_broken"] = Barrel::brokenCount;
+    j["charges_detonated"] = b.chargesDetonated;
+    j["bomblets"] = b.bombletsReleased;
+    j["barrels_broken"] = b.barrelsBroken;
     j["last_point"] = nlohmann::json::array({b.lastPoint.x, b.lastPoint.y, b.lastPoint.z});
     j["shape"] = {{"bodies", b.shape.bodies},
                   {"inner_speed", b.shape.innerSpeed},
@@ -170,10 +154,6 @@ nlohmann::json ExplosionsSection() {
 }  // namespace
 
 GameObject* AddExplosivesSystems() {
-    BlastStats::Reset();
-    Charge::detonatedCount = 0;
-    Cascade::bombletsReleased = 0;
-    Barrel::brokenCount = 0;
     GameObject* go = GameObject::Create("Explosives");
     go->SetActive(false);
     go->AddComponent<SoundManager>();

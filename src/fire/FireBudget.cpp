@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "common/RunStats.h"
 #include "fire/FireStats.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
@@ -43,7 +44,7 @@ void FireBudget::LateUpdate() {
         counted_ > 0 ? static_cast<float>(counted_) / static_cast<float>(std::max(1, particleBudget)) : 0.f;
     const float target = load > 0.f ? std::clamp(emissionScale_ / load, 0.05f, 1.f) : 1.f;
     emissionScale_ += (target - emissionScale_) * 0.2f;
-    FireStats::Get().particles = static_cast<int>(counted_);
+    if (FireStats* stats = RunStats::Find<FireStats>()) stats->particles = static_cast<int>(counted_);
     counted_ = 0;
 
     std::erase_if(lights_, [](const Entry& e) { return !e.light; });
@@ -95,7 +96,7 @@ void FireBudget::LateUpdate() {
         l->range = e->baseRange * std::min(maxRangeBoost, std::sqrt(static_cast<float>(merged[k])));
     }
     used_ = static_cast<int>(kept.size());
-    FireStats::Get().lightsUsed = used_;
+    if (FireStats* stats = RunStats::Find<FireStats>()) stats->lightsUsed = used_;
 }
 
 }  // namespace demolab

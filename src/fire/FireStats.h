@@ -1,5 +1,6 @@
 #pragma once
-// Running counts of the fire since the scene was built, for the runner's report and benchmarks.
+// Running counts of the fire of a run, for the runner's report and benchmarks; one set per run, in
+// the scene's RunStats.
 #include <cstdint>
 
 namespace demolab {
@@ -16,12 +17,6 @@ struct FireStats {
     uint64_t treesRemoved = 0;
     int lightsUsed = 0;  // point lights the fire budget lets shine this frame
     int particles = 0;   // live flame, smoke and ember particles last frame
-
-    static FireStats& Get() {
-        static FireStats s;
-        return s;
-    }
-    static void Reset() { Get() = FireStats{}; }
 };
 
 }  // namespace demolab

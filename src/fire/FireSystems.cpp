@@ -5,6 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "common/MapRoot.h"
+#include "common/RunStats.h"
+#include "common/RunnerHooks.h"
+#include "common/MapRoot.h"
+#include "fire/FireContent.h"
 #include "fire/FireBudget.h"
 #include "fire/FireContent.h"
 #include "fire/FireStats.h"
@@ -24,15 +28,13 @@
 #include "platform/vfx/ParticleSystem.h"
 #include "platform/vfx/VisualEffect.h"
 #include "platform/vfx/WindZone.h"
-#include "scene/RunnerRegistry.h"
 
 namespace demolab {
 
 namespace {
 
-constexpr double kMaxPointComponent = 1e6;  // metres: far beyond any level, well inside a float
-constexpr double kMaxRadius = 60.0;         // units: more than any level is wide
-constexpr double kMaxWind = 50.0;           // units per second squared: a gale
+constexpr double kMinRadius = 0.01;  // m: a pulse needs some room
+constexpr double kMaxWind = 50.0;    // units per second squared: a gale
 constexpr float kDefaultRadius = 1.f;
 // A scenario's igniter pulse: strong enough to light wood at its first check.
 constexpr float kPulsePower = 40.f;
@@ -61,79 +63,62 @@ void InstallParticleCollisions() {
         });
 }
 
-Status ReadVector(const nlohmann::json& step, const char* field, Vector3& out) {
-    auto it = step.find(field);
-    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
-    if (!it->is_array() || it->size() != 3) return Fail(std::string("\"") + field + "\" must be [x, y, z]");
-    for (size_t i = 0; i < 3; ++i) {
-        const auto& e = (*it)[i];
-        if (!e.is_number() || !(std::abs(e.get<double>()) <= kMaxPointComponent))
-            return Fail(std::string("\"") + field +
-                        "\" must be [x, y, z] of numbers from -1000000 to 1000000");
-        out[static_cast<int>(i)] = e.get<float>();
-    }
-    return Status();
+Status CheckSphereStep(const ScenarioStep& step) {
+    if (Status s = step.CheckPoint("point"); !s) return s;
+    return step.CheckOptionalNumber("radius", kMinRadius, scenario_limits::kMaxRadius);
 }
 
-float Radius(const nlohmann::json& step) {
-    auto it = step.find("radius");
-    return it != step.end() && it->is_number() ? it->get<float>() : kDefaultRadius;
-}
-
-Status CheckSphereStep(const nlohmann::json& step) {
+Status RunIgnite(const ScenarioStep& step) {
     Vector3 p(0.f);
-    if (Status s = ReadVector(step, "point", p); !s) return s;
-    if (step.contains("radius")) return CheckNumber(step, "radius", 0.01, kMaxRadius);
-    return Status();
-}
-
-Status RunIgnite(const nlohmann::json& step) {
-    Vector3 p(0.f);
-    if (Status s = ReadVector(step, "point", p); !s) return s;
+    if (Status s = step.ReadPoint("point", p); !s) return s;
     GameObject* go = GameObject::Create("IgnitePulse", BlastParent());
     go->transform()->SetPosition(p);
     auto* s = go->AddComponent<SphereIgnite>();
-    s->raycastRadius = Radius(step);
+    s->raycastRadius = step.NumberOr("radius", kDefaultRadius);
     s->IgnitePowerMultiplier = kPulsePower;
     s->SphereIgniteCast();  // at once, then a few more times while the pulse lasts
     Destroy(go, kPulseLifetime_s);
     return Status();
 }
 
-Status RunExtinguish(const nlohmann::json& step) {
+Status RunExtinguish(const ScenarioStep& step) {
     Vector3 p(0.f);
-    if (Status s = ReadVector(step, "point", p); !s) return s;
+    if (Status s = step.ReadPoint("point", p); !s) return s;
     GameObject* go = GameObject::Create("ExtinguishSpray", BlastParent());
     go->transform()->SetPosition(p);
     auto* s = go->AddComponent<SphereExtinguish>();
-    s->raycastRadius = Radius(step);
+    s->raycastRadius = step.NumberOr("radius", kDefaultRadius);
     s->SphereExtinguishCast();
     Destroy(go, kSprayLifetime_s);
     return Status();
 }
 
-Status CheckWind(const nlohmann::json& step) {
+Status CheckWind(const ScenarioStep& step) {
     Vector3 d(0.f);
-    if (Status s = ReadVector(step, "direction", d); !s) return s;
+    if (Status s = step.ReadPoint("direction", d); !s) return s;
     if (glm::length(Vector3(d.x, 0.f, d.z)) < 1e-4f)
         return Fail("\"direction\" must point along the ground (x or z not 0)");
-    return CheckNumber(step, "strength", 0.0, kMaxWind);
+    return step.CheckNumber("strength", 0.0, kMaxWind);
 }
 
-Status RunWind(const nlohmann::json& step) {
+Status RunWind(const ScenarioStep& step) {
     Vector3 d(0.f);
-    if (Status s = ReadVector(step, "direction", d); !s) return s;
+    float strength = 0.f;
+    if (Status s = step.ReadPoint("direction", d); !s) return s;
+    if (Status s = step.ReadNumber("strength", 0.0, kMaxWind, strength); !s) return s;
     Scene* s = Scene::Current();
     WindZone* zone = s ? s->FindObjectOfType<WindZone>() : nullptr;
     if (!zone) zone = GameObject::Create("Wind")->AddComponent<WindZone>();
     zone->mode = WindZoneMode::Directional;
     zone->transform()->LookAt(zone->transform()->position() + glm::normalize(Vector3(d.x, 0.f, d.z)));
-    zone->windMain = step["strength"].get<float>();
+    zone->windMain = strength;
     return Status();
 }
 
 nlohmann::json FireSection() {
-    const FireStats& st = FireStats::Get();
+    const FireStats none;
+    const FireStats* run = RunStats::Find<FireStats>();
+    const FireStats& st = run ? *run : none;
     int burning = 0, fading = 0, burntNow = 0, effects = 0;
     for (const FlammableObject* f : FlammableObject::all()) {
         if (f->IsBurningPhase())
@@ -183,7 +168,6 @@ class FireWorldHookup : public Component {
 }  // namespace
 
 GameObject* AddFireSystems() {
-    FireStats::Reset();
     InstallParticleCollisions();
     GameObject* root = GameObject::Create("FireEngine");
     root->SetActive(false);

@@ -2,6 +2,7 @@
 // effects after burn-out.
 #include <glm/geometric.hpp>
 
+#include "common/RunStats.h"
 #include "fire/FireStats.h"
 #include "fire/FireTrigger.h"
 #include "fire/FlameEngine.h"
@@ -67,7 +68,7 @@ void FlammableObject::IncrementalExtinguish(const Vector3& position, float start
         if (onFireTimer < burnOutStart_s) {
             extinguished = true;
             onFireTimer = burnOutStart_s + 0.1f;
-            ++FireStats::Get().extinguished;
+            if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->extinguished;
             if (FlameEventInvoker* inv = flameEventInvoker.get()) inv->Extinguished.Invoke();
         } else {
             onFireTimer += radiusIncrement * kFadePushPerIncrement * Time::fixedDeltaTime;
@@ -84,12 +85,12 @@ void FlammableObject::RemovalCheck() {
     if (IsReignitable()) {
         ResetObj();
         reIgnited = true;
-        ++FireStats::Get().resets;
+        if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->resets;
         return;
     }
     if (fires.empty() && fireTriggers.empty()) return;
     DestroyEffectsAndTriggers();
-    ++FireStats::Get().removals;
+    if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->removals;
 }
 
 void FlammableObject::ResetObj() {

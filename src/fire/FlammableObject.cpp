@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "common/FragmentMark.h"
+#include "common/RunStats.h"
 #include "fire/FireStats.h"
 #include "fire/FireTrigger.h"
 #include "fire/FlameEngine.h"
@@ -167,7 +168,7 @@ void FlammableObject::TryToSetOnFireIgniteProgressIncrease(const Vector3& fireOr
             extinguished = false;
             onFireTimer = 0.f;
             reIgnited = true;
-            ++FireStats::Get().reignited;
+            if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->reignited;
         }
         return;
     }
@@ -178,7 +179,7 @@ void FlammableObject::TryToSetOnFireIgniteProgressIncrease(const Vector3& fireOr
             burntOut = false;
             onFire = true;
             reIgnited = true;
-            ++FireStats::Get().reignited;
+            if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->reignited;
         }
         return;
     }
@@ -197,7 +198,7 @@ void FlammableObject::CatchFire(const Vector3& fireOrigin) {
     if (FlameEventInvoker* inv = flameEventInvoker.get()) inv->Ignited.Invoke();
     onFire = true;
     _fireOriginLocal = transform()->InverseTransformPoint(fireOrigin);
-    ++FireStats::Get().ignitions;
+    if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->ignitions;
     for (FlameTriggerCallbacks* cb : gameObject()->GetComponents<FlameTriggerCallbacks>())
         cb->TriggerEvents();
     // The callbacks may have destroyed or reset this object.
@@ -345,7 +346,7 @@ void FlammableObject::Update() {
             if (onFireTimer > burnOutStart_s + burnOutLength_s) {
                 burntOut = true;
                 onFire = false;
-                ++FireStats::Get().burntOut;
+                if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->burntOut;
                 if (FlameEventInvoker* inv = flameEventInvoker.get()) inv->BurntOut.Invoke();
             }
         }

@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 #include <unordered_map>
 
+#include "common/RunStats.h"
 #include "fire/FireStats.h"
 #include "fire/FireTrigger.h"
 #include "fire/FlameEngine.h"
@@ -105,7 +106,7 @@ void TerrainTreeFire::UpdateTrees() {
                 hidden.heightScale = 0.f;
                 data.SetTreeInstance(j, hidden);
                 closeEnoughObjs[key] = copy;
-                ++FireStats::Get().treesReplaced;
+                if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->treesReplaced;
                 continue;
             }
             if (rec == closeEnoughObjs.end()) continue;
@@ -120,12 +121,12 @@ void TerrainTreeFire::UpdateTrees() {
                 data.SetTreeInstance(j, back);
                 Destroy(copy);
                 closeEnoughObjs.erase(rec);
-                ++FireStats::Get().treesReturned;
+                if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->treesReturned;
             } else if (F->onFireTimer > F->burnOutStart_s + F->burnOutLength_s + kRemoveAfterBurnout_s &&
                        F->isReignitable != ReIgnitable::Always) {
                 // Burnt: the tree stays hidden and is not replaced again.
                 Destroy(copy);
-                ++FireStats::Get().treesRemoved;
+                if (FireStats* stats = RunStats::Find<FireStats>()) ++stats->treesRemoved;
             }
         }
     }

@@ -19,7 +19,7 @@
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
 #include "scene/MenuKeys.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
 #include "scene/SceneWidgets.h"
 #include "scene/WeaponScene.h"
 
@@ -396,35 +396,36 @@ std::string ShowingScreen(const CampaignManager& cm) {
 }  // namespace
 
 void RegisterCampaignRunnerHooks() {
-    RegisterScenarioAction("start_campaign", {}, [](const nlohmann::json&) -> Status {
+    RegisterScenarioAction("start_campaign", {}, [](const ScenarioStep&) -> Status {
         if (Status s = NeedCampaign(); !s) return s;
         CampaignManager::instance->StartCampaign();
         return Status();
     });
-    RegisterScenarioAction("finish_level", {}, [](const nlohmann::json&) -> Status {
+    RegisterScenarioAction("finish_level", {}, [](const ScenarioStep&) -> Status {
         if (!DebriManager::instance) return Fail("there is no debris manager");
         DebriManager::instance->FinishLevel();
         return Status();
     });
-    RegisterScenarioAction("retry", {}, [](const nlohmann::json&) -> Status {
+    RegisterScenarioAction("retry", {}, [](const ScenarioStep&) -> Status {
         if (Status s = NeedCampaign(); !s) return s;
         CampaignManager::instance->RetryLevel();
         return Status();
     });
-    RegisterScenarioAction("next_level", {}, [](const nlohmann::json&) -> Status {
+    RegisterScenarioAction("next_level", {}, [](const ScenarioStep&) -> Status {
         if (Status s = NeedCampaign(); !s) return s;
         CampaignManager::instance->NextLevel();
         return Status();
     });
     RegisterScenarioAction(
         "sandbox", {"on"},
-        [](const nlohmann::json& step) -> Status {
+        [](const ScenarioStep& step) -> Status {
+            bool on = false;
+            if (Status s = step.ReadBool("on", on); !s) return s;
             if (Status s = NeedCampaign(); !s) return s;
-            if (Toggle* t = CampaignManager::instance->sandboxModTgl.get())
-                t->SetIsOn(step["on"].get<bool>());
+            if (Toggle* t = CampaignManager::instance->sandboxModTgl.get()) t->SetIsOn(on);
             return Status();
         },
-        [](const nlohmann::json& step) { return CheckBool(step, "on"); });
+        [](const ScenarioStep& step) { return step.CheckBool("on"); });
     RegisterReportSection("campaign", [] {
         const CampaignManager* cm = CampaignManager::instance;
         if (!cm) return nlohmann::json(nullptr);

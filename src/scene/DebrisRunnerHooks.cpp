@@ -5,7 +5,7 @@
 #include "destruction/Debri.h"
 #include "destruction/DebriMeshCombiner.h"
 #include "destruction/DebriManager.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
 
 namespace demolab {
 

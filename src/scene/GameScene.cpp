@@ -19,7 +19,7 @@
 #include "player/PlayerController.h"
 #include "scene/CampaignScene.h"
 #include "scene/PlayerScene.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
 #include "services/AnalyticsManager.h"
 #include "services/UserLogger.h"
 #include "scene/WeaponScene.h"
@@ -263,15 +263,19 @@ GameObject* BuildInterface(InterfaceParts& parts, Canvas*& canvasOut) {
 
 // ---------------------------------------------------------------- runner hooks
 
-Status RunSpeed(const nlohmann::json& step) {
+Status RunSpeed(const ScenarioStep& step) {
+    int level = 0;
+    if (Status s = step.ReadInt("level", 1, 5, level); !s) return s;
     if (!GameManager::instance) return Fail("there is no game manager");
-    GameManager::instance->ForceSetSpeedLevel(static_cast<uint8_t>(step["level"].get<int>()));
+    GameManager::instance->ForceSetSpeedLevel(static_cast<uint8_t>(level));
     return Status();
 }
 
-Status RunFreeze(const nlohmann::json& step) {
+Status RunFreeze(const ScenarioStep& step) {
+    bool on = false;
+    if (Status s = step.ReadBool("on", on); !s) return s;
     if (!GameManager::instance) return Fail("there is no game manager");
-    GameManager::instance->SetTimeFreeze(step["on"].get<bool>());
+    GameManager::instance->SetTimeFreeze(on);
     return Status();
 }
 
@@ -294,10 +298,10 @@ void RegisterGameSceneRunnerHooks() {
     RegisterPlayerRunnerHooks();
     RegisterWeaponRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
-                           [](const nlohmann::json& step) { return CheckInt(step, "level", 1, 5); });
+                           [](const ScenarioStep& step) { return step.CheckInt("level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
-                           [](const nlohmann::json& step) { return CheckBool(step, "on"); });
-    RegisterScenarioAction("quit", {}, [](const nlohmann::json&) {
+                           [](const ScenarioStep& step) { return step.CheckBool("on"); });
+    RegisterScenarioAction("quit", {}, [](const ScenarioStep&) {
         if (GameManager::instance)
             GameManager::instance->QuitGame();
         else

@@ -10,6 +10,7 @@
 
 #include "common/AuthoredDefaults.h"
 #include "common/PlayerPrefKeys.h"
+#include "common/RunnerHooks.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/DebriMeshCombiner.h"
@@ -32,7 +33,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
+#include "common/PlayerPrefKeys.h"
 
 namespace demolab {
 
@@ -54,36 +56,27 @@ class DebrisAmountStarter : public Component {
     }
 };
 
-// Physics step times for the report, taken from the physics layer's counters each fixed step.
-std::vector<float>& StepTimes() {
-    static std::vector<float> times;
-    return times;
-}
-// The run's real clock at each of those steps, for the late-window figure.
-std::vector<double>& StepClock() {
-    static std::vector<double> clock;
-    return clock;
-}
 // Seconds of real time at the end of a run over which the settled cost is measured.
 constexpr double kLateWindowSeconds = 10.0;
 
+// Physics step times for the report, taken from the physics layer's counters each fixed step; a
+// new scene has a new recorder, so a run measures only its own steps.
 class PhysicsStepRecorder : public Component {
     DEMOLAB_COMPONENT(PhysicsStepRecorder)
   public:
-    void Awake() override {
-        StepTimes().clear();
-        StepClock().clear();
-        seen_ = Physics::stats().steps;
-    }
+    void Awake() override { seen_ = Physics::stats().steps; }
     void FixedUpdate() override { Sample(); }
     void Sample() {
         const PhysicsStats s = Physics::stats();
         if (s.steps != seen_) {
             seen_ = s.steps;
-            StepTimes().push_back(s.lastStepMs);
-            StepClock().push_back(Time::unscaledTime);
+            times.push_back(s.lastStepMs);
+            clock.push_back(Time::unscaledTime);
         }
     }
+
+    std::vector<float> times;   // ms of each step
+    std::vector<double> clock;  // the run's real clock at each step, for the late-window figure
 
   private:
     uint64_t seen_ = 0;
@@ -105,41 +98,50 @@ nlohmann::json Vec(const Vector3& v) {
     return nlohmann::json::array({v.x, v.y, v.z});
 }
 
-// Metres or metres per second: far beyond any level or weapon, and well inside a float.
-constexpr double kMaxStepComponent = 1e6;
+// m: an impulse reaches at most this far.
+constexpr double kMaxImpulseRadius = 1e4;
+constexpr int kNoLimit = std::numeric_limits<int>::max();
 
 int PackCount() {
     MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
     return mm ? static_cast<int>(mm->mappacks.size()) : -1;
 }
 
-Status CheckPack(const nlohmann::json& step) {
+Status ReadPack(const ScenarioStep& step, int& pack) {
     const int packs = PackCount();
-    return CheckInt(step, "pack", 0, packs > 0 ? packs - 1 : std::numeric_limits<int>::max());
+    return step.ReadInt("pack", 0, packs > 0 ? packs - 1 : kNoLimit, pack);
 }
 
-Status CheckLevel(const nlohmann::json& step) {
-    if (Status s = CheckPack(step); !s) return s;
+Status CheckPack(const ScenarioStep& step) {
+    int pack = 0;
+    return ReadPack(step, pack);
+}
+
+Status CheckLevel(const ScenarioStep& step) {
+    int pack = 0;
+    if (Status s = ReadPack(step, pack); !s) return s;
     MapManager* mm = MapManager::instance ? MapManager::instance : SceneSingleton<MapManager>();
-    const int levels = mm ? mm->LevelCount(step["pack"].get<int>()) : -1;
-    return CheckInt(step, "level", 0, levels > 0 ? levels - 1 : std::numeric_limits<int>::max());
+    const int levels = mm ? mm->LevelCount(pack) : -1;
+    return step.CheckInt("level", 0, levels > 0 ? levels - 1 : kNoLimit);
 }
 
-Status RunSelectPack(const nlohmann::json& step) {
+Status RunSelectPack(const ScenarioStep& step) {
     MapManager* mm = MapManager::instance;
     if (!mm) return Fail("there is no map manager");
-    const int pack = step["pack"].get<int>();
+    int pack = 0;
+    if (Status s = step.ReadInt("pack", -kNoLimit, kNoLimit, pack); !s) return s;
     if (pack < 0 || pack >= static_cast<int>(mm->mappacks.size()))
         return Fail("there is no pack " + std::to_string(pack));
     mm->SwitchToPack(pack);
     return Status();
 }
 
-Status RunSelectLevel(const nlohmann::json& step) {
+Status RunSelectLevel(const ScenarioStep& step) {
     MapManager* mm = MapManager::instance;
     if (!mm) return Fail("there is no map manager");
-    const int pack = step["pack"].get<int>();
-    const int level = step["level"].get<int>();
+    int pack = 0, level = 0;
+    if (Status s = step.ReadInt("pack", -kNoLimit, kNoLimit, pack); !s) return s;
+    if (Status s = step.ReadInt("level", -kNoLimit, kNoLimit, level); !s) return s;
     if (pack < 0 || pack >= static_cast<int>(mm->mappacks.size()))
         return Fail("there is no pack " + std::to_string(pack));
     if (level < 0 || level >= mm->LevelCount(pack))
@@ -148,7 +150,7 @@ Status RunSelectLevel(const nlohmann::json& step) {
     return Status();
 }
 
-Status RunStartLevel(const nlohmann::json&) {
+Status RunStartLevel(const ScenarioStep&) {
     MapManager* mm = MapManager::instance;
     if (!mm) return Fail("there is no map manager");
     // A scripted run may start any level, as a room's start does: the stars a level needs lock the
@@ -161,9 +163,9 @@ Status RunStartLevel(const nlohmann::json&) {
     return Status();
 }
 
-Status RunBreakBlock(const nlohmann::json& step) {
+Status RunBreakBlock(const ScenarioStep& step) {
     Vector3 p(0.f);
-    if (Status s = ReadVector(step, "point", kMaxStepComponent, p); !s) return s;
+    if (Status s = step.ReadPoint("point", p); !s) return s;
     DebriManager* dm = DebriManager::instance;
     if (!dm) return Fail("there is no debris manager");
     Destructable* best = nullptr;
@@ -183,11 +185,17 @@ Status RunBreakBlock(const nlohmann::json& step) {
     return Status();
 }
 
-Status RunImpulse(const nlohmann::json& step) {
+// A velocity in m/s is held to the same bound as a point: far beyond any weapon.
+Status ReadImpulse(const ScenarioStep& step, Vector3& point, Vector3& velocity, float& radius) {
+    if (Status s = step.ReadPoint("point", point); !s) return s;
+    if (Status s = step.ReadPoint("velocity", velocity); !s) return s;
+    return step.ReadNumber("radius", 0.0, kMaxImpulseRadius, radius);
+}
+
+Status RunImpulse(const ScenarioStep& step) {
     Vector3 p(0.f), v(0.f);
-    if (Status s = ReadVector(step, "point", kMaxStepComponent, p); !s) return s;
-    if (Status s = ReadVector(step, "velocity", kMaxStepComponent, v); !s) return s;
-    const float radius = step["radius"].get<float>();
+    float radius = 0.f;
+    if (Status s = ReadImpulse(step, p, v, radius); !s) return s;
     std::unordered_set<Rigidbody*> seen;
     bool releasedBlocks = false;
     for (Collider* c : Physics::OverlapSphere(p, radius, kAllLayers)) {
@@ -206,16 +214,14 @@ Status RunImpulse(const nlohmann::json& step) {
     return Status();
 }
 
-Status CheckImpulse(const nlohmann::json& step) {
-    Vector3 tmp(0.f);
-    if (Status s = ReadVector(step, "point", kMaxStepComponent, tmp); !s) return s;
-    if (Status s = ReadVector(step, "velocity", kMaxStepComponent, tmp); !s) return s;
-    return CheckNumber(step, "radius", 0.0, 1e4);
+Status CheckImpulse(const ScenarioStep& step) {
+    Vector3 p(0.f), v(0.f);
+    float radius = 0.f;
+    return ReadImpulse(step, p, v, radius);
 }
 
-Status CheckPoint(const nlohmann::json& step) {
-    Vector3 tmp(0.f);
-    return ReadVector(step, "point", kMaxStepComponent, tmp);
+Status CheckPoint(const ScenarioStep& step) {
+    return step.CheckPoint("point");
 }
 
 nlohmann::json LevelSection() {
@@ -282,9 +288,10 @@ nlohmann::json JointsSection() {
 }
 
 nlohmann::json PhysicsSection() {
-    if (auto* rec = SceneSingleton<PhysicsStepRecorder>()) rec->Sample();
-    std::vector<float> t = StepTimes();
-    const std::vector<double>& clock = StepClock();
+    PhysicsStepRecorder* rec = SceneSingleton<PhysicsStepRecorder>();
+    if (rec) rec->Sample();
+    std::vector<float> t = rec ? rec->times : std::vector<float>();
+    const std::vector<double> clock = rec ? rec->clock : std::vector<double>();
     nlohmann::json j = nlohmann::json::object();
     j["steps"] = t.size();
     if (t.empty()) {

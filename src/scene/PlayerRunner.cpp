@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "common/RunnerHooks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
@@ -21,7 +22,6 @@
 #include "player/PlayerConfig.h"
 #include "player/PlayerController.h"
 #include "scene/PlayerScene.h"
-#include "scene/RunnerRegistry.h"
 
 namespace demolab {
 
@@ -30,8 +30,8 @@ namespace {
 constexpr float kJumpHoldSeconds = 0.25f;  // how long the scripted jump button stays down
 constexpr double kMaxMoveSeconds = 3600.0;
 constexpr double kMaxMoveKeys = 3.0;
-constexpr double kMaxPosition = 1e6;       // m: far beyond any level, well inside a float
-constexpr float kMinViewDistance = 1e-3f;  // m: a view needs a direction
+constexpr double kMaxTurnDegrees = 3600.0;  // ten turns in one step
+constexpr float kMinViewDistance = 1e-3f;   // m: a view needs a direction
 
 nlohmann::json Vec(const Vector3& v) {
     return nlohmann::json::array({v.x, v.y, v.z});
@@ -50,68 +50,86 @@ PlayerConfig* Config() {
 
 // ---------------------------------------------------------------- actions
 
-Status CheckAim(const nlohmann::json& step) {
-    Vector3 a(0.f), b(0.f);
-    if (Status s = ReadVector(step, "from", kMaxPosition, a); !s) return s;
-    if (Status s = ReadVector(step, "look_at", kMaxPosition, b); !s) return s;
-    if (glm::length(b - a) < kMinViewDistance) return Fail("\"from\" and \"look_at\" must be apart");
+Status ReadAim(const ScenarioStep& step, Vector3& from, Vector3& at) {
+    if (Status s = step.ReadPoint("from", from); !s) return s;
+    if (Status s = step.ReadPoint("look_at", at); !s) return s;
+    if (glm::length(at - from) < kMinViewDistance) return Fail("\"from\" and \"look_at\" must be apart");
     return Status();
 }
 
-Status RunAim(const nlohmann::json& step) {
+Status CheckAim(const ScenarioStep& step) {
     Vector3 from(0.f), at(0.f);
-    if (Status s = CheckAim(step); !s) return s;
-    if (Status s = ReadVector(step, "from", kMaxPosition, from); !s) return s;
-    if (Status s = ReadVector(step, "look_at", kMaxPosition, at); !s) return s;
+    return ReadAim(step, from, at);
+}
+
+Status RunAim(const ScenarioStep& step) {
+    Vector3 from(0.f), at(0.f);
+    if (Status s = ReadAim(step, from, at); !s) return s;
     PlayerController* pc = Controller();
     if (!pc) return Fail("there is no player controller");
     pc->PlaceViewpoint(from, at);
     return Status();
 }
 
-Status CheckMove(const nlohmann::json& step) {
-    // 1 is a held key; Shift makes 3 of it.
-    if (Status s = CheckVector(step, "vector", kMaxMoveKeys); !s) return s;
-    return CheckNumber(step, "seconds", 0.0, kMaxMoveSeconds);
+// 1 is a held key; Shift makes 3 of it.
+Status ReadMove(const ScenarioStep& step, Vector3& keys, float& seconds) {
+    if (Status s = step.ReadVector("vector", kMaxMoveKeys, keys); !s) return s;
+    return step.ReadNumber("seconds", 0.0, kMaxMoveSeconds, seconds);
 }
 
-Status RunMove(const nlohmann::json& step) {
-    Vector3 v(0.f);
-    if (Status s = ReadVector(step, "vector", kMaxMoveKeys, v); !s) return s;
+Status CheckMove(const ScenarioStep& step) {
+    Vector3 keys(0.f);
+    float seconds = 0.f;
+    return ReadMove(step, keys, seconds);
+}
+
+Status RunMove(const ScenarioStep& step) {
+    Vector3 keys(0.f);
+    float seconds = 0.f;
+    if (Status s = ReadMove(step, keys, seconds); !s) return s;
     PlayerController* pc = Controller();
     if (!pc) return Fail("there is no player controller");
-    pc->HoldMove(v, step["seconds"].get<float>());
+    pc->HoldMove(keys, seconds);
     return Status();
 }
 
-Status CheckLook(const nlohmann::json& step) {
-    if (Status s = CheckNumber(step, "yaw", -3600.0, 3600.0); !s) return s;
-    return CheckNumber(step, "pitch", -3600.0, 3600.0);
+Status ReadLook(const ScenarioStep& step, float& yaw, float& pitch) {
+    if (Status s = step.ReadNumber("yaw", -kMaxTurnDegrees, kMaxTurnDegrees, yaw); !s) return s;
+    return step.ReadNumber("pitch", -kMaxTurnDegrees, kMaxTurnDegrees, pitch);
 }
 
-Status RunLook(const nlohmann::json& step) {
+Status CheckLook(const ScenarioStep& step) {
+    float yaw = 0.f, pitch = 0.f;
+    return ReadLook(step, yaw, pitch);
+}
+
+Status RunLook(const ScenarioStep& step) {
+    float yaw = 0.f, pitch = 0.f;
+    if (Status s = ReadLook(step, yaw, pitch); !s) return s;
     PlayerController* pc = Controller();
     if (!pc) return Fail("there is no player controller");
     if (!pc->enableControls)
         return Fail("the level preview is showing: there is no view to turn (start a level first)");
-    pc->m_TargetCameraState.yaw += step["yaw"].get<float>();
-    pc->m_TargetCameraState.pitch += step["pitch"].get<float>();
+    pc->m_TargetCameraState.yaw += yaw;
+    pc->m_TargetCameraState.pitch += pitch;
     return Status();
 }
 
-Status RunJump(const nlohmann::json&) {
+Status RunJump(const ScenarioStep&) {
     PlayerController* pc = Controller();
     if (!pc) return Fail("there is no player controller");
     pc->HoldJump(kJumpHoldSeconds);
     return Status();
 }
 
-Status RunForm(const nlohmann::json& step) {
+Status RunForm(const ScenarioStep& step) {
+    bool body = false;
+    if (Status s = step.ReadBool("body", body); !s) return s;
     PlayerController* pc = Controller();
     if (!pc) return Fail("there is no player controller");
     if (!pc->enableControls)
         return Fail("the level preview is showing: start a level before choosing a form");
-    pc->UseFreeCam(!step["body"].get<bool>());
+    pc->UseFreeCam(!body);
     return Status();
 }
 
@@ -140,34 +158,37 @@ SettingRef FindSetting(PlayerConfig& cfg, const std::string& name) {
     return r;
 }
 
-Status CheckSetSetting(const nlohmann::json& step) {
-    if (Status s = CheckString(step, "name"); !s) return s;
-    const auto& v = step["value"];
-    if (!v.is_boolean() && !(v.is_number() && std::isfinite(v.get<double>())))
+Status CheckSetSetting(const ScenarioStep& step) {
+    if (Status s = step.CheckText("name"); !s) return s;
+    const JsonValue v = step.value()["value"];
+    if (!v.isBool() && !v.Number().ok())
         return Fail("\"value\" must be a number (sliders) or true/false (toggles)");
     return Status();
 }
 
-Status RunSetSetting(const nlohmann::json& step) {
+Status RunSetSetting(const ScenarioStep& step) {
     PlayerConfig* cfg = Config();
     if (!cfg) return Fail("there is no settings screen");
-    const std::string name = step["name"].get<std::string>();
+    std::string name;
+    if (Status s = step.ReadText("name", name); !s) return s;
     const SettingRef r = FindSetting(*cfg, name);
-    const auto& v = step["value"];
+    const JsonValue v = step.value()["value"];
     // Through the on-screen control, as a player's change: stored, and applied at once.
     if (r.toggle) {
-        if (!v.is_boolean()) return Fail("\"" + name + "\" is a toggle: \"value\" must be true or false");
+        const Result<bool> on = v.Bool();
+        if (!on) return Fail("\"" + name + "\" is a toggle: \"value\" must be true or false");
         Toggle* t = r.toggle->toggles.empty() ? nullptr : r.toggle->toggles.front().get();
         if (t)
-            t->SetIsOn(v.get<bool>());
+            t->SetIsOn(on.value());
         else
-            r.toggle->Changed(v.get<bool>());
+            r.toggle->Changed(on.value());
         return Status();
     }
-    if (!v.is_number()) return Fail("\"" + name + "\" is a slider: \"value\" must be a number");
+    const Result<double> number = v.Number();
+    if (!number) return Fail("\"" + name + "\" is a slider: \"value\" must be a number");
     Slider* s = r.slider ? r.slider->slider.get() : r.intSlider ? r.intSlider->slider.get() : nullptr;
     if (!r.slider && !r.intSlider) return Fail("there is no setting \"" + name + "\"");
-    const float value = v.get<float>();
+    const float value = static_cast<float>(number.value());
     if (s) {
         if (value < s->minValue || value > s->maxValue)
             return Fail("\"" + name + "\" goes from " + std::to_string(s->minValue) + " to " +
@@ -206,8 +227,9 @@ GameObject* FindControl(const std::string& name) {
     return nullptr;
 }
 
-Status RunPress(const nlohmann::json& step) {
-    const std::string name = step["widget"].get<std::string>();
+Status RunPress(const ScenarioStep& step) {
+    std::string name;
+    if (Status s = step.ReadText("widget", name); !s) return s;
     GameObject* go = FindControl(name);
     if (!go) return Fail("there is no on-screen control \"" + name + "\" showing");
     UIEventSystem& events = Events();
@@ -285,10 +307,10 @@ void RegisterPlayerRunnerHooks() {
     RegisterScenarioAction("look", {"yaw", "pitch"}, RunLook, CheckLook);
     RegisterScenarioAction("jump", {}, RunJump);
     RegisterScenarioAction("form", {"body"}, RunForm,
-                           [](const nlohmann::json& step) { return CheckBool(step, "body"); });
+                           [](const ScenarioStep& step) { return step.CheckBool("body"); });
     RegisterScenarioAction("set_setting", {"name", "value"}, RunSetSetting, CheckSetSetting);
     RegisterScenarioAction("press", {"widget"}, RunPress,
-                           [](const nlohmann::json& step) { return CheckString(step, "widget"); });
+                           [](const ScenarioStep& step) { return step.CheckText("widget"); });
     RegisterReportSection("player", PlayerSection);
     RegisterReportSection("settings", SettingsSection);
 }

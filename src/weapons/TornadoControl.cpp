@@ -4,6 +4,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "common/RunStats.h"
+#include "weapons/TornadoStats.h"
 #include "destruction/Destructable.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -15,10 +17,6 @@
 #include "platform/vfx/ParticleSystem.h"
 
 namespace demolab {
-
-long long TornadoControl::totalBlocksBroken = 0;
-float TornadoControl::highestLift = 0.f;
-float TornadoControl::farthestTravel = 0.f;
 
 void TornadoControl::Awake() {
     if (!tornadoTr) tornadoTr = transform();
@@ -52,7 +50,7 @@ void TornadoControl::OnTriggerEnter(Collider* other) {
         if (roll <= chance) {
             block->BreakApart();
             ++blocksBroken;
-            ++totalBlocksBroken;
+            if (TornadoStats* s = RunStats::Find<TornadoStats>()) ++s->blocksBroken;
             return;
         }
     }
@@ -97,8 +95,10 @@ void TornadoControl::Update() {
         rb->AddForce(PushFor(at, t), ForceMode::Force);
         maxLift = std::max(maxLift, at.y - p.y);
     }
-    highestLift = std::max(highestLift, maxLift);
-    farthestTravel = std::max(farthestTravel, glm::length(p - start_));
+    if (TornadoStats* s = RunStats::Find<TornadoStats>()) {
+        s->highestLift = std::max(s->highestLift, maxLift);
+        s->farthestTravel = std::max(s->farthestTravel, glm::length(p - start_));
+    }
     const float dt = Time::deltaTime;
     const float r1 = Random::Range(0.75f, 1.25f), r2 = Random::Range(0.75f, 1.25f);
     const Vector3 step = (tr->right() * kSway * std::sin(t) * r1 + tr->forward() * moveSpeed * r2) * dt;

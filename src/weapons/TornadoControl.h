@@ -58,11 +58,6 @@ class TornadoControl : public Component {
     // The push on a body at `bodyPos` at scaled time t, as a force (continuous mode).
     Vector3 PushFor(const Vector3& bodyPos, float t);
 
-    static long long totalBlocksBroken;
-    // Over every whirlwind of the run, for reports: the highest lift and the longest travel.
-    static float highestLift;
-    static float farthestTravel;
-
   private:
     Routine Finish(float duration);
     Vector3 start_{0.f};  // where it set down

@@ -4,12 +4,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/RunStats.h"
+#include "common/RunnerHooks.h"
 #include "game/MoneyManager.h"
 #include "platform/core/Log.h"
-#include "scene/RunnerRegistry.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/SlotsWeaponry.h"
-#include "weapons/TornadoControl.h"
+#include "weapons/TornadoStats.h"
 #include "weapons/Weaponry.h"
 
 namespace demolab {
@@ -19,33 +20,40 @@ namespace {
 using nlohmann::json;
 
 constexpr double kMaxHoldSeconds = 3600.0;
-constexpr long long kMaxBuy = 100;
+constexpr int kMaxBuy = 100;
+constexpr int kMaxSlot = 1000;
+// A scripted credit: anything an int holds, so the balance rules see what a script asked for.
+constexpr int kMaxCredit = 2000000000;
 
 const char* const kParamFields[] = {"radius", "force", "duration", "potential_force"};
+constexpr const char* kParamMessage =
+    "\"param\" must be 0 to 3 or \"radius\", \"force\", \"duration\", \"potential_force\"";
 
-Status GunIndex(const json& step, int& id) {
+Status GunIndex(const ScenarioStep& step, int& id) {
     Weaponry* w = Weaponry::instance;
     if (!w) return Fail("there is no weapon catalogue");
-    const std::string name = step["gun"].get<std::string>();
+    std::string name;
+    if (Status s = step.ReadText("gun", name); !s) return s;
     id = w->FindGun(name);
     if (id < 0) return Fail("there is no gun named \"" + name + "\"");
     return Status();
 }
 
-Status CheckSelect(const json& step) {
-    const bool gun = step.contains("gun"), slot = step.contains("slot");
+Status CheckSelect(const ScenarioStep& step) {
+    const bool gun = step.Has("gun"), slot = step.Has("slot");
     if (gun == slot) return Fail("give either \"gun\" or \"slot\"");
-    return gun ? CheckString(step, "gun") : CheckInt(step, "slot", 0, 1000);
+    return gun ? step.CheckText("gun") : step.CheckInt("slot", 0, kMaxSlot);
 }
 
-Status RunSelect(const json& step) {
+Status RunSelect(const ScenarioStep& step) {
     SlotsWeaponry* s = SlotsWeaponry::instance;
     if (!s) return Fail("there is no slot bar");
     int slot = -1;
-    if (step.contains("slot")) {
-        slot = step["slot"].get<int>();
+    if (step.Has("slot")) {
+        if (Status e = step.ReadInt("slot", 0, kMaxSlot, slot); !e) return e;
     } else {
-        const std::string name = step["gun"].get<std::string>();
+        std::string name;
+        if (Status e = step.ReadText("gun", name); !e) return e;
         for (size_t i = 0; i < s->guns.size(); ++i)
             if (s->guns[i] && s->guns[i]->gunName == name) slot = static_cast<int>(i);
         if (slot < 0)
@@ -58,68 +66,79 @@ Status RunSelect(const json& step) {
     return Status();
 }
 
-Status RunShoot(const json&) {
+Status RunShoot(const ScenarioStep&) {
     PlayerShooting* s = PlayerShooting::instance;
     if (!s) return Fail("there is no shooting component");
     s->Shoot();
     return Status();
 }
 
-Status RunHold(const json& step) {
+Status RunHold(const ScenarioStep& step) {
     PlayerShooting* s = PlayerShooting::instance;
     if (!s) return Fail("there is no shooting component");
-    s->HoldFire(step["seconds"].get<float>());
+    float seconds = 0.f;
+    if (Status e = step.ReadNumber("seconds", 0.0, kMaxHoldSeconds, seconds); !e) return e;
+    s->HoldFire(seconds);
     return Status();
 }
 
-Status RunUnlock(const json& step) {
+Status RunUnlock(const ScenarioStep& step) {
     int id = -1;
     if (Status s = GunIndex(step, id); !s) return s;
     Weaponry::instance->UnlockGun(id);
     return Status();
 }
 
-int ParamIndex(const json& v) {
-    if (v.is_number_integer()) return v.get<int>() >= 0 && v.get<int>() < 4 ? v.get<int>() : -1;
-    if (!v.is_string()) return -1;
-    for (int i = 0; i < 4; ++i)
-        if (v.get<std::string>() == kParamFields[i]) return i;
+// "param": 0 to 3 or the parameter's name; -1 for anything else.
+int ParamIndex(const ScenarioStep& step) {
+    const JsonValue v = step.value()["param"];
+    if (v.isInteger()) return v.Integer(0, 3).valueOr(-1);
+    const Result<std::string> name = v.Text();
+    for (int i = 0; name && i < 4; ++i)
+        if (name.value() == kParamFields[i]) return i;
     return -1;
 }
 
-Status CheckUpgrade(const json& step) {
-    if (Status s = CheckString(step, "gun"); !s) return s;
-    if (ParamIndex(step["param"]) < 0)
-        return Fail("\"param\" must be 0 to 3 or \"radius\", \"force\", \"duration\", \"potential_force\"");
+Status CheckUpgrade(const ScenarioStep& step) {
+    if (Status s = step.CheckText("gun"); !s) return s;
+    if (ParamIndex(step) < 0) return Fail(kParamMessage);
     return Status();
 }
 
-Status RunUpgrade(const json& step) {
+Status RunUpgrade(const ScenarioStep& step) {
     int id = -1;
     if (Status s = GunIndex(step, id); !s) return s;
-    Weaponry::instance->UpgradeParam(ParamIndex(step["param"]), id);
+    const int param = ParamIndex(step);
+    if (param < 0) return Fail(kParamMessage);
+    Weaponry::instance->UpgradeParam(param, id);
     return Status();
 }
 
-// Shots the picker took and turned away, per gun, since the run began.
-struct BuyCount {
-    int bought = 0;
-    int refused = 0;
+// Shots the picker took and turned away, per gun, over the run.
+struct BuyStats {
+    struct Count {
+        int bought = 0;
+        int refused = 0;
+    };
+    std::map<std::string, Count> byGun;
 };
-std::map<std::string, BuyCount> g_buys;
 
-Status RunBuy(const json& step) {
+Status RunBuy(const ScenarioStep& step) {
     int id = -1;
     if (Status s = GunIndex(step, id); !s) return s;
     Weaponry* w = Weaponry::instance;
     const Gun& gun = *w->guns[static_cast<size_t>(id)];
-    const int n = step.contains("count") ? step["count"].get<int>() : 1;
+    int n = 1;
+    if (step.Has("count"))
+        if (Status s = step.ReadInt("count", 1, kMaxBuy, n); !s) return s;
     const int before = gun.amountCampaign;
     for (int i = 0; i < n; ++i) w->AddWeapon(id);
     const int got = gun.amountCampaign - before;
-    BuyCount& c = g_buys[gun.gunName];
-    c.bought += got;
-    c.refused += n - got;
+    if (BuyStats* stats = RunStats::Find<BuyStats>()) {
+        BuyStats::Count& c = stats->byGun[gun.gunName];
+        c.bought += got;
+        c.refused += n - got;
+    }
     // The picker refuses silently, as a player's tap would be; a script says it out loud.
     if (got < n)
         Log::Warning("buy: " + std::to_string(got) + " of " + std::to_string(n) + " shots of " + gun.gunName +
@@ -129,20 +148,24 @@ Status RunBuy(const json& step) {
     return Status();
 }
 
-Status CheckMoney(const json& step) {
-    if (!step.contains("cash") && !step.contains("stars")) return Fail("give \"cash\", \"stars\" or both");
+Status CheckMoney(const ScenarioStep& step) {
+    if (!step.Has("cash") && !step.Has("stars")) return Fail("give \"cash\", \"stars\" or both");
     for (const char* f : {"cash", "stars"})
-        if (step.contains(f))
-            if (Status s = CheckInt(step, f, -2000000000LL, 2000000000LL); !s) return s;
+        if (step.Has(f))
+            if (Status s = step.CheckInt(f, -kMaxCredit, kMaxCredit); !s) return s;
     return Status();
 }
 
-Status RunMoney(const json& step) {
+Status RunMoney(const ScenarioStep& step) {
     MoneyManager* m = MoneyManager::instance;
     if (!m) return Fail("there is no money manager");
+    int cash = 0, stars = 0;
+    for (auto [field, out] : {std::pair{"cash", &cash}, std::pair{"stars", &stars}})
+        if (step.Has(field))
+            if (Status s = step.ReadInt(field, -kMaxCredit, kMaxCredit, *out); !s) return s;
     // The credit rule applies: a credit outside 0 to 1000000 changes nothing.
-    if (step.contains("cash")) m->IncreaseBalance(step["cash"].get<int>());
-    if (step.contains("stars")) m->IncreaseStars(step["stars"].get<int>());
+    if (step.Has("cash")) m->IncreaseBalance(cash);
+    if (step.Has("stars")) m->IncreaseStars(stars);
     return Status();
 }
 
@@ -165,13 +188,16 @@ json WeaponsSection() {
     json j = json::object();
     Weaponry* w = Weaponry::instance;
     if (!w) return j;
+    const BuyStats none;
+    const BuyStats* run = RunStats::Find<BuyStats>();
+    const BuyStats& buys = run ? *run : none;
     for (const GunPtr& g : w->guns) {
         if (!g) continue;
         json levels = json::array();
         for (const Param& p : g->stats) levels.push_back(p.level);
         j[g->gunName] = {
             {"unlocked", g->isUnlocked()}, {"levels", levels}, {"shots_left", g->amountCampaign}};
-        if (auto it = g_buys.find(g->gunName); it != g_buys.end())
+        if (auto it = buys.byGun.find(g->gunName); it != buys.byGun.end())
             j[g->gunName]["buys"] = {{"bought", it->second.bought}, {"refused", it->second.refused}};
     }
     if (SlotsWeaponry* s = SlotsWeaponry::instance) {
@@ -184,29 +210,28 @@ json WeaponsSection() {
 }
 
 json TornadoSection() {
-    return {{"blocks_broken", TornadoControl::totalBlocksBroken},
-            {"highest_lift", TornadoControl::highestLift},
-            {"farthest_travel", TornadoControl::farthestTravel}};
+    const TornadoStats none;
+    const TornadoStats* run = RunStats::Find<TornadoStats>();
+    const TornadoStats& t = run ? *run : none;
+    return {{"blocks_broken", t.blocksBroken},
+            {"highest_lift", t.highestLift},
+            {"farthest_travel", t.farthestTravel}};
 }
 
 }  // namespace
 
 void RegisterWeaponRunnerHooks() {
-    g_buys.clear();
-    TornadoControl::totalBlocksBroken = 0;
-    TornadoControl::highestLift = 0.f;
-    TornadoControl::farthestTravel = 0.f;
     RegisterScenarioAction("select_gun", {}, RunSelect, CheckSelect);
     RegisterScenarioAction("shoot", {}, RunShoot);
-    RegisterScenarioAction("hold_fire", {"seconds"}, RunHold, [](const json& step) {
-        return CheckNumber(step, "seconds", 0.0, kMaxHoldSeconds);
+    RegisterScenarioAction("hold_fire", {"seconds"}, RunHold, [](const ScenarioStep& step) {
+        return step.CheckNumber("seconds", 0.0, kMaxHoldSeconds);
     });
     RegisterScenarioAction("unlock", {"gun"}, RunUnlock,
-                           [](const json& step) { return CheckString(step, "gun"); });
+                           [](const ScenarioStep& step) { return step.CheckText("gun"); });
     RegisterScenarioAction("upgrade", {"gun", "param"}, RunUpgrade, CheckUpgrade);
-    RegisterScenarioAction("buy", {"gun"}, RunBuy, [](const json& step) {
-        if (Status s = CheckString(step, "gun"); !s) return s;
-        return step.contains("count") ? CheckInt(step, "count", 1, kMaxBuy) : Status();
+    RegisterScenarioAction("buy", {"gun"}, RunBuy, [](const ScenarioStep& step) {
+        if (Status s = step.CheckText("gun"); !s) return s;
+        return step.Has("count") ? step.CheckInt("count", 1, kMaxBuy) : Status();
     });
     RegisterScenarioAction("add_money", {}, RunMoney, CheckMoney);
     RegisterReportSection("shots", ShotsSection);

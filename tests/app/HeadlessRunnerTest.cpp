@@ -16,8 +16,10 @@
 #include "platform/core/Transform.h"
 #include "platform/core/Time.h"
 #include "prefs/TempPrefs.h"
-#include "scene/HeadlessRunner.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
+#include "runner/GameSession.h"
+#include "runner/HeadlessRun.h"
+#include "runner/RunnerOptions.h"
 
 using namespace demolab;
 using demolab::testing::TempPrefs;
@@ -376,12 +378,14 @@ TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
     static int value = 0;
     RegisterScenarioAction(
         "poke", {"times"},
-        [](const json& step) -> Status {
-            value += step["times"].get<int>();
+        [](const ScenarioStep& step) -> Status {
+            int times = 0;
+            if (Status s = step.ReadInt("times", 1, 10, times); !s) return s;
+            value += times;
             if (value > 5) return Fail("poked too often");
             return Status();
         },
-        [](const json& step) { return CheckInt(step, "times", 1, 10); });
+        [](const ScenarioStep& step) { return step.CheckInt("times", 1, 10); });
     RegisterIntSetting("Poker.start", 0, 3, [](long long v) { value = static_cast<int>(v); });
     RegisterReportSection("poker", [] { return json{{"value", value}}; });
 
@@ -395,6 +399,34 @@ TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
     RunResult failed = RunArgs({"--frames", "60", "--scenario", tooMany, "--set", "Poker.start=0"});
     EXPECT_EQ(failed.status, 2);
     EXPECT_EQ(failed.err, "demolab: scenario " + tooMany + ", step 1 (\"poke\"): poked too often\n");
+}
+
+// The counters of the report belong to the run: a second run in the same process counts its own
+// blasts, charges and fire from zero.
+TEST_F(HeadlessRunnerTest, EachRunCountsItsOwnBlastsChargesAndFire) {
+    // The bomb's timer runs about 5 s of game time: it goes off near the end.
+    const std::string file = Write("count.json", R"([
+        {"at": 0.2, "do": "select_level", "pack": 0, "level": 1},
+        {"at": 0.3, "do": "start_level"},
+        {"at": 2.0, "do": "place_charge", "point": [6, 0.5, 6], "type": "Bomb"},
+        {"at": 2.5, "do": "detonate"},
+        {"at": 2.6, "do": "ignite", "point": [-2.0, 1.0, -1.0], "radius": 0.3}])");
+    json first;
+    for (int run = 0; run < 2; ++run) {
+        RunResult r = RunArgs({"--seconds", "8", "--scenario", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json j = r.report();
+        EXPECT_EQ(j["explosions"]["charges_detonated"], 1) << "run " << run;
+        EXPECT_GE(j["explosions"]["breakers"].get<int>(), 1) << "run " << run;
+        EXPECT_GE(j["fire"]["ignitions"].get<int>(), 1) << "run " << run;
+        if (run == 0) {
+            first = j;
+            continue;
+        }
+        for (const char* key : {"breakers", "explosions", "pushes", "charges_detonated"})
+            EXPECT_EQ(j["explosions"][key], first["explosions"][key]) << key;
+        EXPECT_EQ(j["fire"]["ignitions"], first["fire"]["ignitions"]);
+    }
 }
 
 // ---------------------------------------------------------------- the executable

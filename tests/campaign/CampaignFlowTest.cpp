@@ -26,7 +26,7 @@
 #include "player/PlayerController.h"
 #include "prefs/TempPrefs.h"
 #include "scene/GameScene.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
 #include "weapons/Weaponry.h"
 
 namespace demolab::test {
@@ -276,7 +276,7 @@ TEST_F(CampaignFlowTest, AScriptedStartClosesTheLevelSelect) {
     auto run = [](const char* action, const nlohmann::json& step) {
         const ScenarioAction* a = FindScenarioAction(action);
         ASSERT_NE(a, nullptr) << action;
-        const Status s = a->run(step);
+        const Status s = a->run(ScenarioStep::Parse(step.dump()).value());
         EXPECT_TRUE(s.ok()) << action << ": " << s.message();
     };
     auto screen = [] {

@@ -145,7 +145,7 @@ TEST_F(ChargesTest, AClusterSplitsIntoSixBombletsThatPassThroughEachOther) {
     EXPECT_EQ(Count("ClusterShell"), 1u);
     Frames(60);
     EXPECT_EQ(Count("Bomblet"), 0u) << "each bomblet went off about 0.85 s after the split";
-    EXPECT_GE(BlastStats::Get().breakers, 6);
+    EXPECT_GE(stats->Get<BlastStats>().breakers, 6);
 }
 
 TEST_F(ChargesTest, OnlyAWeaponsBreakerThrowsThePlayersBody) {

@@ -104,7 +104,7 @@ TEST_F(ExplosionTest, TheStockIsSharedSoACrowdedBlastEndsEarly) {
     Ref<GameObject> openRef(open->gameObject());
     Steps(8);
     EXPECT_FALSE(openRef);
-    const float openLife = BlastStats::Get().lastLifetime_s;
+    const float openLife = stats->Get<BlastStats>().lastLifetime_s;
     EXPECT_GE(openLife, 0.25f - 1e-4f) << "one body cannot spend the stock";
 
     Explosion* crowded = Blast({20, 2, 0});
@@ -115,8 +115,8 @@ TEST_F(ExplosionTest, TheStockIsSharedSoACrowdedBlastEndsEarly) {
     Ref<GameObject> crowdedRef(crowded->gameObject());
     Steps(8);
     EXPECT_FALSE(crowdedRef);
-    EXPECT_LT(BlastStats::Get().lastLifetime_s, openLife);
-    EXPECT_LE(BlastStats::Get().lastForceLeft, 1.f);
+    EXPECT_LT(stats->Get<BlastStats>().lastLifetime_s, openLife);
+    EXPECT_LE(stats->Get<BlastStats>().lastForceLeft, 1.f);
 }
 
 TEST_F(ExplosionTest, ANegativeForcePushesNothingAndSpendsNothing) {

@@ -3,6 +3,9 @@
 #include "../destruction/DestructionTestSupport.h"
 #include "explosives/SoundManager.h"
 #include "explosives/VFXManager.h"
+#include "common/RunStats.h"
+#include "explosives/SoundManager.h"
+#include "explosives/VFXManager.h"
 #include "platform/core/Time.h"
 
 namespace demolab::test {
@@ -10,7 +13,10 @@ namespace demolab::test {
 constexpr float kGameStep = 0.045f;  // physics step at time scale 1
 
 struct BlastFixture : DestructionFixture {
-    BlastFixture() { SetTimeScale(1.f); }
+    BlastFixture() {
+        SetTimeScale(1.f);
+        stats = GameObject::Create("RunStats")->AddComponent<RunStats>();
+    }
 
     static void SetTimeScale(float s) {
         Time::timeScale = s;
@@ -27,6 +33,7 @@ struct BlastFixture : DestructionFixture {
     // Frames of exactly one physics step each.
     void Steps(int n) { Frames(n, kGameStep); }
 
+    RunStats* stats = nullptr;  // this test's counters
     SoundManager* sounds = nullptr;
     VFXManager* effects = nullptr;
 };

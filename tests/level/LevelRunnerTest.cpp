@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LevelTestSupport.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
 
 namespace demolab::test {
 namespace {
@@ -15,12 +15,14 @@ struct LevelRunnerTest : LevelFixture {
         const char* dir = std::getenv("DEMOLAB_CONTENT");
         Build(LoadCatalogue(dir ? dir : FindContentDir()));
     }
-    Status Run(const nlohmann::json& step) {
-        const ScenarioAction* a = FindScenarioAction(step["do"].get<std::string>());
+    Status Run(const nlohmann::json& j) {
+        const ScenarioAction* a = FindScenarioAction(j["do"].get<std::string>());
         if (!a) return Fail("unknown action");
+        Result<ScenarioStep> step = ScenarioStep::Parse(j.dump());
+        if (!step) return step.status();
         if (a->check)
-            if (Status s = a->check(step); !s) return s;
-        return a->run(step);
+            if (Status s = a->check(step.value()); !s) return s;
+        return a->run(step.value());
     }
     // The step ran, or the failure with the action's message.
     ::testing::AssertionResult Ran(const nlohmann::json& step) {

@@ -12,7 +12,7 @@
 
 #include "platform/core/Time.h"
 #include "prefs/TempPrefs.h"
-#include "scene/HeadlessRunner.h"
+#include "runner/HeadlessRun.h"
 
 using namespace demolab;
 using demolab::testing::TempPrefs;

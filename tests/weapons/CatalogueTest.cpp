@@ -7,7 +7,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/Widgets.h"
-#include "scene/RunnerRegistry.h"
+#include "common/RunStats.h"
+#include "common/RunnerHooks.h"
 #include "weapons/WeaponRunner.h"
 
 namespace demolab::test {
@@ -153,12 +154,13 @@ TEST_F(CatalogueTest, AScriptedBuyTheAllowanceCutsShortSaysHowManyItGot) {
     gun->firepower = 30;
     gun->priceExtraAmount = 5;
     Weaponry* w = Catalogue({gun});
-    w->allowanceOverride = 60;  // 30 + 35 = 65 does not fit
+    w->allowanceOverride = 60;                                 // 30 + 35 = 65 does not fit
+    GameObject::Create("RunStats")->AddComponent<RunStats>();  // the report counts the buys
     RegisterWeaponRunnerHooks();
     const ScenarioAction* buy = FindScenarioAction("buy");
     ASSERT_NE(buy, nullptr);
     LogCapture log;
-    EXPECT_TRUE(buy->run(nlohmann::json{{"gun", "Rocket"}, {"count", 2}}).ok());
+    EXPECT_TRUE(buy->run(ScenarioStep::Parse(R"({"gun": "Rocket", "count": 2})").value()).ok());
     EXPECT_EQ(gun->amountCampaign, 1);
     EXPECT_TRUE(
         log.Contains("buy: 1 of 2 shots of Rocket fit the fire power (30/60 in use, the next costs 35)"));
@@ -169,7 +171,7 @@ TEST_F(CatalogueTest, AScriptedBuyTheAllowanceCutsShortSaysHowManyItGot) {
     // A buy that fits is quiet.
     w->allowanceOverride = 100;
     log.Clear();
-    EXPECT_TRUE(buy->run(nlohmann::json{{"gun", "Rocket"}}).ok());
+    EXPECT_TRUE(buy->run(ScenarioStep::Parse(R"({"gun": "Rocket"})").value()).ok());
     EXPECT_EQ(gun->amountCampaign, 2);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }

@@ -1,9 +1,8 @@
-#include "scene/RunnerRegistry.h"
+#include "common/RunnerHooks.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -21,10 +20,11 @@ Registry& R() {
     return r;
 }
 
-std::string Num(double d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", d);
-    return buf;
+template <class Map>
+std::vector<std::string> KeysOf(const Map& map) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : map) out.push_back(key);
+    return out;
 }
 
 std::string Trim(const std::string& s) {
@@ -48,64 +48,6 @@ void RegisterReportSection(const std::string& key, ReportSectionFn fn) {
 void RegisterScenarioAction(const std::string& name, std::vector<std::string> requiredFields, ScenarioFn run,
                             ScenarioFn check) {
     R().actions[name] = ScenarioAction{name, std::move(requiredFields), std::move(run), std::move(check)};
-}
-
-Status CheckInt(const nlohmann::json& step, const char* field, long long min, long long max) {
-    auto it = step.find(field);
-    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
-    const bool integral =
-        it->is_number_integer() || (it->is_number_float() && std::isfinite(it->get<double>()) &&
-                                    std::floor(it->get<double>()) == it->get<double>());
-    if (!integral) return Fail(std::string("\"") + field + "\" must be a whole number");
-    const double v = it->get<double>();
-    if (v < static_cast<double>(min) || v > static_cast<double>(max))
-        return Fail(std::string("\"") + field + "\" must be from " + std::to_string(min) + " to " +
-                    std::to_string(max) + ", not " + it->dump());
-    return Status();
-}
-
-Status CheckNumber(const nlohmann::json& step, const char* field, double min, double max) {
-    auto it = step.find(field);
-    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
-    if (!it->is_number() || !std::isfinite(it->get<double>()))
-        return Fail(std::string("\"") + field + "\" must be a number");
-    const double v = it->get<double>();
-    if (v < min || v > max)
-        return Fail(std::string("\"") + field + "\" must be from " + Num(min) + " to " + Num(max) + ", not " +
-                    it->dump());
-    return Status();
-}
-
-Status CheckBool(const nlohmann::json& step, const char* field) {
-    auto it = step.find(field);
-    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
-    if (!it->is_boolean()) return Fail(std::string("\"") + field + "\" must be true or false");
-    return Status();
-}
-
-Status CheckString(const nlohmann::json& step, const char* field) {
-    auto it = step.find(field);
-    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
-    if (!it->is_string()) return Fail(std::string("\"") + field + "\" must be a text");
-    return Status();
-}
-
-Status CheckVector(const nlohmann::json& step, const char* field, double maxAbs) {
-    auto it = step.find(field);
-    if (it == step.end()) return Fail(std::string("missing field \"") + field + "\"");
-    if (!it->is_array() || it->size() != 3) return Fail(std::string("\"") + field + "\" must be [x, y, z]");
-    for (const nlohmann::json& e : *it)
-        if (!e.is_number() || !(std::abs(e.get<double>()) <= maxAbs))
-            return Fail(std::string("\"") + field + "\" must be [x, y, z] of numbers from " + Num(-maxAbs) +
-                        " to " + Num(maxAbs));
-    return Status();
-}
-
-Status ReadVector(const nlohmann::json& step, const char* field, double maxAbs, Vector3& out) {
-    if (Status s = CheckVector(step, field, maxAbs); !s) return s;
-    const nlohmann::json& v = step[field];
-    out = Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    return Status();
 }
 
 void RegisterSetting(const std::string& name, SettingFn set) {
@@ -134,7 +76,8 @@ void RegisterFloatSetting(const std::string& name, double min, double max, std::
         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
         if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d))
             return Fail("\"" + raw + "\" is not a number");
-        if (d < min || d > max) return Fail("must be from " + Num(min) + " to " + Num(max) + ", not " + v);
+        if (d < min || d > max)
+            return Fail("must be from " + LimitText(min) + " to " + LimitText(max) + ", not " + v);
         set(d);
         return Status();
     });
@@ -167,9 +110,7 @@ const ScenarioAction* FindScenarioAction(const std::string& name) {
 }
 
 std::vector<std::string> ScenarioActionNames() {
-    std::vector<std::string> out;
-    for (auto& [k, v] : R().actions) out.push_back(k);
-    return out;
+    return KeysOf(R().actions);
 }
 
 const SettingFn* FindSetting(const std::string& name) {
@@ -178,9 +119,7 @@ const SettingFn* FindSetting(const std::string& name) {
 }
 
 std::vector<std::string> SettingNames() {
-    std::vector<std::string> out;
-    for (auto& [k, v] : R().settings) out.push_back(k);
-    return out;
+    return KeysOf(R().settings);
 }
 
 const std::vector<ReportSection>& ReportSections() {
