@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "game/LevelContent.h"
 #include "game/MapManager.h"
+#include "game/MoneyRunner.h"
 #include "game/TimerClock.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "platform/core/Application.h"
@@ -297,6 +298,7 @@ void RegisterGameSceneRunnerHooks() {
     RegisterFireRunnerHooks();
     RegisterPlayerRunnerHooks();
     RegisterWeaponRunnerHooks();
+    RegisterMoneyRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const ScenarioStep& step) { return step.CheckInt("level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,

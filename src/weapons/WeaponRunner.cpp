@@ -6,7 +6,6 @@
 
 #include "common/RunStats.h"
 #include "common/RunnerHooks.h"
-#include "game/MoneyManager.h"
 #include "platform/core/Log.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/SlotsWeaponry.h"
@@ -22,8 +21,6 @@ using nlohmann::json;
 constexpr double kMaxHoldSeconds = 3600.0;
 constexpr int kMaxBuy = 100;
 constexpr int kMaxSlot = 1000;
-// A scripted credit: anything an int holds, so the balance rules see what a script asked for.
-constexpr int kMaxCredit = 2000000000;
 
 const char* const kParamFields[] = {"radius", "force", "duration", "potential_force"};
 constexpr const char* kParamMessage =
@@ -148,39 +145,10 @@ Status RunBuy(const ScenarioStep& step) {
     return Status();
 }
 
-Status CheckMoney(const ScenarioStep& step) {
-    if (!step.Has("cash") && !step.Has("stars")) return Fail("give \"cash\", \"stars\" or both");
-    for (const char* f : {"cash", "stars"})
-        if (step.Has(f))
-            if (Status s = step.CheckInt(f, -kMaxCredit, kMaxCredit); !s) return s;
-    return Status();
-}
-
-Status RunMoney(const ScenarioStep& step) {
-    MoneyManager* m = MoneyManager::instance;
-    if (!m) return Fail("there is no money manager");
-    int cash = 0, stars = 0;
-    for (auto [field, out] : {std::pair{"cash", &cash}, std::pair{"stars", &stars}})
-        if (step.Has(field))
-            if (Status s = step.ReadInt(field, -kMaxCredit, kMaxCredit, *out); !s) return s;
-    // The credit rule applies: a credit outside 0 to 1000000 changes nothing.
-    if (step.Has("cash")) m->IncreaseBalance(cash);
-    if (step.Has("stars")) m->IncreaseStars(stars);
-    return Status();
-}
-
 json ShotsSection() {
     json j = json::object();
     if (PlayerShooting* s = PlayerShooting::instance)
         for (const auto& [name, c] : s->shotsByGun) j[name] = {{"fired", c.fired}, {"refused", c.refused}};
-    return j;
-}
-
-json MoneySection() {
-    json j = json::object();
-    MoneyManager* m = MoneyManager::instance;
-    j["balance"] = m ? m->moneyBalance : 0;
-    j["stars"] = m ? m->starsBalance : 0;
     return j;
 }
 
@@ -233,9 +201,7 @@ void RegisterWeaponRunnerHooks() {
         if (Status s = step.CheckText("gun"); !s) return s;
         return step.Has("count") ? step.CheckInt("count", 1, kMaxBuy) : Status();
     });
-    RegisterScenarioAction("add_money", {}, RunMoney, CheckMoney);
     RegisterReportSection("shots", ShotsSection);
-    RegisterReportSection("money", MoneySection);
     RegisterReportSection("weapons", WeaponsSection);
     RegisterReportSection("tornado", TornadoSection);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The weapons' scenario actions select_gun, shoot, hold_fire, unlock, upgrade, buy, add_money and
-// the report sections shots, money, weapons and tornado.
+// The weapons' scenario actions select_gun, shoot, hold_fire, unlock, upgrade and buy, and the
+// report sections shots, weapons and tornado.
 namespace demolab {
 
 void RegisterWeaponRunnerHooks();
