@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "destruction/DebriManager.h"
 #include "game/GameManager.h"
 #include "game/MapInstance.h"
 #include "game/MapManager.h"
@@ -54,9 +55,11 @@ void MoneyManager::Awake() {
     // Every launch is one session.
     PreferenceStore::SetInt(kSessionKey, PreferenceStore::GetInt(kSessionKey, 0) + 1);
     UpdateBalance();
+    progressListener_ = DebriManager::onProgressShown.AddListener([this](float p) { UpdateRunEarnings(p); });
 }
 
 void MoneyManager::OnDestroy() {
+    DebriManager::onProgressShown.RemoveListener(progressListener_);
     if (instance == this) instance = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 
 namespace demolab {
@@ -71,6 +72,7 @@ class MoneyManager : public Component {
     static bool CreditAccepted(int earned) { return earned >= 0 && earned <= kMaxCredit; }
     float Progress() const;
     float MaxEarnings() const;
+    Event<float>::Id progressListener_ = 0;  // on DebriManager::onProgressShown
 };
 
 }  // namespace demolab
