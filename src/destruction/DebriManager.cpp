@@ -7,6 +7,7 @@
 
 #include "destruction/Debri.h"
 #include "destruction/Destructable.h"
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -37,6 +38,8 @@ void DebriManager::OnDestroy() {
 }
 
 int DebriManager::DestructableApprove(Destructable* destr) {
+    // Blocks and fragments register themselves: a null here is a caller's bug, not a missing object.
+    DEMOLAB_ASSERT(destr, "a null block registered");
     const float y = destr->transform()->position().y;
     minDestrY = std::min(minDestrY, y);
     maxDestrY = std::max(maxDestrY, y);
@@ -46,12 +49,14 @@ int DebriManager::DestructableApprove(Destructable* destr) {
 }
 
 void DebriManager::RemoveDestructable(Destructable* destr) {
+    DEMOLAB_ASSERT(destr, "a null block left the registry");
     EraseFirst(destructableList, destr);
     CheckRgigdsUpdate();
     CheckProgressUpdate();
 }
 
 int DebriManager::DebriApprove(Debri* debr, bool activated) {
+    DEMOLAB_ASSERT(debr, "a null fragment asked for admission");
     int index = -1;
     const int count = static_cast<int>(debrisActiveList.size());
     if (count < maxDebris) {
@@ -92,11 +97,13 @@ int DebriManager::DebriApprove(Debri* debr, bool activated) {
 }
 
 void DebriManager::DeactivateDebri(Debri* debr) {
+    DEMOLAB_ASSERT(debr, "a null fragment deactivated");
     EraseFirst(debrisActiveList, debr);
     CheckRgigdsUpdate();
 }
 
 void DebriManager::RemoveDebri(Debri* debr) {
+    DEMOLAB_ASSERT(debr, "a null fragment left the registry");
     EraseFirst(debrisList, debr);
     EraseFirst(debrisActiveList, debr);
     CheckRgigdsUpdate();

@@ -8,6 +8,7 @@
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
 #include "explosives/ExplosionRigid.h"
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -115,6 +116,7 @@ void DebriManager::SetDestructables() {
     RemoveDead(destructableList);
     for (const auto& ref : destructableList) {
         Destructable* d = ref.get();
+        DEMOLAB_ASSERT(d, "a dead block left in the registry after RemoveDead");
         const bool single = !d->materialType || d->materialType->singleMaterial;
         GameObject* tmpl = single ? GetDemolishedBlockTemplateSingleMat() : GetDemolishedBlockTemplate();
         if (!tmpl) {
