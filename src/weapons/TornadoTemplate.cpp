@@ -13,23 +13,18 @@
 
 namespace demolab::weapon_templates {
 
-GameObject* TornadoFunnel(Transform* holder) {
-    constexpr float kHeight = 18.f;
-    GameObject* go = GameObject::Create("Tornado", holder);
-    auto* cap = go->AddComponent<CapsuleCollider>();
-    cap->set_isTrigger(true);
-    cap->set_height(kHeight);
-    cap->set_radius(4.5f);
-    cap->set_center({0.f, kHeight * 0.5f, 0.f});
-    auto* tc = go->AddComponent<TornadoControl>();
-    tc->collider = cap;
+namespace {
+
+constexpr float kHeight = 18.f;  // m, the funnel and its trigger
+
+// Layered hazy cones that widen upwards, each turning at its own speed.
+void FunnelLayers(Transform* t) {
     struct Layer {
         float bottom, top, speed;
         Color c;
     } layers[] = {{0.7f, 6.f, 260.f, {0.55f, 0.5f, 0.44f, 0.5f}},
                   {1.2f, 7.5f, -190.f, {0.62f, 0.58f, 0.52f, 0.35f}},
                   {1.9f, 9.f, 140.f, {0.7f, 0.67f, 0.62f, 0.22f}}};
-    int i = 0;
     for (const Layer& l : layers) {
         std::vector<Vector2> profile;
         for (int k = 0; k <= 8; ++k) {
@@ -37,13 +32,16 @@ GameObject* TornadoFunnel(Transform* holder) {
             const float s = static_cast<float>(k) / 8.f;
             profile.push_back({l.bottom + (l.top - l.bottom) * s * s, h});
         }
-        GameObject* spin = GameObject::Create("Funnel", go->transform());
+        GameObject* spin = GameObject::Create("Funnel", t);
         spin->AddComponent<Spinner>()->degreesPerSecond = l.speed;
         Look(spin->transform(), "Haze", Lathe("Funnel", profile, false, true), Haze("FunnelHaze", l.c),
              Vector3(0.f), Vector3(1.f), Vector3(0.f), false);
-        ++i;
     }
-    ParticleSystem* dust = Emitter(go->transform(), "Dust", {0.f, 0.2f, 0.f}, {-90.f, 0.f, 0.f});
+}
+
+// Dust rising in the funnel; the tornado control sets its lifetime from the gun.
+ParticleSystem* Dust(Transform* t) {
+    ParticleSystem* dust = Emitter(t, "Dust", {0.f, 0.2f, 0.f}, {-90.f, 0.f, 0.f});
     dust->simulationSpace = ParticleSimulationSpace::Local;
     dust->rateOverTime = 14.f;
     dust->shape = ParticleShape::Cone;
@@ -61,8 +59,12 @@ GameObject* TornadoFunnel(Transform* holder) {
     dust->blendMode = ParticleBlendMode::Alpha;
     dust->texture = "Smoke";
     dust->maxParticles = 120;
-    tc->ps = dust;
-    ParticleSystem* skirt = Emitter(go->transform(), "DustSkirt", {0.f, 0.1f, 0.f}, {-90.f, 0.f, 0.f});
+    return dust;
+}
+
+// Dust rolling along the ground around the base.
+void DustSkirt(Transform* t) {
+    ParticleSystem* skirt = Emitter(t, "DustSkirt", {0.f, 0.1f, 0.f}, {-90.f, 0.f, 0.f});
     skirt->simulationSpace = ParticleSimulationSpace::World;
     skirt->rateOverTime = 22.f;
     skirt->shape = ParticleShape::Hemisphere;
@@ -78,8 +80,11 @@ GameObject* TornadoFunnel(Transform* holder) {
     skirt->blendMode = ParticleBlendMode::Alpha;
     skirt->texture = "Smoke";
     skirt->maxParticles = 80;
-    // Debris: small dark chunks flung up the funnel on a spinning emitter.
-    GameObject* spin = GameObject::Create("DebrisSpin", go->transform());
+}
+
+// Small dark chunks flung up the funnel on a spinning emitter.
+void Debris(Transform* t) {
+    GameObject* spin = GameObject::Create("DebrisSpin", t);
     spin->AddComponent<Spinner>()->degreesPerSecond = 220.f;
     ParticleSystem* debris = Emitter(spin->transform(), "Debris", {2.f, 1.f, 0.f}, {-70.f, 0.f, 0.f});
     debris->simulationSpace = ParticleSimulationSpace::World;
@@ -94,6 +99,23 @@ GameObject* TornadoFunnel(Transform* holder) {
     debris->blendMode = ParticleBlendMode::Alpha;
     debris->texture = "Soft";
     debris->maxParticles = 90;
+}
+
+}  // namespace
+
+GameObject* TornadoFunnel(Transform* holder) {
+    GameObject* go = GameObject::Create("Tornado", holder);
+    auto* cap = go->AddComponent<CapsuleCollider>();
+    cap->set_isTrigger(true);
+    cap->set_height(kHeight);
+    cap->set_radius(4.5f);
+    cap->set_center({0.f, kHeight * 0.5f, 0.f});
+    auto* tc = go->AddComponent<TornadoControl>();
+    tc->collider = cap;
+    FunnelLayers(go->transform());
+    tc->ps = Dust(go->transform());
+    DustSkirt(go->transform());
+    Debris(go->transform());
     AddSound(go, AudioLibrary::Get("wind"), 0.9f, true, 150.f);
     return go;
 }
