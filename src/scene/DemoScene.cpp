@@ -161,12 +161,8 @@ void BuildHud() {
     ci->raycastTarget = false;
 }
 
-}  // namespace
-
-void BuildDemoScene(Scene& /*scene*/) {
-    Random::InitState(7);
-
-    // Camera.
+// The camera, looking at the garden from the front; gives where it stands.
+Vector3 BuildCamera() {
     GameObject* camGo = GameObject::Create("Main Camera");
     camGo->set_tag("MainCamera");
     auto* cam = camGo->AddComponent<Camera>();
@@ -177,7 +173,12 @@ void BuildDemoScene(Scene& /*scene*/) {
     camGo->transform()->SetPosition(eye);
     camGo->transform()->LookAt({-1.8f, 1.9f, 3.f});
 
-    // Sun: high, from behind the blocks and to the left, so the shadows fall towards the camera.
+    return eye;
+}
+
+// The sun, high, from behind the blocks and to the left, so the shadows fall towards the camera,
+// and a light breeze for smoke and flames.
+void BuildSunAndWind() {
     GameObject* sunGo = GameObject::Create("Sun");
     sunGo->transform()->SetRotation(EulerDegrees({42.f, 155.f, 0.f}));
     auto* sun = sunGo->AddComponent<Light>();
@@ -192,8 +193,10 @@ void BuildDemoScene(Scene& /*scene*/) {
     auto* wind = windGo->AddComponent<WindZone>();
     wind->windMain = 0.6f;
     wind->windTurbulence = 0.4f;
+}
 
-    // Terrain, centred on the play area, with a few trees close behind the blocks.
+// Terrain, centred on the play area, with a few trees close behind the blocks.
+void BuildTerrain() {
     GameObject* terrainGo = GameObject::Create("Terrain");
     terrainGo->set_layer(layers::kGround);
     auto* terrain = terrainGo->AddComponent<Terrain>();
@@ -215,9 +218,10 @@ void BuildDemoScene(Scene& /*scene*/) {
         terrain->terrainData->AddTreeInstance(t);
         ++k;
     }
+}
 
-    // Blocks: a small group of every material, left to right.
-    MeshPtr cube = MakeCubeMesh();
+// A small group of every material, left to right, as seen from `eye`.
+void BuildMaterialGroups(const MeshPtr& cube, const Vector3& eye) {
     struct Kind {
         const char* name;
         const char* texture;
@@ -268,8 +272,10 @@ void BuildDemoScene(Scene& /*scene*/) {
                 break;
         }
     }
+}
 
-    // The fire: glowing wood under flames, a burnt block beside it.
+// The fire: glowing wood under flames, a burnt block beside it.
+void BuildFire(const MeshPtr& cube) {
     const Vector3 firePos(-8.8f, 0.f, -0.8f);
     auto burning = BlockMaterial("BurningWood", "BurningWood");
     burning->SetFloat("Fire_bright", 0.7f);
@@ -297,7 +303,18 @@ void BuildDemoScene(Scene& /*scene*/) {
     // The flicker drives the light now; the effect only drives the particles.
     std::erase_if(flames->bindings,
                   [](const VfxBinding& b) { return b.target == VfxTarget::LightIntensity; });
+}
 
+}  // namespace
+
+void BuildDemoScene(Scene& /*scene*/) {
+    Random::InitState(7);
+    const Vector3 eye = BuildCamera();
+    BuildSunAndWind();
+    BuildTerrain();
+    MeshPtr cube = MakeCubeMesh();
+    BuildMaterialGroups(cube, eye);
+    BuildFire(cube);
     BuildHud();
 }
 
