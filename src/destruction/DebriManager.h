@@ -4,11 +4,18 @@
 // refusing a newcomer or dissolving a random moving one for it). It builds the ten pre-fractured
 // templates, arms the blocks with copies of them, starts the freezer once enough fragments move,
 // keeps the counters and the destruction progress.
+//
+// One file per job: DebriManager.cpp (registry and admission), DebriManagerLabels.cpp (counters),
+// DebriManagerTemplates.cpp, DebriManagerFreezer.cpp, DebriManagerCombining.cpp,
+// DebriManagerProgress.cpp, DebriManagerLevelEnd.cpp.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/AuthoredDefaults.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -75,6 +82,14 @@ class DebriManager : public Component {
         size_t activeMax = 0;
     } admissionStats;
 
+    // The run above destruction (the balances, the campaign) hears of progress and of the level's
+    // end through these: its managers subscribe when they wake and leave when destroyed. Static, as
+    // they wake before this manager. At the end of a frame with a break, once, in this order:
+    static Event<float> onProgressShown;    // the share as the run shows it (the run's cash)
+    static Event<float> onProgressReached;  // what the share earns (stars, the level-done timer)
+    // FinishLevel, after the finish button hides: the campaign shows its best and ends the level.
+    static Event<> onFinishLevel;
+
     void Awake() override;
     void OnDestroy() override;
 
@@ -114,19 +129,25 @@ class DebriManager : public Component {
     static std::string FloatToPrecent(float ratio);
     // The level's end: the finish button once every weapon is used and nothing broke for a while.
     Routine LevelDoneTimer();
+    // Starts the quiet wait over (a running one is dropped); `allGunsUsed` is asked at its end,
+    // and the wait begins again while it says no (null: the button shows).
+    void StartLevelDoneTimer(std::function<bool()> allGunsUsed);
     void FinishLevel();
+    void ShowBestProgress(float best);
     void FinishLevelButtonSetActive(bool act);
     bool levelDoneTimerRunning() const { return levelDoneRoutine_.IsRunning(); }
 
     int activeCount() const { return static_cast<int>(debrisActiveList.size()); }
 
   private:
+    static void WriteLabel(const Ref<Text>& label, std::string text);
     Routine UpdateCounters();
     GameObject* BuildTemplate(int index, bool twoMaterials);
     RoutineHandle buildRoutine_;
     RoutineHandle combinerRoutine_;
     RoutineHandle recombineRoutine_;
     RoutineHandle levelDoneRoutine_;
+    std::function<bool()> allGunsUsed_;  // the level-done timer's question, from its starter
     Ref<GameObject> sourceCube_;
 };
 

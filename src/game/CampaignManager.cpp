@@ -64,6 +64,18 @@ void CampaignManager::Awake() {
     instance = this;
     totalStars = PreferenceStore::GetInt("TotalStars", 0);
     RegenerateLevels(-1);
+    // The debris manager below passes the destroyed share up: stars, then the level-done wait.
+    progressListener_ = DebriManager::onProgressReached.AddListener([this](float p) {
+        if (!playingCampaign) return;
+        CheckPorgress(p);
+        DebriManager* dm = DebriManager::instance;
+        if (dm && Weaponry::instance && Weaponry::instance->AllGunsUsed())
+            dm->StartLevelDoneTimer([] { return !Weaponry::instance || Weaponry::instance->AllGunsUsed(); });
+    });
+    finishListener_ = DebriManager::onFinishLevel.AddListener([this] {
+        if (DebriManager* dm = DebriManager::instance) dm->ShowBestProgress(maxProgress());
+        LevelDone();
+    });
 }
 
 // The first level was shown before the level view's hooks reached this manager: its lock face,
@@ -85,6 +97,8 @@ void CampaignManager::Update() {
 }
 
 void CampaignManager::OnDestroy() {
+    DebriManager::onProgressReached.RemoveListener(progressListener_);
+    DebriManager::onFinishLevel.RemoveListener(finishListener_);
     if (instance == this) instance = nullptr;
 }
 

@@ -109,6 +109,8 @@ class CampaignManager : public Component {
     MapCompaign* Campaign(int packID, int level) const;
     int LevelCount(int packID) const;
     RoutineHandle loader_;
+    Event<float>::Id progressListener_ = 0;  // on DebriManager::onProgressReached
+    Event<>::Id finishListener_ = 0;         // on DebriManager::onFinishLevel
 };
 
 }  // namespace demolab

@@ -92,20 +92,16 @@ LevelContent BuildLevelContent(const CatalogueData& data) {
 
     const int materialCount = static_cast<int>(out.materials.size());
     const int shapeCount = static_cast<int>(out.shapes.size());
-    // One inert level template from its definition; null (reported) when a record is unusable.
-    auto buildLevel = [&](const LevelDef& ld) -> GameObject* {
-        bool ok = true;
-        for (size_t bi = 0; bi < ld.blocks.size() && ok; ++bi) {
+    // One inert level template from its definition, or why a record is unusable.
+    auto buildLevel = [&](const LevelDef& ld) -> Result<GameObject*> {
+        for (size_t bi = 0; bi < ld.blocks.size(); ++bi) {
             const BlockRecord& b = ld.blocks[bi];
-            if (b.material < 0 || b.material >= materialCount || b.shape < 0 || b.shape >= shapeCount) {
-                Log::Error(ld.sourceFile + ":" + std::to_string(ld.sourceLine) + ": level \"" + ld.name +
-                           "\" record " + std::to_string(bi + 1) + " names material " +
-                           std::to_string(b.material) + " and shape " + std::to_string(b.shape) +
-                           ", which do not exist; the level is skipped");
-                ok = false;
-            }
+            if (b.material < 0 || b.material >= materialCount || b.shape < 0 || b.shape >= shapeCount)
+                return Fail(ld.sourceFile + ":" + std::to_string(ld.sourceLine) + ": level \"" + ld.name +
+                            "\" record " + std::to_string(bi + 1) + " names material " +
+                            std::to_string(b.material) + " and shape " + std::to_string(b.shape) +
+                            ", which do not exist");
         }
-        if (!ok) return nullptr;
         GameObject* level = GameObject::Create(ld.name, root->transform());
         auto* mi = level->AddComponent<MapInstance>();
         mi->username = ld.instance.username;
@@ -131,7 +127,13 @@ LevelContent BuildLevelContent(const CatalogueData& data) {
         for (const auto& c : ld.barrels) MakeLevelBarrel(Vector3(c[0], c[1], c[2]), level->transform());
         return level;
     };
-    if (!data.startStructure.blocks.empty()) out.startTemplate = buildLevel(data.startStructure);
+    // A level that cannot be built is reported and left out.
+    auto buildOrSkip = [&](const LevelDef& ld) -> GameObject* {
+        Result<GameObject*> level = buildLevel(ld);
+        if (!level) Log::Error(level.message() + "; the level is skipped");
+        return level.valueOr(nullptr);
+    };
+    if (!data.startStructure.blocks.empty()) out.startTemplate = buildOrSkip(data.startStructure);
 
     for (const PackDef& pd : data.packs) {
         auto pack = std::make_shared<MapPackSO>();
@@ -139,7 +141,7 @@ LevelContent BuildLevelContent(const CatalogueData& data) {
         pack->starsRequiredForPack = pd.starsRequiredForPack;
         for (size_t li = 0; li < pd.levels.size(); ++li) {
             const LevelDef& ld = pd.levels[li];
-            GameObject* level = buildLevel(ld);
+            GameObject* level = buildOrSkip(ld);
             if (!level) continue;
             pack->maps.emplace_back(level);
             if (li < pd.starsRequired.size()) pack->starsRequired.push_back(pd.starsRequired[li]);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/MapInstance.h"
+#include "destruction/DebriManager.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/core/GameObject.h"
@@ -55,9 +56,11 @@ void MoneyManager::Awake() {
     // Every launch is one session.
     PreferenceStore::SetInt(kSessionKey, PreferenceStore::GetInt(kSessionKey, 0) + 1);
     UpdateBalance();
+    progressListener_ = DebriManager::onProgressShown.AddListener([this](float p) { UpdateRunEarnings(p); });
 }
 
 void MoneyManager::OnDestroy() {
+    DebriManager::onProgressShown.RemoveListener(progressListener_);
     if (instance == this) instance = nullptr;
     if (Wallet::current == this) Wallet::current = nullptr;
 }

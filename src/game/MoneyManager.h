@@ -8,6 +8,7 @@
 
 #include "common/Wallet.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 
 namespace demolab {
@@ -72,6 +73,7 @@ class MoneyManager : public Component, public Wallet {
     static bool CreditAccepted(int earned) { return earned >= 0 && earned <= kMaxCredit; }
     float Progress() const;
     float MaxEarnings() const;
+    Event<float>::Id progressListener_ = 0;  // on DebriManager::onProgressShown
 };
 
 }  // namespace demolab

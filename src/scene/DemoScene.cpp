@@ -17,6 +17,7 @@
 #include "platform/vfx/VfxPresets.h"
 #include "platform/vfx/VisualEffect.h"
 #include "platform/vfx/WindZone.h"
+#include "scene/SceneWidgets.h"
 
 namespace demolab {
 namespace {
@@ -63,29 +64,9 @@ GameObject* Block(const MeshPtr& cube, const MaterialPtr& mat, const Vector3& po
     return go;
 }
 
-RectTransform* UIObject(const std::string& name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
-                        Vector2 pivot, Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->pivot = pivot;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return rt;
-}
-
-Text* Label(Transform* parent, const std::string& text, float size, TextAnchor align,
-            Color color = {1, 1, 1, 1}) {
-    GameObject* go = GameObject::Create("Text", parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->sizeDelta = {0, 0};
-    auto* t = go->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = align;
+// A caption filling its parent.
+Text* Label(Transform* parent, const char* text, float size, TextAnchor align, Color color = {1, 1, 1, 1}) {
+    Text* t = ui::Label("Text", parent, ui::Fill(), text, size, align);
     t->color = color;
     return t;
 }
@@ -96,96 +77,92 @@ void BuildHud() {
     Transform* root = canvasGo->transform();
 
     // Title panel, top left.
-    RectTransform* panel = UIObject("TitlePanel", root, {0, 1}, {0, 1}, {0, 1}, {20, -20}, {430, 92});
-    auto* pimg = panel->gameObject()->AddComponent<Image>();
+    GameObject* panel = ui::Widget("TitlePanel", root, {{0, 1}, {0, 1}, {20, -20}, {430, 92}, {0, 1}});
+    auto* pimg = panel->AddComponent<Image>();
     pimg->sprite = "Panel";
     pimg->color = {0.06f, 0.07f, 0.1f, 0.62f};
-    RectTransform* title =
-        UIObject("Title", panel->transform(), {0, 0.45f}, {1, 1}, {0, 1}, {18, -6}, {-36, 0});
+    GameObject* title =
+        ui::Widget("Title", panel->transform(), {{0, 0.45f}, {1, 1}, {18, -6}, {-36, 0}, {0, 1}});
     Label(title->transform(), "DEMOLAB", 34.f, TextAnchor::MiddleLeft, {1.f, 0.78f, 0.35f, 1});
-    RectTransform* sub =
-        UIObject("Subtitle", panel->transform(), {0, 0}, {1, 0.45f}, {0, 0}, {18, 8}, {-36, 0});
+    GameObject* sub =
+        ui::Widget("Subtitle", panel->transform(), {{0, 0}, {1, 0.45f}, {18, 8}, {-36, 0}, {0, 0}});
     Label(sub->transform(), "Ten materials, one fire. Bring it all down.", 17.f, TextAnchor::MiddleLeft,
           {0.9f, 0.92f, 0.95f, 1});
 
     // Stats, top right.
-    RectTransform* stats = UIObject("Stats", root, {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {250, 56});
-    auto* simg = stats->gameObject()->AddComponent<Image>();
+    GameObject* stats = ui::Widget("Stats", root, {{1, 1}, {1, 1}, {-20, -20}, {250, 56}, {1, 1}});
+    auto* simg = stats->AddComponent<Image>();
     simg->sprite = "Panel";
     simg->color = {0.06f, 0.07f, 0.1f, 0.62f};
     Label(stats->transform(), "Destroyed 0%    125k", 22.f, TextAnchor::MiddleCenter);
-    RectTransform* bar =
-        UIObject("Progress", stats->transform(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 6}, {-24, 6});
-    auto* bimg = bar->gameObject()->AddComponent<Image>();
+    GameObject* bar =
+        ui::Widget("Progress", stats->transform(), {{0, 0}, {1, 0}, {0, 6}, {-24, 6}, {0.5f, 0}});
+    auto* bimg = bar->AddComponent<Image>();
     bimg->color = {0.98f, 0.62f, 0.2f, 0.9f};
     bimg->fillMethod = ImageFill::Horizontal;
     bimg->fillAmount = 0.35f;
 
     // Fire button, bottom right.
-    RectTransform* fire = UIObject("FireButton", root, {1, 0}, {1, 0}, {1, 0}, {-30, 30}, {180, 64});
-    auto* fimg = fire->gameObject()->AddComponent<Image>();
+    GameObject* fire = ui::Widget("FireButton", root, {{1, 0}, {1, 0}, {-30, 30}, {180, 64}, {1, 0}});
+    auto* fimg = fire->AddComponent<Image>();
     fimg->sprite = "Button";
     fimg->color = {0.85f, 0.27f, 0.12f, 0.95f};
-    auto* button = fire->gameObject()->AddComponent<Button>();
+    auto* button = fire->AddComponent<Button>();
     Label(fire->transform(), "FIRE", 30.f, TextAnchor::MiddleCenter);
     button->onClick.AddListener([] { Log::Info("Fire!"); });
 
     // Movement joystick, bottom left.
-    RectTransform* zone = UIObject("MoveJoystick", root, {0, 0}, {0.35f, 0.5f}, {0, 0}, {0, 0}, {0, 0});
-    auto* js = zone->gameObject()->AddComponent<Joystick>();
-    RectTransform* bg =
-        UIObject("Background", zone->transform(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {115, 115}, {150, 150});
-    auto* bgi = bg->gameObject()->AddComponent<Image>();
+    GameObject* zone = ui::Widget("MoveJoystick", root, {{0, 0}, {0.35f, 0.5f}, {0, 0}, {0, 0}, {0, 0}});
+    auto* js = zone->AddComponent<Joystick>();
+    GameObject* bg =
+        ui::Widget("Background", zone->transform(), {{0, 0}, {0, 0}, {115, 115}, {150, 150}, {0.5f, 0.5f}});
+    auto* bgi = bg->AddComponent<Image>();
     bgi->sprite = "Circle";
     bgi->color = {0.05f, 0.06f, 0.08f, 0.4f};
     bgi->raycastTarget = false;
-    RectTransform* ring = UIObject("Ring", bg->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    auto* ri = ring->gameObject()->AddComponent<Image>();
+    GameObject* ring = ui::Widget("Ring", bg->transform(), {{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}});
+    auto* ri = ring->AddComponent<Image>();
     ri->sprite = "Ring";
     ri->color = {1, 1, 1, 0.55f};
     ri->raycastTarget = false;
-    RectTransform* handle =
-        UIObject("Handle", bg->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {16, 9}, {64, 64});
-    auto* hi = handle->gameObject()->AddComponent<Image>();
+    GameObject* handle =
+        ui::Widget("Handle", bg->transform(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {16, 9}, {64, 64}, {0.5f, 0.5f}});
+    auto* hi = handle->AddComponent<Image>();
     hi->sprite = "Knob";
     hi->color = {0.95f, 0.95f, 0.97f, 0.85f};
     hi->raycastTarget = false;
-    js->background = bg;
-    js->handle = handle;
+    js->background = bg->GetComponent<RectTransform>();
+    js->handle = handle->GetComponent<RectTransform>();
     js->joystickType = JoystickType::Fixed;
     js->deadZone = 0.1f;
 
     // Time speed slider above the fire button.
-    RectTransform* speedPanel = UIObject("SpeedPanel", root, {1, 0}, {1, 0}, {1, 0}, {-30, 108}, {230, 62});
-    auto* spimg = speedPanel->gameObject()->AddComponent<Image>();
+    GameObject* speedPanel = ui::Widget("SpeedPanel", root, {{1, 0}, {1, 0}, {-30, 108}, {230, 62}, {1, 0}});
+    auto* spimg = speedPanel->AddComponent<Image>();
     spimg->sprite = "Panel";
     spimg->color = {0.06f, 0.07f, 0.1f, 0.55f};
-    RectTransform* speedLabel =
-        UIObject("SpeedLabel", speedPanel->transform(), {0, 0.5f}, {1, 1}, {0.5f, 1}, {0, 0}, {-20, 0});
+    GameObject* speedLabel =
+        ui::Widget("SpeedLabel", speedPanel->transform(), {{0, 0.5f}, {1, 1}, {0, 0}, {-20, 0}, {0.5f, 1}});
     Label(speedLabel->transform(), "Time speed", 17.f, TextAnchor::MiddleCenter, {0.9f, 0.92f, 0.95f, 1});
-    RectTransform* slider =
-        UIObject("Slider", speedPanel->transform(), {0, 0}, {1, 0.5f}, {0.5f, 0}, {0, 6}, {-36, -8});
-    auto* sl = slider->gameObject()->AddComponent<Slider>();
+    GameObject* slider =
+        ui::Widget("Slider", speedPanel->transform(), {{0, 0}, {1, 0.5f}, {0, 6}, {-36, -8}, {0.5f, 0}});
+    auto* sl = slider->AddComponent<Slider>();
     sl->minValue = 1;
     sl->maxValue = 5;
     sl->wholeNumbers = true;
     sl->SetValueWithoutNotify(5);
 
     // Crosshair.
-    RectTransform* cross =
-        UIObject("Crosshair", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {22, 22});
-    auto* ci = cross->gameObject()->AddComponent<Image>();
+    GameObject* cross =
+        ui::Widget("Crosshair", root, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {22, 22}, {0.5f, 0.5f}});
+    auto* ci = cross->AddComponent<Image>();
     ci->sprite = "Ring";
     ci->color = {1, 1, 1, 0.8f};
     ci->raycastTarget = false;
 }
 
-}  // namespace
-
-void BuildDemoScene(Scene& /*scene*/) {
-    Random::InitState(7);
-
-    // Camera.
+// The camera, looking at the garden from the front; gives where it stands.
+Vector3 BuildCamera() {
     GameObject* camGo = GameObject::Create("Main Camera");
     camGo->set_tag("MainCamera");
     auto* cam = camGo->AddComponent<Camera>();
@@ -196,7 +173,12 @@ void BuildDemoScene(Scene& /*scene*/) {
     camGo->transform()->SetPosition(eye);
     camGo->transform()->LookAt({-1.8f, 1.9f, 3.f});
 
-    // Sun: high, from behind the blocks and to the left, so the shadows fall towards the camera.
+    return eye;
+}
+
+// The sun, high, from behind the blocks and to the left, so the shadows fall towards the camera,
+// and a light breeze for smoke and flames.
+void BuildSunAndWind() {
     GameObject* sunGo = GameObject::Create("Sun");
     sunGo->transform()->SetRotation(EulerDegrees({42.f, 155.f, 0.f}));
     auto* sun = sunGo->AddComponent<Light>();
@@ -211,8 +193,10 @@ void BuildDemoScene(Scene& /*scene*/) {
     auto* wind = windGo->AddComponent<WindZone>();
     wind->windMain = 0.6f;
     wind->windTurbulence = 0.4f;
+}
 
-    // Terrain, centred on the play area, with a few trees close behind the blocks.
+// Terrain, centred on the play area, with a few trees close behind the blocks.
+void BuildTerrain() {
     GameObject* terrainGo = GameObject::Create("Terrain");
     terrainGo->set_layer(layers::kGround);
     auto* terrain = terrainGo->AddComponent<Terrain>();
@@ -234,9 +218,10 @@ void BuildDemoScene(Scene& /*scene*/) {
         terrain->terrainData->AddTreeInstance(t);
         ++k;
     }
+}
 
-    // Blocks: a small group of every material, left to right.
-    MeshPtr cube = MakeCubeMesh();
+// A small group of every material, left to right, as seen from `eye`.
+void BuildMaterialGroups(const MeshPtr& cube, const Vector3& eye) {
     struct Kind {
         const char* name;
         const char* texture;
@@ -287,8 +272,10 @@ void BuildDemoScene(Scene& /*scene*/) {
                 break;
         }
     }
+}
 
-    // The fire: glowing wood under flames, a burnt block beside it.
+// The fire: glowing wood under flames, a burnt block beside it.
+void BuildFire(const MeshPtr& cube) {
     const Vector3 firePos(-8.8f, 0.f, -0.8f);
     auto burning = BlockMaterial("BurningWood", "BurningWood");
     burning->SetFloat("Fire_bright", 0.7f);
@@ -316,7 +303,18 @@ void BuildDemoScene(Scene& /*scene*/) {
     // The flicker drives the light now; the effect only drives the particles.
     std::erase_if(flames->bindings,
                   [](const VfxBinding& b) { return b.target == VfxTarget::LightIntensity; });
+}
 
+}  // namespace
+
+void BuildDemoScene(Scene& /*scene*/) {
+    Random::InitState(7);
+    const Vector3 eye = BuildCamera();
+    BuildSunAndWind();
+    BuildTerrain();
+    MeshPtr cube = MakeCubeMesh();
+    BuildMaterialGroups(cube, eye);
+    BuildFire(cube);
     BuildHud();
 }
 

@@ -21,6 +21,7 @@
 #include "scene/CampaignScene.h"
 #include "scene/PlayerScene.h"
 #include "common/RunnerHooks.h"
+#include "scene/SceneWidgets.h"
 #include "services/AnalyticsManager.h"
 #include "services/UserLogger.h"
 #include "scene/WeaponScene.h"
@@ -30,62 +31,9 @@
 namespace demolab {
 namespace {
 
-// ---------------------------------------------------------------- widget helpers
-
-struct Rect {
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 position{0.f, 0.f};
-    Vector2 size{100.f, 30.f};
-};
-
-Rect At(Vector2 anchor, Vector2 position, Vector2 size) {
-    return {anchor, anchor, position, size};
-}
-Rect FullScreen() {
-    return {{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.f, 0.f}};
-}
-
-GameObject* Widget(const char* name, Transform* parent, const Rect& r) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
-    rt->anchorMin = r.anchorMin;
-    rt->anchorMax = r.anchorMax;
-    rt->pivot = {0.5f, 0.5f};
-    rt->anchoredPosition = r.position;
-    rt->sizeDelta = r.size;
-    go->set_layer(layers::kUi);
-    return go;
-}
-
-Image* Panel(GameObject* go, Color color, bool blocksInput = true) {
-    auto* img = go->AddComponent<Image>();
-    img->color = color;
-    img->raycastTarget = blocksInput;
-    return img;
-}
-
-Text* Label(const char* name, Transform* parent, const Rect& r, std::string text, float fontSize = 22.f,
-            TextAnchor align = TextAnchor::MiddleCenter) {
-    GameObject* go = Widget(name, parent, r);
-    auto* t = go->AddComponent<Text>();
-    t->text = std::move(text);
-    t->fontSize = fontSize;
-    t->alignment = align;
-    return t;
-}
-
-// A button with a caption; the action goes through the singletons so a pressed button never holds
-// a stale pointer.
-GameObject* MakeButton(const char* name, Transform* parent, const Rect& r, std::string caption,
-                       std::function<void()> onClick) {
-    GameObject* go = Widget(name, parent, r);
-    Panel(go, Color{0.12f, 0.14f, 0.18f, 0.85f});
-    auto* b = go->AddComponent<Button>();
-    if (onClick) b->onClick.AddListener(std::move(onClick));
-    Label("Caption", go->transform(), FullScreen(), std::move(caption), 20.f);
-    return go;
-}
+// Widgets come from the scene's one kit (SceneWidgets); a button's action goes through the
+// singletons so a pressed button never holds a stale pointer.
+using namespace ui;
 
 void WithGameManager(void (GameManager::*op)()) {
     if (GameManager::instance) (GameManager::instance->*op)();
@@ -156,7 +104,7 @@ void BuildLevelView(GameObject* ui, InterfaceParts& parts) {
 }
 
 void BuildOnScreenControls(GameObject* ui, InterfaceParts& parts) {
-    GameObject* controls = Widget("MobileControls", ui->transform(), FullScreen());
+    GameObject* controls = Widget("MobileControls", ui->transform(), Fill());
     auto* mc = controls->AddComponent<MobileControls>();
     Transform* c = controls->transform();
 
@@ -171,7 +119,7 @@ void BuildOnScreenControls(GameObject* ui, InterfaceParts& parts) {
 
     // The time-speed button opens the panel; the panel's close button gives the button back.
     GameObject* speedBtn = MakeButton("TimeSpeedButton", c, At({0.f, 1.f}, {60, -40}, {90, 50}), "", {});
-    parts.speedLvlT = Label("SpeedLevelText", speedBtn->transform(), FullScreen(), "2", 26.f);
+    parts.speedLvlT = Label("SpeedLevelText", speedBtn->transform(), Fill(), "2", 26.f);
     GameObject* speedPanel = Widget("TimeSpeedPanel", c, At({0.f, 1.f}, {210, -40}, {380, 56}));
     Panel(speedPanel, Color{0.08f, 0.09f, 0.12f, 0.8f});
     Transform* sp = speedPanel->transform();
@@ -200,7 +148,7 @@ void BuildOnScreenControls(GameObject* ui, InterfaceParts& parts) {
 void BuildMenus(GameObject* ui, InterfaceParts& parts) {
     Transform* u = ui->transform();
     // Single-player pause menu: the game is frozen while it is open.
-    GameObject* pause = Widget("PauseMenu", u, FullScreen());
+    GameObject* pause = Widget("PauseMenu", u, Fill());
     Panel(pause, Color{0.f, 0.f, 0.f, 0.6f});
     Label("Title", pause->transform(), At({0.5f, 0.5f}, {0, 120}, {400, 60}), "PAUSED", 40.f);
     MakeButton("ResumeButton", pause->transform(), At({0.5f, 0.5f}, {0, 20}, {260, 60}), "RESUME",
@@ -211,7 +159,7 @@ void BuildMenus(GameObject* ui, InterfaceParts& parts) {
     parts.pauseMenu = pause;
 
     // Online pause menu: time keeps running for everybody.
-    GameObject* mpPause = Widget("MP_PauseMenu", u, FullScreen());
+    GameObject* mpPause = Widget("MP_PauseMenu", u, Fill());
     Panel(mpPause, Color{0.f, 0.f, 0.f, 0.45f});
     Label("Title", mpPause->transform(), At({0.5f, 0.5f}, {0, 120}, {400, 60}), "MENU", 40.f);
     MakeButton("ResumeButton", mpPause->transform(), At({0.5f, 0.5f}, {0, 20}, {260, 60}), "RESUME",
@@ -227,7 +175,7 @@ GameObject* BuildInterface(InterfaceParts& parts, Canvas*& canvasOut) {
     Transform* u = ui->transform();
 
     // Drawn first, so it tints the view behind the controls.
-    GameObject* freeze = Widget("FreezeEffect", u, FullScreen());
+    GameObject* freeze = Widget("FreezeEffect", u, Fill());
     Panel(freeze, Color{0.55f, 0.8f, 1.f, 0.18f}, false);
     freeze->SetActive(false);
     parts.freezeEffect = freeze;
@@ -236,7 +184,7 @@ GameObject* BuildInterface(InterfaceParts& parts, Canvas*& canvasOut) {
 
     GameObject* timerPanel = Widget("TimerPanel", u, At({0.5f, 1.f}, {0, -36}, {150, 44}));
     Panel(timerPanel, Color{0.08f, 0.09f, 0.12f, 0.7f}, false);
-    parts.timerT = Label("TimerText", timerPanel->transform(), FullScreen(), "00:00", 26.f);
+    parts.timerT = Label("TimerText", timerPanel->transform(), Fill(), "00:00", 26.f);
     timerPanel->SetActive(false);
     parts.timerPanel = timerPanel;
 
@@ -247,12 +195,12 @@ GameObject* BuildInterface(InterfaceParts& parts, Canvas*& canvasOut) {
 
     GameObject* log = Widget("LogCanvas", u, At({0.5f, 0.f}, {0, 90}, {720, 54}));
     Panel(log, Color{0.05f, 0.05f, 0.07f, 0.8f}, false);
-    parts.logT = Label("LogText", log->transform(), FullScreen(), "", 22.f);
+    parts.logT = Label("LogText", log->transform(), Fill(), "", 22.f);
     log->SetActive(false);
     parts.logCanvas = log;
 
     // Last, so it lies over everything: while active no widget gets input.
-    GameObject* blocker = Widget("UIBlocker", u, FullScreen());
+    GameObject* blocker = Widget("UIBlocker", u, Fill());
     Panel(blocker, Color{0.f, 0.f, 0.f, 0.25f}, true);
     parts.uiBlocker = blocker;
 

@@ -9,7 +9,7 @@ GameObject* Widget(const char* name, Transform* parent, const Rect& r) {
     auto* rt = go->AddComponent<RectTransform>();
     rt->anchorMin = r.anchorMin;
     rt->anchorMax = r.anchorMax;
-    rt->pivot = {0.5f, 0.5f};
+    rt->pivot = r.pivot;
     rt->anchoredPosition = r.position;
     rt->sizeDelta = r.size;
     go->set_layer(kUILayer);

@@ -20,6 +20,7 @@ struct Rect {
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 position{0.f, 0.f};
     Vector2 size{100.f, 30.f};
+    Vector2 pivot{0.5f, 0.5f};
 };
 
 inline Rect At(Vector2 anchor, Vector2 position, Vector2 size) {

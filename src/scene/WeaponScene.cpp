@@ -9,6 +9,7 @@
 #include "game/MoneyManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/ScrollRect.h"
@@ -305,7 +306,9 @@ GameObject* BuildWeaponScene(const WeaponSceneLinks& links) {
     root->SetActive(false);
     GameObject* holder = GameObject::Create("GunTemplates", root->transform());
     holder->SetTemplate(true);
-    std::vector<GunPtr> guns = LoadGunCatalogue(FindContentDir(), holder->transform());
+    Result<std::vector<GunPtr>> catalogue = LoadGunCatalogue(FindContentDir(), holder->transform());
+    if (!catalogue) Log::Error(catalogue.message() + "; there are no weapons");
+    std::vector<GunPtr> guns = catalogue ? std::move(catalogue).value() : std::vector<GunPtr>{};
 
     Transform* u = links.interface->transform();
     Screens s;

@@ -134,20 +134,15 @@ Status ReadGun(const JsonValue& e, Gun& gun, GunParts& parts) {
 
 }  // namespace
 
-std::vector<GunPtr> ParseGunCatalogue(const std::string& text, const std::string& file, Transform* holder) {
-    std::vector<GunPtr> out;
-    const std::string none = "; there are no weapons";
+Result<std::vector<GunPtr>> ParseGunCatalogue(const std::string& text, const std::string& file,
+                                              Transform* holder) {
     Result<JsonDocument> doc = JsonDocument::Parse(text, file);
-    if (!doc) {
-        Log::Error(doc.message() + none);
-        return out;
-    }
+    if (!doc) return doc.status();
     const JsonValue root = doc->root();
     const JsonValue guns = root["guns"];
-    if (!root.isObject() || !guns.isArray()) {
-        Log::Error(root.Error("expected an object with a list \"guns\"") + none);
-        return out;
-    }
+    if (!root.isObject() || !guns.isArray())
+        return Fail(root.Error("expected an object with a list \"guns\""));
+    std::vector<GunPtr> out;
     for (size_t i = 0; i < guns.size(); ++i) {
         const JsonValue e = guns[i];
         auto gun = std::make_shared<Gun>();
@@ -182,15 +177,12 @@ std::vector<GunPtr> ParseGunCatalogue(const std::string& text, const std::string
     return out;
 }
 
-std::vector<GunPtr> LoadGunCatalogue(const std::string& contentDir, Transform* holder) {
+Result<std::vector<GunPtr>> LoadGunCatalogue(const std::string& contentDir, Transform* holder) {
     const std::string file = contentDir + "/guns/guns.json";
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     if (in) ss << in.rdbuf();
-    if (!in || in.bad()) {
-        Log::Error(file + ": cannot be read; there are no weapons");
-        return {};
-    }
+    if (!in || in.bad()) return Fail(file + ": cannot be read");
     return ParseGunCatalogue(ss.str(), file, holder);
 }
 

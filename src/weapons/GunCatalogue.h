@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "common/Gun.h"
+#include "platform/core/Result.h"
 
 namespace demolab {
 
 class Transform;
 
 // Parses the catalogue text. Never throws: a broken entry is reported with Log::Error (file, line,
-// column and field) and skipped; a file that cannot be read gives an empty catalogue and an error line.
-std::vector<GunPtr> ParseGunCatalogue(const std::string& text, const std::string& file, Transform* holder);
-std::vector<GunPtr> LoadGunCatalogue(const std::string& contentDir, Transform* holder);
+// column and field) and skipped; a file that cannot be read or is no catalogue fails with where and
+// why (the caller goes on without weapons).
+Result<std::vector<GunPtr>> ParseGunCatalogue(const std::string& text, const std::string& file,
+                                              Transform* holder);
+Result<std::vector<GunPtr>> LoadGunCatalogue(const std::string& contentDir, Transform* holder);
 
 }  // namespace demolab

@@ -14,9 +14,11 @@ TEST(AudioLibraryTest, EveryClipIsASaneSound) {
     struct Case {
         const char* name;
         float minLength, maxLength;
+        float minPeak = 0.5f;  // the weapons' loops are quieter by design, they play beside blasts
     } cases[] = {{"explosion", 2.f, 4.f},        {"explosion_small", 1.f, 2.f}, {"explosion_large", 3.f, 5.f},
                  {"explosion_barrel", 2.f, 4.f}, {"thunder", 4.f, 6.f},         {"fire", 3.f, 6.f},
-                 {"whoosh", 1.f, 3.f},           {"click", 0.01f, 0.1f}};
+                 {"whoosh", 1.f, 3.f},           {"click", 0.01f, 0.1f},        {"fuse", 0.9f, 1.1f, 0.3f},
+                 {"beep", 0.5f, 0.7f, 0.3f},     {"wind", 3.5f, 4.5f, 0.3f}};
     EXPECT_EQ(AudioLibrary::Names().size(), std::size(cases));
     for (const Case& c : cases) {
         AudioClipPtr clip = AudioLibrary::Get(c.name);
@@ -36,7 +38,7 @@ TEST(AudioLibraryTest, EveryClipIsASaneSound) {
         const double rms = std::sqrt(energy / static_cast<double>(clip->samplesCount()));
         EXPECT_TRUE(finite) << c.name;
         EXPECT_LE(peak, 1.f) << c.name;
-        EXPECT_GT(peak, 0.5f) << c.name;
+        EXPECT_GT(peak, c.minPeak) << c.name;
         EXPECT_GT(rms, 0.02) << c.name;
     }
     EXPECT_EQ(AudioLibrary::Get("fire"), AudioLibrary::Get("fire"));  // made once, shared

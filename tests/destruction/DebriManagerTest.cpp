@@ -144,6 +144,36 @@ TEST_F(DebriManagerTest, CountersAreWrittenOnceTwoFrameEndsLater) {
     EXPECT_EQ(debris->text, "Debris:3");
 }
 
+// Progress goes up to the run by events: breaks within one frame give one update at its end, with
+// the share, the shown event before the reached one, and the labels already written.
+TEST_F(DebriManagerTest, BreaksInAFrameReachTheRunOnceInOrder) {
+    Manager();
+    Text* label = GameObject::Create("Progress")->AddComponent<Text>();
+    manager->progressT = label;
+    Ground();
+    std::vector<Destructable*> blocks;
+    for (int i = 0; i < 4; ++i)
+        blocks.push_back(Block(Vector3(3.f * static_cast<float>(i), 1.f, 0.f))->GetComponent<Destructable>());
+    Frames(1);  // the blocks register on their first frame
+    ASSERT_EQ(manager->destructableList.size(), 4u);
+    manager->totalDestructables = 4;
+    std::vector<std::string> heard;
+    const auto shown = DebriManager::onProgressShown.AddListener(
+        [&](float p) { heard.push_back("shown " + DebriManager::FloatToPrecent(p) + " " + label->text); });
+    const auto reached = DebriManager::onProgressReached.AddListener(
+        [&](float p) { heard.push_back("reached " + DebriManager::FloatToPrecent(p)); });
+    manager->RemoveDestructable(blocks[0]);
+    manager->RemoveDestructable(blocks[1]);
+    EXPECT_TRUE(heard.empty()) << "nothing before the frame's end";
+    Frames(1);
+    manager->RemoveDestructable(blocks[2]);
+    Frames(1);
+    DebriManager::onProgressShown.RemoveListener(shown);
+    DebriManager::onProgressReached.RemoveListener(reached);
+    EXPECT_EQ(heard, (std::vector<std::string>{"shown 50.0% 50.0%", "reached 50.0%", "shown 75.0% 75.0%",
+                                               "reached 75.0%"}));
+}
+
 TEST(FloatToPrecent, TruncatesToOneDecimal) {
     struct Case {
         float ratio;

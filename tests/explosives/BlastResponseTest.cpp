@@ -171,12 +171,16 @@ TEST_F(BlastResponseTest, ConcreteNeverGetsAFireState) {
     BuildTemplates();
     Steps(2);
     std::vector<Ref<GameObject>> frags = block->GetComponent<Destructable>()->debri_list;
+    ASSERT_EQ(frags.size(), 4u);
+    Ref<GameObject> blockRef(block);
     MakeBreaker({0.5f, 1.f, 0.f}, 2.f);
     Steps(6);
-    for (auto& f : frags)
-        if (f) {
-            EXPECT_EQ(f->GetComponent<FlammableObject>(), nullptr);
-        }
+    EXPECT_FALSE(blockRef) << "the blast broke the block";
+    for (auto& f : frags) {
+        ASSERT_TRUE(f) << "its fragments are out and live";
+        EXPECT_TRUE(f->activeInHierarchy());
+        EXPECT_EQ(f->GetComponent<FlammableObject>(), nullptr);
+    }
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ struct HandOverTest : FireFixture {
 };
 
 TEST_F(HandOverTest, ABurningBlockAtFortyPercentYieldsFragmentsBurningAtFortyPercent) {
-    for (const Ref<GameObject>& frag : BreakBurning(0.4f, false)) {
+    const std::vector<Ref<GameObject>> frags = BreakBurning(0.4f, false);
+    ASSERT_FALSE(frags.empty());
+    for (const Ref<GameObject>& frag : frags) {
         ASSERT_TRUE(frag);
         auto* f = frag->GetComponent<FlammableObject>();
         ASSERT_NE(f, nullptr);
@@ -55,7 +57,10 @@ TEST_F(HandOverTest, ABurningBlockAtFortyPercentYieldsFragmentsBurningAtFortyPer
 }
 
 TEST_F(HandOverTest, AnExtinguishedBlockYieldsFragmentsAtItsStateThatDoNotBurn) {
-    for (const Ref<GameObject>& frag : BreakBurning(0.4f, true)) {
+    const std::vector<Ref<GameObject>> frags = BreakBurning(0.4f, true);
+    ASSERT_FALSE(frags.empty());
+    for (const Ref<GameObject>& frag : frags) {
+        ASSERT_TRUE(frag);
         auto* f = frag->GetComponent<FlammableObject>();
         ASSERT_NE(f, nullptr);
         EXPECT_FALSE(f->onFire);

@@ -29,7 +29,7 @@ TEST(GunCatalogue, TheShippedCatalogueLoadsWithoutAFault) {
     std::stringstream text;
     text << in.rdbuf();
     LogCapture cap;
-    const std::vector<GunPtr> guns = ParseGunCatalogue(text.str(), "guns.json", nullptr);
+    const std::vector<GunPtr> guns = ParseGunCatalogue(text.str(), "guns.json", nullptr).valueOr({});
     EXPECT_GE(guns.size(), 8u);
     EXPECT_EQ(cap.Count(LogLevel::Error), 0);
     for (const GunPtr& g : guns) EXPECT_GT(g->stats[0].value[5], 0.f) << g->gunName;
@@ -71,7 +71,8 @@ TEST(GunCatalogue, ABrokenEntryIsNamedAndTheOthersLoad) {
     };
     for (const auto& c : cases) {
         LogCapture cap;
-        const std::vector<GunPtr> guns = ParseGunCatalogue(Catalogue(c.entry), "guns.json", nullptr);
+        const std::vector<GunPtr> guns =
+            ParseGunCatalogue(Catalogue(c.entry), "guns.json", nullptr).valueOr({});
         ASSERT_EQ(cap.lines().size(), 1u) << c.entry;
         EXPECT_EQ(cap.lines()[0].text, std::string("guns.json:") + c.message);
         ASSERT_EQ(guns.size(), 2u) << c.entry;
@@ -80,23 +81,27 @@ TEST(GunCatalogue, ABrokenEntryIsNamedAndTheOthersLoad) {
     }
 }
 
-TEST(GunCatalogue, AFileThatIsNoCatalogueGivesNoWeaponsAndSaysWhy) {
+TEST(GunCatalogue, AFileThatIsNoCatalogueFailsAndSaysWhy) {
     const struct {
         const char* text;
         const char* message;
     } cases[] = {
         {"{\"guns\": [",
          "f.json:1:11: guns[0]: not valid JSON: syntax error while parsing value - unexpected end of "
-         "input; expected '[', '{', or a literal; there are no weapons"},
-        {"[]", "f.json:1:1: expected an object with a list \"guns\"; there are no weapons"},
-        {"{\"guns\": {}}", "f.json:1:1: expected an object with a list \"guns\"; there are no weapons"},
+         "input; expected '[', '{', or a literal"},
+        {"[]", "f.json:1:1: expected an object with a list \"guns\""},
+        {"{\"guns\": {}}", "f.json:1:1: expected an object with a list \"guns\""},
     };
     for (const auto& c : cases) {
         LogCapture cap;
-        EXPECT_TRUE(ParseGunCatalogue(c.text, "f.json", nullptr).empty());
-        ASSERT_EQ(cap.lines().size(), 1u);
-        EXPECT_EQ(cap.lines()[0].text, c.message);
+        const Result<std::vector<GunPtr>> guns = ParseGunCatalogue(c.text, "f.json", nullptr);
+        ASSERT_FALSE(guns.ok()) << c.text;
+        EXPECT_EQ(guns.message(), c.message);
+        EXPECT_TRUE(cap.lines().empty()) << c.text;  // the caller says what happens instead
     }
+    const Result<std::vector<GunPtr>> missing = LoadGunCatalogue("/nonexistent", nullptr);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.message(), "/nonexistent/guns/guns.json: cannot be read");
 }
 
 }  // namespace

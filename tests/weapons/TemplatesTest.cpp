@@ -6,6 +6,7 @@
 
 #include "WeaponsTestSupport.h"
 #include "common/PlayerPrefKeys.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "weapons/WeaponTemplates.h"
 
@@ -45,6 +46,24 @@ TEST_F(TemplatesTest, NoWeaponEndsWithItsSound) {
                 << c.kind << " lost a part at effects volume " << fxVolume;
         }
         scene.DestroyAll();
+    }
+}
+
+// A seeded run must replay the same: building a template (and synthesising its sound the first
+// time) takes nothing from the game's random sequence, so a second session in the same process
+// draws what the first drew.
+TEST_F(TemplatesTest, BuildingATemplateLeavesTheRandomSequenceAlone) {
+    GameObject* holder = GameObject::Create("Templates");
+    holder->SetTemplate(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* kind : kTemplateKinds) {
+            Random::InitState(11);
+            const float expected = Random::value();
+            Random::InitState(11);
+            ASSERT_NE(MakeWeaponTemplate(kind, {}, holder->transform(), TestGun(kind, WeaponType::Missile)),
+                      nullptr);
+            EXPECT_EQ(Random::value(), expected) << kind << ", pass " << pass;
+        }
     }
 }
 

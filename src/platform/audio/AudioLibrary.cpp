@@ -238,6 +238,48 @@ std::vector<float> Click() {
     return out;
 }
 
+// A placed bomb's fuse: hissing noise with crackles, seamless enough to loop.
+std::vector<float> Fuse() {
+    const size_t n = static_cast<size_t>(1.f * kRate);
+    std::vector<float> out(n);
+    Noise rng(0xF05Eu);
+    float lp = 0.f;
+    for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        lp += (rng.Next() - lp) * 0.35f;
+        const float crackle = rng.Unit() < 0.002f ? rng.Next() * 0.9f : 0.f;
+        out[i] = (lp * 0.35f + crackle) * (0.8f + 0.2f * std::sin(t * kTwoPi * 7.f));
+    }
+    return out;
+}
+
+// A sticky charge's beep: a short tone, looped once a second in step with its blinking light.
+std::vector<float> Beep() {
+    const size_t n = static_cast<size_t>(0.6f * kRate);
+    std::vector<float> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        const float env = t < 0.08f ? std::sin(t / 0.08f * std::numbers::pi_v<float>) : 0.f;
+        out[i] = std::sin(t * kTwoPi * 1900.f) * env * 0.35f;
+    }
+    return out;
+}
+
+// The tornado: a low roaring wind that swells, loopable.
+std::vector<float> Wind() {
+    const size_t n = static_cast<size_t>(4.f * kRate);
+    std::vector<float> out(n);
+    Noise rng(0x3E1Du);
+    float lp = 0.f;
+    for (size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        lp += (rng.Next() - lp) * 0.04f;
+        const float swell = 0.65f + 0.35f * std::sin(t * kTwoPi * 0.5f);
+        out[i] = lp * 2.2f * swell;
+    }
+    return out;
+}
+
 std::map<std::string, AudioClipPtr, std::less<>>& Clips() {
     static std::map<std::string, AudioClipPtr, std::less<>> clips;
     return clips;
@@ -259,6 +301,9 @@ void AudioLibrary::Initialize() {
     add("fire", Fire());
     add("whoosh", Whoosh());
     add("click", Click());
+    add("fuse", Fuse());
+    add("beep", Beep());
+    add("wind", Wind());
 }
 
 AudioClipPtr AudioLibrary::Get(std::string_view name) {

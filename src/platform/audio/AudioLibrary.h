@@ -3,7 +3,8 @@
 // "explosion" (noise burst and low boom), "explosion_small", "explosion_large" and
 // "explosion_barrel" (each a crack, a falling boom and a rumble; the barrel rings like a drum), "thunder"
 // (crack and rolling rumble), "fire" (a seamless crackling loop), "whoosh" (a missile's filtered noise
-// sweep), "click" (UI).
+// sweep), "click" (UI), "fuse" (a bomb's hissing fuse), "beep" (a sticky charge's beep) and "wind" (the
+// tornado's roar); the last three loop.
 #include <string>
 #include <string_view>
 #include <vector>
