@@ -1,5 +1,7 @@
 #include "platform/net/EmbeddedServer.h"
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 
@@ -37,6 +39,7 @@ void EmbeddedServer::Stop() {
 
 Result<ServerAddress> ResolveServer(const std::string& configured, EmbeddedServer& embedded) {
     if (!configured.empty()) return ParseServerAddress(configured);
+    if (const char* env = std::getenv("DEMOLAB_SERVER"); env && *env) return ParseServerAddress(env);
     if (!embedded.running() && !embedded.Start()) {
         // The port is held, most likely by another game window's server: use that one.
         Log::Info("room server: loopback port " + std::to_string(kDefaultLoopbackPort) +

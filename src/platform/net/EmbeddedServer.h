@@ -37,8 +37,9 @@ class EmbeddedServer {
     uint16_t port_ = 0;
 };
 
-// Where the game connects: the configured "HOST:PORT" when there is one, otherwise the loopback
-// server, started in this process by `embedded` unless another process on this machine has it.
+// Where the game connects: the configured "HOST:PORT" when there is one (a flag or setting, else the
+// environment's DEMOLAB_SERVER), otherwise the loopback server, started in this process by `embedded` unless
+// another process on this machine has it.
 Result<ServerAddress> ResolveServer(const std::string& configured, EmbeddedServer& embedded);
 
 }  // namespace demolab::net
