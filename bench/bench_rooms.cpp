@@ -103,6 +103,13 @@ struct Server {
         }
         return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
+    // Time the server was ready to run but waited for a core (a loaded machine), in seconds.
+    double WaitSeconds() const {
+        std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+        double run = 0, wait = 0;
+        f >> run >> wait;
+        return wait / 1e9;
+    }
     long PeakKb() const {
         std::ifstream f("/proc/" + std::to_string(pid) + "/status");
         std::string line;
@@ -214,11 +221,15 @@ int Run(const std::string& serverPath, int clients, double seconds, int threads)
     std::printf("set-up: %d of %d clients in rooms after %.1f s\n", inRooms, clients, Since(setupStart));
 
     const double cpuBefore = server.CpuSeconds();
+    const double waitBefore = server.WaitSeconds();
     const auto runStart = Clock::now();
     for (auto& b : bots) b->nextEvent = b->nextPose = 0;
     RunInThreads(bots, threads, runStart, seconds, true);
     RunInThreads(bots, threads, runStart, seconds + kDrainSeconds, false);
     const double cpu = server.CpuSeconds() - cpuBefore;
+    const double waited = server.WaitSeconds() - waitBefore;
+    int dropped = 0;
+    for (auto& b : bots) dropped += b->failed ? 1 : 0;
     const double wall = Since(runStart);
 
     int64_t sent = 0, received = 0, expected = 0, posesSent = 0, posesReceived = 0, posesExpected = 0;
@@ -239,15 +250,19 @@ int Run(const std::string& serverPath, int clients, double seconds, int threads)
     auto pct = [&](double p) {
         return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, size_t(p * lat.size()))] / 1000.0;
     };
-    std::printf("events: sent %lld, deliveries expected %lld, delivered %lld, lost %lld\n", (long long)sent,
-                (long long)expected, (long long)received, (long long)(expected - received));
+    const double scheduled = double(inRooms) * kEventHz * seconds;
+    std::printf("clients dropped during the run: %d\n", dropped);
+    std::printf(
+        "events: sent %lld (%.1f%% of those due), deliveries expected %lld, delivered %lld, lost %lld\n",
+        (long long)sent, scheduled > 0 ? 100.0 * sent / scheduled : 0.0, (long long)expected,
+        (long long)received, (long long)(expected - received));
     std::printf("event latency: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", pct(0.5), pct(0.99),
                 lat.empty() ? 0.0 : lat.back() / 1000.0);
     std::printf("poses: sent %lld, deliveries expected %lld, delivered %lld (%.2f%%)\n", (long long)posesSent,
                 (long long)posesExpected, (long long)posesReceived,
                 posesExpected ? 100.0 * posesReceived / posesExpected : 0.0);
-    std::printf("server: CPU %.1f%% of one core, peak memory %.1f MB\n", 100.0 * cpu / wall,
-                server.PeakKb() / 1024.0);
+    std::printf("server: CPU %.1f%% of one core, waited for a core %.1f%% of the time, peak memory %.1f MB\n",
+                100.0 * cpu / wall, 100.0 * waited / wall, server.PeakKb() / 1024.0);
     return 0;
 }
 
@@ -255,7 +270,9 @@ int Run(const std::string& serverPath, int clients, double seconds, int threads)
 
 int main(int argc, char** argv) {
     std::string serverPath = (std::filesystem::path(argv[0]).parent_path() / "demolab-server").string();
-    int clients = 0, threads = 4;
+    int clients = 0;
+    // Enough polling threads that the clients, not the server, keep up.
+    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
     double seconds = 60;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string f = argv[i];
