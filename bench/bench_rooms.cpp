@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,7 @@ struct Bot {
     RoomClient client;
     int room = 0;
     bool connected = false, joined = false, failed = false;
+    DisconnectCause cause = DisconnectCause::None;
     int32_t objectId = 0;
     int64_t eventsSent = 0, eventsReceived = 0, posesSent = 0, posesReceived = 0;
     std::vector<int32_t> latencies;  // microseconds
@@ -172,7 +174,10 @@ int Run(const std::string& serverPath, int clients, double seconds, int threads)
         b->room = i / kPlayersPerRoom;
         Bot* raw = b.get();
         b->client.callbacks.connected = [raw] { raw->connected = true; };
-        b->client.callbacks.disconnected = [raw](DisconnectCause) { raw->failed = true; };
+        b->client.callbacks.disconnected = [raw](DisconnectCause c) {
+            raw->failed = true;
+            raw->cause = c;
+        };
         b->client.callbacks.joinedRoom = [raw] { raw->joined = true; };
         b->client.callbacks.joinRoomFailed = [raw](int32_t, const std::string&) { raw->failed = true; };
         b->client.callbacks.createRoomFailed = [raw](int32_t, const std::string&) { raw->failed = true; };
@@ -229,7 +234,12 @@ int Run(const std::string& serverPath, int clients, double seconds, int threads)
     const double cpu = server.CpuSeconds() - cpuBefore;
     const double waited = server.WaitSeconds() - waitBefore;
     int dropped = 0;
-    for (auto& b : bots) dropped += b->failed ? 1 : 0;
+    std::map<std::string, int> causes;
+    for (auto& b : bots)
+        if (b->failed) {
+            ++dropped;
+            ++causes[CauseText(b->cause)];
+        }
     const double wall = Since(runStart);
 
     int64_t sent = 0, received = 0, expected = 0, posesSent = 0, posesReceived = 0, posesExpected = 0;
@@ -251,7 +261,9 @@ int Run(const std::string& serverPath, int clients, double seconds, int threads)
         return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, size_t(p * lat.size()))] / 1000.0;
     };
     const double scheduled = double(inRooms) * kEventHz * seconds;
-    std::printf("clients dropped during the run: %d\n", dropped);
+    std::printf("clients dropped during the run: %d", dropped);
+    for (const auto& [cause, n] : causes) std::printf(", %d %s", n, cause.c_str());
+    std::printf("\n");
     std::printf(
         "events: sent %lld (%.1f%% of those due), deliveries expected %lld, delivered %lld, lost %lld\n",
         (long long)sent, scheduled > 0 ? 100.0 * sent / scheduled : 0.0, (long long)expected,

@@ -167,6 +167,20 @@ TEST(NetProtocol, OversizedMessageIsRefusedBeforeParsing) {
     EXPECT_TRUE(fromServer.message) << fromServer.error;
 }
 
+// Whatever the limits allow must fit the size cap, or a valid client would be dropped.
+TEST(NetProtocol, TheLargestValidClientMessageFits) {
+    msg::CreateRoom create;
+    create.name = std::string(limits::kMaxRoomName, 'r');
+    for (size_t i = 0; i < limits::kMaxProperties; ++i) {
+        std::string key = std::to_string(i);
+        key.resize(limits::kMaxPropertyKey, 'k');
+        create.options.properties[key] = std::string(limits::kMaxText, 't');
+    }
+    create.options.lobbyKeys.assign(limits::kMaxLobbyKeys, std::string(limits::kMaxPropertyKey, 'k'));
+    Decoded d = RoundTrip(create, Sender::Client);
+    EXPECT_TRUE(d.message) << d.error;
+}
+
 TEST(NetProtocol, NamesAndTables) {
     EXPECT_TRUE(NameValid("Room 1", limits::kMaxRoomName));
     EXPECT_FALSE(NameValid("", limits::kMaxRoomName));

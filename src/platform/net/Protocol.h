@@ -19,9 +19,9 @@ namespace demolab::net {
 constexpr uint32_t kProtocolVersion = 1;
 
 namespace limits {
-// A client's message: far above a shot event (~80 bytes) or a full property table (~10 KB is not
-// reachable within the counts below), so only a breaker reaches it.
-constexpr size_t kMaxClientMessageBytes = 8 * 1024;
+// A client's message: the largest valid one (a room created with a full property table of the
+// longest texts) is about 10 KB; a shot event is about 80 bytes.
+constexpr size_t kMaxClientMessageBytes = 16 * 1024;
 // A server's message: the lobby's room list is the largest (about 100 bytes a room).
 constexpr size_t kMaxServerMessageBytes = 512 * 1024;
 constexpr size_t kMaxText = 256;          // a text value in a payload or a property, bytes
