@@ -27,6 +27,15 @@ class RoomService : public ::testing::Test {
         ASSERT_TRUE(server) << "demolab-server did not start";
     }
     void SetUp() override { StartServer(); }
+    // Whatever a test did to it, the server stops cleanly, and under the sanitizers without a report.
+    void TearDown() override {
+        if (!server) return;
+        EXPECT_EQ(server->process->Stop(SIGTERM, 5.0), 0);
+        for (const std::string& line : server->process->lines()) {
+            EXPECT_EQ(line.find("Sanitizer"), std::string::npos) << line;
+            EXPECT_EQ(line.find("runtime error"), std::string::npos) << line;
+        }
+    }
 
     // `host` creates "R1" and `guest` joins it from the lobby.
     void MeetInRoom(TestPeer& host, TestPeer& guest) {
