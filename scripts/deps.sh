@@ -7,6 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libsdl2-dev libepoxy-dev libglm-dev libimgui-dev libopenal-dev
   nlohmann-json3-dev libsqlite3-dev libenet-dev libstb-dev fonts-dejavu-core
+  libmsgpack-cxx-dev libhiredis-dev redis-server clang
   clang-format
   xvfb xauth libgl1-mesa-dri
   python3
