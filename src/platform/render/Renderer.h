@@ -17,6 +17,7 @@
 namespace demolab {
 
 class Scene;
+struct RenderDevice;
 
 struct RenderStats {
     int drawCalls = 0;
@@ -58,11 +59,10 @@ class Renderer {
 
     const RenderStats& stats() const { return stats_; }
     RenderSettings settings;
-    bool initialized() const { return impl_ != nullptr; }
+    bool initialized() const { return device_ != nullptr; }
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<RenderDevice> device_;
     RenderStats stats_;
 };
 
