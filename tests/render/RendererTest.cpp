@@ -5,6 +5,7 @@
 #include "platform/app/WindowedApp.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
+#include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
 #include "platform/render/ProceduralTextures.h"
 #include "platform/ui/Widgets.h"
@@ -73,6 +74,37 @@ TEST(RendererTest, FrameShowsTheSkyAndALitBlock) {
     EXPECT_GT(block.r, 3.f * block.b);
     EXPECT_GE(WindowedApp::lastStats().triangles, 12);
     EXPECT_GT(WindowedApp::lastStats().drawCalls, 1);
+}
+
+// Hides its object's renderer at the end of the first frame, as the game's end-of-frame routines
+// (mesh combining, level end) change what is drawn.
+Routine HideAtEndOfFrame(MeshRenderer* r) {
+    co_await WaitForEndOfFrame();
+    r->set_enabled(false);
+}
+struct EndOfFrameHider : Component {
+    DEMOLAB_COMPONENT(EndOfFrameHider)
+    void Start() override { StartRoutine(HideAtEndOfFrame(GetComponent<MeshRenderer>())); }
+};
+
+// The frame is drawn between LateUpdate and the end-of-frame routines: what such a routine changes
+// shows from the next frame on.
+TEST(RendererTest, EndOfFrameRoutinesRunAfterTheFrameIsDrawn) {
+    for (int frames : {1, 2}) {
+        SCOPED_TRACE(frames);
+        Scene scene;
+        Rig({0, 1.f, -5}, {0, 1.2f, 0}, {50, 20, 0});
+        Mesh(MakeCubeMesh(), {0.9f, 0.1f, 0.1f, 1}, {0, 0.5f, 0})->AddComponent<EndOfFrameHider>();
+        std::vector<unsigned char> px;
+        ASSERT_TRUE(RenderSceneToImage(scene, kW, kH, frames, px, false));
+        int bx = 0, by = 0;
+        Project({0, 0.5f, -0.5f}, bx, by);
+        const Pixel p = At(px, bx, by);
+        if (frames == 1)
+            EXPECT_GT(p.r, 3.f * p.g) << "the end-of-frame routine ran before the frame was drawn";
+        else
+            EXPECT_LT(p.r, 2.f * p.g) << "the hidden block is still drawn";
+    }
 }
 
 TEST(RendererTest, ABlockCastsAShadowOnTheGround) {
