@@ -180,6 +180,12 @@ int RunWindowed(const WindowedOptions& o) {
         return 1;
     Renderer renderer;
     if (!renderer.Init()) return 1;
+    {
+        // Every program and GL state compiled now, behind the first screen, not in play.
+        int dw = 0, dh = 0;
+        win.DrawableSize(dw, dh);
+        renderer.WarmUp(dw, dh);
+    }
     WindowStateWatch watch(win, o.onWindowState);
     auto capture = [&](const std::string& path) {
         std::vector<unsigned char> px;
@@ -277,6 +283,7 @@ bool RenderSceneToImage(Scene& scene, int width, int height, int frames, std::ve
     Renderer renderer;
     renderer.settings = settings;
     if (!renderer.Init()) return false;
+    renderer.WarmUp(width, height);
     UIRenderer ui;
     if (withUI) ui.Init(win.window(), win.context());
     UIEventSystem events;

@@ -46,9 +46,19 @@ struct TerrainDraw {
     TerrainCache* cache;
 };
 
-struct ParticleSystemDraw {
-    const ParticleSystem* ps;
-    float dist;
+// Camera-facing quads of every particle system, built on the CPU for this frame: one batch (one
+// draw) per system, systems far to near.
+struct ParticleBatch {
+    const GpuTexture* texture;
+    bool additive;
+    size_t first, count;  // in quads
+};
+struct ParticleQuads {
+    static constexpr size_t kFloatsPerVertex = 9;  // position, uv, colour
+    static constexpr size_t kFloatsPerQuad = kFloatsPerVertex * 4;
+    std::vector<float> verts;
+    std::vector<ParticleBatch> batches;
+    size_t quads() const { return verts.size() / kFloatsPerQuad; }
 };
 
 struct FrameData {
@@ -60,7 +70,7 @@ struct FrameData {
     Vector3 zenith{0.f}, horizon{0.f}, groundSky{0.f};
 
     Vector3 sunDir{0.f, 1.f, 0.f}, sunColor{0.f};
-    std::vector<const Light*> points;  // nearest the camera first, at most kMaxPointLights
+    std::vector<const Light*> points;  // nearest the camera first, at most settings.maxPointLights
     bool shadows = false;
     Matrix4 lightViewProj{1.f};  // written by the shadow pass
 
@@ -68,13 +78,17 @@ struct FrameData {
     std::vector<TransparentDraw> transparent;
     std::unordered_map<uint64_t, ShadowGroup> shadowGroups;
     std::vector<TerrainDraw> terrains;
-    std::vector<ParticleSystemDraw> particleSystems;  // far to near
+    ParticleQuads particles;
 };
 
 // The lit shader's point light array size.
 constexpr size_t kMaxPointLights = 8;
 
-// Reads the scene as the main camera sees it (uploading meshes it has not seen yet).
+// Builds frame.particles from the active particle systems (ParticlePass.cpp).
+void BuildParticleQuads(RenderDevice& device, FrameData& frame, const RenderSettings& settings);
+
+// Reads the scene as the main camera sees it (uploading meshes it has not seen yet). `settings`
+// are the ones in effect (the quality level applied).
 FrameData GatherFrame(Scene& scene, RenderDevice& device, const RenderSettings& settings, int width,
                       int height);
 

@@ -1,5 +1,5 @@
 // Gathering one frame: camera, sky colours, lights, culled and batched mesh draws, terrains and
-// particle systems.
+// the particles' quads.
 #include <algorithm>
 #include <glm/geometric.hpp>
 
@@ -8,10 +8,8 @@
 #include "platform/core/Scene.h"
 #include "platform/render/FrameData.h"
 #include "platform/render/ProceduralTextures.h"
-#include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/terrain/Terrain.h"
-#include "platform/vfx/ParticleSystem.h"
 
 namespace demolab {
 namespace {
@@ -55,12 +53,12 @@ void GatherLights(const RenderSettings& settings, FrameData& f) {
         return glm::length(a->transform()->position() - camPos) <
                glm::length(b->transform()->position() - camPos);
     });
-    if (f.points.size() > kMaxPointLights) f.points.resize(kMaxPointLights);
+    const size_t maxPoints =
+        std::min(kMaxPointLights, static_cast<size_t>(std::max(0, settings.maxPointLights)));
+    if (f.points.size() > maxPoints) f.points.resize(maxPoints);
     f.sunDir = sun ? -sun->transform()->forward() : glm::normalize(Vector3(0.3f, 1.f, 0.2f));
     f.sunColor = sun ? ToV3(sun->color) * sun->intensity : Vector3(0.6f);
-    // The lowered graphics setting drops the shadow map.
-    f.shadows = settings.shadows && sun && sun->shadows &&
-                QualitySettings::GetQualityLevel() != QualitySettings::kLowered;
+    f.shadows = settings.shadows && sun && sun->shadows;  // off in the lowered settings
 }
 
 // Mesh renderers: culled against the view, opaque sub-meshes grouped for instancing, transparent
@@ -128,15 +126,6 @@ void GatherMeshes(Scene& scene, RenderDevice& device, const RenderSettings& sett
     }
 }
 
-void GatherParticleSystems(FrameData& f) {
-    for (const ParticleSystem* ps : ParticleSystem::active())
-        if (ps->isActiveAndEnabled() && ps->particleCount() > 0)
-            f.particleSystems.push_back(
-                {ps, glm::length(ps->transform()->position() - f.camPos) + ps->sortingFudge});
-    std::sort(f.particleSystems.begin(), f.particleSystems.end(),
-              [](const ParticleSystemDraw& a, const ParticleSystemDraw& b) { return a.dist > b.dist; });
-}
-
 }  // namespace
 
 FrameData GatherFrame(Scene& scene, RenderDevice& device, const RenderSettings& settings, int width,
@@ -151,7 +140,7 @@ FrameData GatherFrame(Scene& scene, RenderDevice& device, const RenderSettings& 
     if (settings.drawTerrain)
         for (const Terrain* t : Terrain::activeTerrains())
             if (t->isActiveAndEnabled() && t->terrainData) f.terrains.push_back({t, &device.TerrainOf(t)});
-    if (settings.drawParticles) GatherParticleSystems(f);
+    if (settings.drawParticles) BuildParticleQuads(device, f, settings);
     return f;
 }
 

@@ -45,6 +45,7 @@ void BindLitFrame(RenderDevice& device, const FrameData& f, const RenderSettings
     L.I("uRockTex", 4);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, f.shadows ? device.shadowTex : 0);
+    device.litShadowMap = f.shadows;
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, device.Texture("BurntWood").albedo);
     glActiveTexture(GL_TEXTURE4);
@@ -58,6 +59,8 @@ void BindLitMaterial(RenderDevice& device, const Material* m, bool transparentPa
     glBindTexture(GL_TEXTURE_2D, t.albedo);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, t.detail);
+    device.NoteState(transparentPass ? DrawKind::LitTransparent : DrawKind::LitOpaque, t.clamped,
+                     device.litShadowMap);
     // "_MainColor" (written by burning materials of the standard shaders) overrides the colour.
     const Color c = m ? m->GetColor("_MainColor", m->color) : Color{1, 1, 1, 1};
     L.V4("uColor", {c.r, c.g, c.b, c.a});

@@ -1,5 +1,6 @@
 // Particles: camera-facing quads built on the CPU every frame (stretched along the velocity where
 // the system asks), one draw per system, systems far to near, alpha-blended ones sorted inside.
+// Soft particles fade out where they meet an opaque surface instead of cutting into it.
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -12,22 +13,16 @@
 namespace demolab {
 namespace {
 
-constexpr size_t kFloatsPerVertex = 9;  // position, uv, colour
-constexpr size_t kFloatsPerQuad = kFloatsPerVertex * 4;
+constexpr float kSoftParticleRange = 0.5f;  // metres in front of a surface over which a particle fades
 
-struct ParticleBatch {
-    const ParticleSystem* ps;
-    size_t first, count;  // in quads
-};
-
-// Appends the quads of one system to `verts`.
-void BuildQuads(const ParticleSystem* ps, const FrameData& f, std::vector<float>& verts,
+// Appends the quads of one system to `verts`, every `stride`th particle.
+void BuildQuads(const ParticleSystem* ps, const FrameData& f, int stride, std::vector<float>& verts,
                 std::vector<std::pair<float, size_t>>& order) {
     const Vector3 right(f.view[0][0], f.view[1][0], f.view[2][0]);
     const Vector3 up(f.view[0][1], f.view[1][1], f.view[2][1]);
     const auto& parts = ps->particles();
     order.clear();
-    for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t i = 0; i < parts.size(); i += static_cast<size_t>(stride))
         order.push_back({glm::length(ps->WorldPositionOf(parts[i]) - f.camPos), i});
     if (ps->blendMode == ParticleBlendMode::Alpha)
         std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
@@ -76,24 +71,51 @@ void EnsureQuadIndices(RenderDevice& device, size_t quads) {
 
 }  // namespace
 
+void BuildParticleQuads(RenderDevice& device, FrameData& f, const RenderSettings& settings) {
+    struct SystemDraw {
+        const ParticleSystem* ps;
+        float dist;
+    };
+    std::vector<SystemDraw> systems;
+    for (const ParticleSystem* ps : ParticleSystem::active())
+        if (ps->isActiveAndEnabled() && ps->particleCount() > 0)
+            systems.push_back({ps, glm::length(ps->transform()->position() - f.camPos) + ps->sortingFudge});
+    std::sort(systems.begin(), systems.end(),
+              [](const SystemDraw& a, const SystemDraw& b) { return a.dist > b.dist; });
+    ParticleQuads& q = f.particles;
+    std::vector<std::pair<float, size_t>> order;
+    const int stride = std::max(1, settings.particleStride);
+    for (const SystemDraw& sd : systems) {
+        const size_t first = q.quads();
+        BuildQuads(sd.ps, f, stride, q.verts, order);
+        const size_t count = q.quads() - first;
+        if (count)
+            q.batches.push_back({&device.Texture(sd.ps->texture),
+                                 sd.ps->blendMode == ParticleBlendMode::Additive, first, count});
+    }
+}
+
 void DrawParticlePass(RenderDevice& device, const FrameData& f, const RenderSettings& settings,
                       RenderStats& stats) {
-    if (f.particleSystems.empty()) return;
-    std::vector<float> verts;
-    std::vector<ParticleBatch> batches;
-    std::vector<std::pair<float, size_t>> order;
-    for (const ParticleSystemDraw& sd : f.particleSystems) {
-        const size_t first = verts.size() / kFloatsPerQuad;
-        BuildQuads(sd.ps, f, verts, order);
-        const size_t count = verts.size() / kFloatsPerQuad - first;
-        if (count) batches.push_back({sd.ps, first, count});
-    }
-    const size_t quads = verts.size() / kFloatsPerQuad;
+    const ParticleQuads& q = f.particles;
+    const size_t quads = q.quads();
     stats.particles = static_cast<int>(quads);
+    if (q.batches.empty()) return;
+    const bool soft = settings.softParticles;
+    if (soft) {
+        // The opaque scene's depth, for the fade where a particle meets a surface: a copy, since
+        // the target being drawn into cannot be read.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, device.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, device.depthFbo);
+        glBlitFramebuffer(0, 0, device.sceneW, device.sceneH, 0, 0, device.sceneW, device.sceneH,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, device.msFbo);
+        device.NoteState(DrawKind::CopyDepth);
+    }
     glBindVertexArray(device.particleVao);
     EnsureQuadIndices(device, quads);
     glBindBuffer(GL_ARRAY_BUFFER, device.particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(q.verts.size() * sizeof(float)), q.verts.data(),
                  GL_STREAM_DRAW);
     Program& P = device.particle;
     glUseProgram(P.id);
@@ -101,22 +123,34 @@ void DrawParticlePass(RenderDevice& device, const FrameData& f, const RenderSett
     P.V3("uCamPos", f.camPos);
     P.F("uFogDensity", settings.fog ? settings.fogDensity : 0.f);
     P.I("uTex", 0);
+    P.I("uSceneDepth", 5);
+    P.I("uSoft", soft ? 1 : 0);
+    // Eye distance from a depth value: proj[3][2] / (ndc + proj[2][2]).
+    P.F("uProj22", f.proj[2][2]);
+    P.F("uProj32", f.proj[3][2]);
+    P.F("uSoftRange", kSoftParticleRange);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, soft ? device.depthTex : 0);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    for (const ParticleBatch& b : batches) {
-        const bool add = b.ps->blendMode == ParticleBlendMode::Additive;
-        if (add)
+    for (const ParticleBatch& b : q.batches) {
+        if (b.additive)
             glBlendFunc(GL_ONE, GL_ONE);
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        P.I("uAdditive", add ? 1 : 0);
+        P.I("uAdditive", b.additive ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, device.Texture(b.ps->texture).albedo);
+        glBindTexture(GL_TEXTURE_2D, b.texture->albedo);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(b.first * 6 * 4));
+        device.NoteState(b.additive ? DrawKind::ParticleAdditive : DrawKind::ParticleAlpha,
+                         b.texture->clamped, false, soft);
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(b.count * 2);
     }
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -29,7 +29,10 @@ GLuint Compile(GLenum type, const char* src, const char* what) {
     return s;
 }
 
+int g_programsLinked = 0;
+
 GLuint Link(const char* vs, const char* fs, const char* what) {
+    ++g_programsLinked;
     GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
     if (!v || !f) return 0;
     GLuint p = glCreateProgram();
@@ -190,6 +193,7 @@ const GpuTexture& RenderDevice::Texture(const std::string& name) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         const bool sprite = canon == "Soft" || canon == "Spark" || canon == "Smoke" || canon == "Flame";
+        t.clamped = sprite;
         const GLint wrap = sprite ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -202,15 +206,20 @@ const GpuTexture& RenderDevice::Texture(const std::string& name) {
     return textures.emplace(canon, t).first->second;
 }
 
-void RenderDevice::EnsureTargets(int w, int h, int samples) {
-    if (w == targetW && h == targetH && samples == targetSamples && msFbo) return;
+void RenderDevice::EnsureTargets(int sw, int sh, int samples, int w, int h) {
+    if (sw == sceneW && sh == sceneH && w == targetW && h == targetH && samples == targetSamples && msFbo)
+        return;
     if (msFbo) {
         glDeleteFramebuffers(1, &msFbo);
         glDeleteRenderbuffers(1, &msColor);
         glDeleteRenderbuffers(1, &msDepth);
         glDeleteFramebuffers(1, &resolveFbo);
         glDeleteTextures(1, &resolveColor);
+        glDeleteFramebuffers(1, &depthFbo);
+        glDeleteTextures(1, &depthTex);
     }
+    sceneW = sw;
+    sceneH = sh;
     targetW = w;
     targetH = h;
     targetSamples = samples;
@@ -221,11 +230,11 @@ void RenderDevice::EnsureTargets(int w, int h, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
     glGenRenderbuffers(1, &msColor);
     glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
     glGenRenderbuffers(1, &msDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("Render target is incomplete");
@@ -237,7 +246,37 @@ void RenderDevice::EnsureTargets(int w, int h, int samples) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor, 0);
+    glGenFramebuffers(1, &depthFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, depthFbo);
+    glGenTextures(1, &depthTex);
+    glBindTexture(GL_TEXTURE_2D, depthTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, sw, sh, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("Depth copy target is incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderDevice::NoteState(DrawKind kind, bool clampedTexture, bool shadowMap, bool sceneDepth) {
+    const int samplesBits = targetSamples <= 0 ? 0 : targetSamples <= 2 ? 1 : targetSamples <= 4 ? 2 : 3;
+    const uint32_t key = static_cast<uint32_t>(kind) | (clampedTexture ? 1u << 4 : 0u) |
+                         (shadowMap ? 1u << 5 : 0u) | (sceneDepth ? 1u << 6 : 0u) |
+                         static_cast<uint32_t>(samplesBits) << 7;
+    if (!statesSeen.insert(key).second || !warmed) return;
+    ++statesAfterStart;
+    Log::Info("Renderer: a GL state the warm-up did not cover was drawn with (kind " +
+              std::to_string(static_cast<int>(kind)) + ", key " + std::to_string(key) + ")");
+}
+
+int RenderDevice::ProgramsLinked() {
+    return g_programsLinked;
 }
 
 void RenderDevice::EnsureShadow(int size) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,22 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint albedo = 0, detail = 0;
     float shininess = 16.f, bump = 1.f;
+    bool clamped = false;  // particle sprites clamp at the edge, surfaces repeat
+};
+
+// What a draw or copy asks of the driver, as far as it compiles code for it: which program in
+// which blending, which kinds of texture are bound, into which target.
+enum class DrawKind : uint8_t {
+    ShadowDepth,
+    Sky,
+    LitOpaque,
+    LitTransparent,
+    ParticleAlpha,
+    ParticleAdditive,
+    CopyResolve,  // the scene target into the window-sized one, same size
+    CopyUpscale,  // the same, from a smaller scene target (render scale)
+    CopyDepth,    // the scene's depth for soft particles
+    CopyPresent,  // the window-sized target onto the window
 };
 
 // Per-instance data in the shared instance buffer: model matrix (attributes 3..6), tint (7).
@@ -65,8 +82,13 @@ struct RenderDevice {
     GLuint instanceVbo = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    // The 3D scene draws into msFbo (sceneW x sceneH, multisampled unless scaled or software),
+    // is resolved and upscaled into resolveFbo (targetW x targetH, the window), where the UI
+    // draws; depthFbo holds a copy of the scene's depth for soft particles.
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0;
+    GLuint depthFbo = 0, depthTex = 0;
+    int sceneW = 0, sceneH = 0;
     int targetW = 0, targetH = 0, targetSamples = -1;
     GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
     size_t particleCapacity = 0;
@@ -74,6 +96,13 @@ struct RenderDevice {
     std::unordered_map<const TerrainData*, TerrainCache> terrains;
     int frame = 0;
     bool softwareGpu = false;
+    bool litShadowMap = false;  // the lit program's frame has the shadow map bound
+
+    // States drawn with so far; after the warm-up (warmed) a new one is counted and logged.
+    std::set<uint32_t> statesSeen;
+    bool warmed = false;
+    int statesAfterStart = 0;
+    int linksAtStart = 0;
 
     // Links the programs and makes the shared buffers; false (and a log line) on failure.
     bool Create();
@@ -81,10 +110,16 @@ struct RenderDevice {
     // Frees the GPU copies of meshes nothing holds any more.
     void PurgeMeshes();
     const GpuTexture& Texture(const std::string& name);
-    void EnsureTargets(int w, int h, int samples);
+    // Scene target of sceneW x sceneH with `samples`, window target of w x h.
+    void EnsureTargets(int sceneW, int sceneH, int samples, int w, int h);
     void EnsureShadow(int size);
     void UploadInstances(const std::vector<Instance>& inst);
     TerrainCache& TerrainOf(const Terrain* t);
+
+    void NoteState(DrawKind kind, bool clampedTexture = false, bool shadowMap = false,
+                   bool sceneDepth = false);
+    // Programs linked by every renderer of the process.
+    static int ProgramsLinked();
 };
 
 }  // namespace demolab

@@ -1,12 +1,14 @@
 // The frame: gather the scene's data once, then the passes in order (shadow map, sky, opaque,
-// transparent, particles) into the multisampled target, then the resolve the UI draws over.
+// transparent, particles) into the scene target, then the resolve the UI draws over.
 // Each pass lives in its own file (ShadowPass.cpp, SkyPass.cpp, OpaquePass.cpp,
 // TransparentPass.cpp, ParticlePass.cpp); FrameGather.cpp reads the scene, RenderDevice.cpp owns
-// the GPU objects.
+// the GPU objects, WarmUp.cpp draws every state once at start.
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderPasses.h"
 
@@ -23,6 +25,11 @@ bool Renderer::Init() {
     if (!device->Create()) return false;
     device_ = std::move(device);
     return true;
+}
+
+void Renderer::WarmUp(int width, int height) {
+    if (!device_ || width <= 0 || height <= 0) return;
+    WarmUpDevice(*device_, settings, width, height);
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
@@ -42,11 +49,70 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) c
     return true;
 }
 
-void ResolveFrame(RenderDevice& device, int width, int height) {
+RenderSettings EffectiveSettings(const RenderSettings& settings, bool lowered, bool softwareGpu) {
+    RenderSettings e = settings;
+    if (lowered) {
+        e.shadows = false;
+        e.softParticles = false;
+        e.msaaSamples = 0;
+        e.renderScale = settings.loweredRenderScale;
+        e.maxPointLights = std::min(settings.maxPointLights, settings.loweredPointLights);
+        e.particleStride = std::max(settings.particleStride, settings.loweredParticleStride);
+    }
+    e.renderScale = std::clamp(e.renderScale, 0.25f, 1.f);
+    // Software rasterisers shade every sample: multisampling there costs minutes per frame. A
+    // scaled scene is upscaled by a filtered copy, which a multisampled source cannot give.
+    if (softwareGpu || e.renderScale < 1.f) e.msaaSamples = 0;
+    return e;
+}
+
+void ResolveFrame(RenderDevice& device) {
+    const bool scaled = device.sceneW != device.targetW || device.sceneH != device.targetH;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, device.msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, device.resolveFbo);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, device.sceneW, device.sceneH, 0, 0, device.targetW, device.targetH,
+                      GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, device.resolveFbo);
+    glViewport(0, 0, device.targetW, device.targetH);
+    device.NoteState(scaled ? DrawKind::CopyUpscale : DrawKind::CopyResolve);
+}
+
+void DrawFrame(RenderDevice& d, FrameData& frame, const RenderSettings& s, RenderStats& stats) {
+    const int width = frame.width, height = frame.height;
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * s.renderScale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * s.renderScale)));
+    d.EnsureTargets(sw, sh, s.msaaSamples, width, height);
+    stats.renderScale = static_cast<float>(sw) / static_cast<float>(width);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, d.msFbo);
+    glViewport(0, 0, sw, sh);
+    glClearColor(frame.horizon.x, frame.horizon.y, frame.horizon.z, 1.f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!frame.hasCamera) {
+        ResolveFrame(d);
+        return;
+    }
+    glFrontFace(GL_CW);  // the camera's view mirrors x
+    if (frame.shadows) DrawShadowPass(d, frame, s, stats);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, d.msFbo);
+    glViewport(0, 0, sw, sh);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    if (s.drawSky) DrawSkyPass(d, frame, stats);
+    DrawOpaquePass(d, frame, s, stats);
+    DrawTransparentPass(d, frame, stats);
+    if (s.drawParticles) DrawParticlePass(d, frame, s, stats);
+    glBindVertexArray(0);
+
+    // The UI draws over the resolved frame, at the window's full size.
+    ResolveFrame(d);
+    glDisable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
+    glUseProgram(0);
 }
 
 void Renderer::Render(Scene& scene, int width, int height) {
@@ -55,38 +121,15 @@ void Renderer::Render(Scene& scene, int width, int height) {
     RenderDevice& d = *device_;
     ++d.frame;
     if (d.frame % 120 == 0) d.PurgeMeshes();
-    d.EnsureTargets(width, height, d.softwareGpu ? 0 : settings.msaaSamples);
-
-    FrameData frame = GatherFrame(scene, d, settings, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.msFbo);
-    glViewport(0, 0, width, height);
-    glClearColor(frame.horizon.x, frame.horizon.y, frame.horizon.z, 1.f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!frame.hasCamera) {
-        ResolveFrame(d, width, height);
-        return;
+    const bool lowered = QualitySettings::GetQualityLevel() == QualitySettings::kLowered;
+    const RenderSettings s = EffectiveSettings(settings, lowered, d.softwareGpu);
+    FrameData frame = GatherFrame(scene, d, s, width, height);
+    DrawFrame(d, frame, s, stats_);
+    stats_.lowered = lowered;
+    if (d.warmed) {
+        stats_.programsLinkedAfterStart = RenderDevice::ProgramsLinked() - d.linksAtStart;
+        stats_.statesFirstUsedAfterStart = d.statesAfterStart;
     }
-    glFrontFace(GL_CW);  // the camera's view mirrors x
-    if (frame.shadows) DrawShadowPass(d, frame, settings, stats_);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, d.msFbo);
-    glViewport(0, 0, width, height);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    if (settings.drawSky) DrawSkyPass(d, frame, stats_);
-    DrawOpaquePass(d, frame, settings, stats_);
-    DrawTransparentPass(d, frame, stats_);
-    if (settings.drawParticles) DrawParticlePass(d, frame, settings, stats_);
-    glBindVertexArray(0);
-
-    // The UI draws over the resolved frame.
-    ResolveFrame(d, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glFrontFace(GL_CCW);
-    glUseProgram(0);
 }
 
 void Renderer::Present() {
@@ -96,6 +139,7 @@ void Renderer::Present() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device_->NoteState(DrawKind::CopyPresent);
 }
 
 }  // namespace demolab

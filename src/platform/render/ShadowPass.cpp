@@ -49,6 +49,7 @@ void DrawShadowPass(RenderDevice& device, FrameData& f, const RenderSettings& se
         glDrawElementsInstanced(GL_TRIANGLES, last.offset + last.count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(sg.instances.size()));
         ++stats.drawCalls;
+        device.NoteState(DrawKind::ShadowDepth);
     }
     for (const TerrainDraw& td : f.terrains) {
         const TerrainData& d = *td.terrain->terrainData;
@@ -64,6 +65,7 @@ void DrawShadowPass(RenderDevice& device, FrameData& f, const RenderSettings& se
                 glDrawElementsInstanced(GL_TRIANGLES, gm->submeshes[0].count, GL_UNSIGNED_INT, nullptr,
                                         static_cast<GLsizei>(inst.size()));
                 ++stats.drawCalls;
+                device.NoteState(DrawKind::ShadowDepth);
             }
         }
     }

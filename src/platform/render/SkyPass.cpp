@@ -21,6 +21,7 @@ void DrawSkyPass(RenderDevice& device, const FrameData& f, RenderStats& stats) {
     glBindVertexArray(device.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
+    device.NoteState(DrawKind::Sky);
     glDepthMask(GL_TRUE);
 }
 
