@@ -43,7 +43,8 @@ struct ShadowGroup {
 
 struct TerrainDraw {
     const Terrain* terrain;
-    TerrainCache* cache;
+    const MeshPtr* mesh;                              // the ground, at the settings' detail
+    const std::vector<std::vector<Instance>>* trees;  // per prototype, at the settings' density
 };
 
 // Camera-facing quads of every particle system, built on the CPU for this frame: one batch (one

@@ -139,7 +139,11 @@ FrameData GatherFrame(Scene& scene, RenderDevice& device, const RenderSettings& 
     if (settings.drawMeshes) GatherMeshes(scene, device, settings, f);
     if (settings.drawTerrain)
         for (const Terrain* t : Terrain::activeTerrains())
-            if (t->isActiveAndEnabled() && t->terrainData) f.terrains.push_back({t, &device.TerrainOf(t)});
+            if (t->isActiveAndEnabled() && t->terrainData) {
+                TerrainCache& c = device.TerrainOf(t);
+                f.terrains.push_back(
+                    {t, &device.TerrainMesh(c, settings.terrainStep), &device.Trees(c, settings.treeStride)});
+            }
     if (settings.drawParticles) BuildParticleQuads(device, f, settings);
     return f;
 }

@@ -15,7 +15,7 @@ void DrawTerrain(RenderDevice& device, const TerrainDraw& td, const RenderSettin
                  RenderStats& stats) {
     Program& L = device.lit;
     const TerrainData& d = *td.terrain->terrainData;
-    if (GpuMesh* gm = device.Upload(td.cache->mesh)) {
+    if (GpuMesh* gm = device.Upload(*td.mesh)) {
         BindLitMaterial(device, td.terrain->materialTemplate.get(), false, true);
         if (!td.terrain->materialTemplate) {
             L.V4("uColor", {1, 1, 1, 1});
@@ -32,7 +32,7 @@ void DrawTerrain(RenderDevice& device, const TerrainDraw& td, const RenderSettin
     }
     if (!settings.drawTrees || !td.terrain->drawTreesAndFoliage) return;
     for (size_t p = 0; p < d.treePrototypes.size(); ++p) {
-        const auto& inst = td.cache->trees[p];
+        const auto& inst = (*td.trees)[p];
         if (inst.empty()) continue;
         const TreePrototype& proto = d.treePrototypes[p];
         device.UploadInstances(inst);

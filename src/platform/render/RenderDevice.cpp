@@ -1,6 +1,7 @@
 #include "platform/render/RenderDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -197,7 +198,10 @@ const GpuTexture& RenderDevice::Texture(const std::string& name) {
         const GLint wrap = sprite ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        // Not on a software rasteriser: llvmpipe's anisotropic filter loops over samples per fetch,
+        // costs most on the ground at grazing angles, and was seen spinning for minutes in one
+        // fetch (a rasteriser thread at 100 %, the frame waiting on it).
+        if (!softwareGpu && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.f);
         return id;
     };
@@ -264,6 +268,49 @@ void RenderDevice::EnsureTargets(int sw, int sh, int samples, int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+const MeshPtr& RenderDevice::TerrainMesh(TerrainCache& c, int step) {
+    if (step <= 1 || !c.mesh) return c.mesh;
+    if (c.coarseMesh && c.coarseStep == step) return c.coarseMesh;
+    // The ground mesh is a square grid of n x n samples, rows along x (TerrainData::BuildMesh).
+    const Mesh& full = *c.mesh;
+    const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(full.positions.size()))));
+    if (n < 2 || static_cast<size_t>(n) * static_cast<size_t>(n) != full.positions.size()) return c.mesh;
+    std::vector<int> keep;  // sample indices kept along one side, both ends included
+    for (int i = 0; i < n - 1; i += step) keep.push_back(i);
+    keep.push_back(n - 1);
+    auto m = std::make_shared<Mesh>();
+    m->name = "Terrain (coarse)";
+    m->submeshes.resize(1);
+    const auto k = static_cast<uint32_t>(keep.size());
+    for (int z : keep)
+        for (int x : keep) {
+            const size_t i = static_cast<size_t>(z * n + x);
+            m->positions.push_back(full.positions[i]);
+            m->normals.push_back(i < full.normals.size() ? full.normals[i] : Vector3(0, 1, 0));
+            m->uvs.push_back(i < full.uvs.size() ? full.uvs[i] : Vector2(0.f));
+        }
+    for (uint32_t z = 0; z + 1 < k; ++z)
+        for (uint32_t x = 0; x + 1 < k; ++x) {
+            const uint32_t i = z * k + x;
+            for (uint32_t q : {i, i + k, i + 1, i + 1, i + k, i + k + 1}) m->submeshes[0].push_back(q);
+        }
+    m->RecalculateBounds();
+    c.coarseMesh = std::move(m);
+    c.coarseStep = step;
+    return c.coarseMesh;
+}
+
+const std::vector<std::vector<Instance>>& RenderDevice::Trees(TerrainCache& c, int stride) {
+    if (stride <= 1) return c.trees;
+    if (c.thinnedStride == stride) return c.thinnedTrees;
+    c.thinnedTrees.assign(c.trees.size(), {});
+    for (size_t p = 0; p < c.trees.size(); ++p)
+        for (size_t i = 0; i < c.trees[p].size(); i += static_cast<size_t>(stride))
+            c.thinnedTrees[p].push_back(c.trees[p][i]);
+    c.thinnedStride = stride;
+    return c.thinnedTrees;
+}
+
 void RenderDevice::NoteState(DrawKind kind, bool clampedTexture, bool shadowMap, bool sceneDepth) {
     const int samplesBits = targetSamples <= 0 ? 0 : targetSamples <= 2 ? 1 : targetSamples <= 4 ? 2 : 3;
     const uint32_t key = static_cast<uint32_t>(kind) | (clampedTexture ? 1u << 4 : 0u) |
@@ -317,6 +364,8 @@ TerrainCache& RenderDevice::TerrainOf(const Terrain* t) {
     if (c.heightsVersion != d.heightsVersion() || !c.mesh) {
         c.mesh = d.BuildMesh();
         c.heightsVersion = d.heightsVersion();
+        c.coarseMesh.reset();
+        c.coarseStep = 0;
     }
     if (c.treesVersion != d.treesVersion() || c.origin != origin) {
         c.trees.assign(d.treePrototypes.size(), {});
@@ -333,6 +382,7 @@ TerrainCache& RenderDevice::TerrainOf(const Terrain* t) {
         }
         c.treesVersion = d.treesVersion();
         c.origin = origin;
+        c.thinnedStride = 0;
     }
     return c;
 }

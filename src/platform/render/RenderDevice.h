@@ -73,6 +73,11 @@ struct TerrainCache {
     MeshPtr mesh;
     Vector3 origin{0.f};
     std::vector<std::vector<Instance>> trees;  // per prototype
+    // The lowered graphics' cheaper copies, made when first asked for (0: none yet).
+    MeshPtr coarseMesh;
+    int coarseStep = 0;
+    std::vector<std::vector<Instance>> thinnedTrees;
+    int thinnedStride = 0;
 };
 
 struct RenderDevice {
@@ -115,6 +120,10 @@ struct RenderDevice {
     void EnsureShadow(int size);
     void UploadInstances(const std::vector<Instance>& inst);
     TerrainCache& TerrainOf(const Terrain* t);
+    // The ground mesh with every `step`th height sample, and every `stride`th tree (the full
+    // ones for 1).
+    const MeshPtr& TerrainMesh(TerrainCache& c, int step);
+    const std::vector<std::vector<Instance>>& Trees(TerrainCache& c, int stride);
 
     void NoteState(DrawKind kind, bool clampedTexture = false, bool shadowMap = false,
                    bool sceneDepth = false);

@@ -58,6 +58,8 @@ RenderSettings EffectiveSettings(const RenderSettings& settings, bool lowered, b
         e.renderScale = settings.loweredRenderScale;
         e.maxPointLights = std::min(settings.maxPointLights, settings.loweredPointLights);
         e.particleStride = std::max(settings.particleStride, settings.loweredParticleStride);
+        e.terrainStep = std::max(settings.terrainStep, settings.loweredTerrainStep);
+        e.treeStride = std::max(settings.treeStride, settings.loweredTreeStride);
     }
     e.renderScale = std::clamp(e.renderScale, 0.25f, 1.f);
     // Software rasterisers shade every sample: multisampling there costs minutes per frame. A

@@ -55,6 +55,12 @@ struct RenderSettings {
     float loweredRenderScale = 0.5f;
     int loweredPointLights = 4;
     int loweredParticleStride = 2;
+    // Triangles cost most on a software rasteriser: the lowered ground mesh takes every 2nd height
+    // sample (a quarter of the triangles) and every 2nd tree is drawn.
+    int loweredTerrainStep = 2;
+    int loweredTreeStride = 2;
+    int terrainStep = 1;  // height samples per ground mesh vertex
+    int treeStride = 1;   // every Nth tree of each kind is drawn
 };
 
 class Renderer {

@@ -55,7 +55,7 @@ void DrawShadowPass(RenderDevice& device, FrameData& f, const RenderSettings& se
         const TerrainData& d = *td.terrain->terrainData;
         if (!settings.drawTrees || !td.terrain->drawTreesAndFoliage) continue;
         for (size_t p = 0; p < d.treePrototypes.size(); ++p) {
-            const auto& inst = td.cache->trees[p];
+            const auto& inst = (*td.trees)[p];
             if (inst.empty()) continue;
             device.UploadInstances(inst);
             for (const MeshPtr& m : {d.treePrototypes[p].trunkMesh, d.treePrototypes[p].crownMesh}) {
