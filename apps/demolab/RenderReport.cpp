@@ -16,7 +16,8 @@ constexpr double kLateWindowSeconds = 5.0;
 
 struct Frames {
     std::vector<double> ms;
-    std::vector<double> at;  // seconds since the first frame, at the end of each timed frame
+    std::vector<double> at;     // seconds since the first frame, at the end of each timed frame
+    std::vector<bool> lowered;  // drawn with the lowered graphics setting
     RenderStats last;
     std::chrono::steady_clock::time_point first, previous;
     bool started = false;
@@ -33,6 +34,7 @@ void RecordRenderFrame(const RenderStats& stats) {
     if (f.started) {
         f.ms.push_back(std::chrono::duration<double, std::milli>(now - f.previous).count());
         f.at.push_back(std::chrono::duration<double>(now - f.first).count());
+        f.lowered.push_back(stats.lowered);
     } else {
         f.first = now;
     }
@@ -53,13 +55,29 @@ void RegisterRenderReport() {
         auto at = [](const std::vector<double>& v, double q) {
             return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
         };
+        // Frame times by graphics setting, for a run that switches "Lowered graphics" midway.
+        nlohmann::json byQuality = nlohmann::json::object();
+        for (bool low : {false, true}) {
+            std::vector<double> q;
+            for (size_t i = 0; i < f.ms.size(); ++i)
+                if (f.lowered[i] == low) q.push_back(f.ms[i]);
+            if (q.empty()) continue;
+            std::sort(q.begin(), q.end());
+            byQuality[low ? "lowered" : "full"] = {
+                {"frames", q.size()}, {"frame_ms_median", at(q, 0.5)}, {"frame_ms_min", q.front()}};
+        }
         return nlohmann::json{{"draw_calls", f.last.drawCalls},
                               {"triangles", f.last.triangles},
+                              {"render_scale", f.last.renderScale},
                               {"frame_ms_median", at(t, 0.5)},
                               {"frame_ms_p95", at(t, 0.95)},
+                              {"frame_ms_max", t.empty() ? 0.0 : t.back()},
                               {"late_window_seconds", kLateWindowSeconds},
                               {"late_frame_ms_median", at(late, 0.5)},
-                              {"late_frame_ms_p95", at(late, 0.95)}};
+                              {"late_frame_ms_p95", at(late, 0.95)},
+                              {"by_quality", byQuality},
+                              {"programs_compiled_after_start", f.last.programsLinkedAfterStart},
+                              {"states_first_used_after_start", f.last.statesFirstUsedAfterStart}};
     });
 }
 

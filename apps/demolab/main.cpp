@@ -1,4 +1,6 @@
 // demolab: the game in a window, or the headless runner (see --help).
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +24,21 @@
 #endif
 
 namespace {
+
+// SIGTERM and SIGINT end the game as its own quit does: the loop stops after the frame, OnApplicationQuit
+// runs, the report is written and the exit status is 0. A second signal ends the process at once
+// (a frame that never returns cannot be waited for).
+void OnQuitSignal(int) {
+    demolab::Application::Quit();
+}
+void InstallQuitSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
 
 bool HaveDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -105,6 +122,7 @@ int RunInWindow(const demolab::RunnerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallQuitSignals();  // before SDL starts: it leaves a handler that is already set alone
     std::vector<std::string> args(argv + 1, argv + argc);
     demolab::RunnerOptions options;
     if (demolab::Status parsed = demolab::ParseRunnerArgs(args, options); !parsed) {

@@ -5,8 +5,11 @@
 #include "platform/app/WindowedApp.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
+#include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
 #include "platform/render/ProceduralTextures.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/vfx/ParticleSystem.h"
 #include "platform/ui/Widgets.h"
 
 namespace demolab {
@@ -75,6 +78,37 @@ TEST(RendererTest, FrameShowsTheSkyAndALitBlock) {
     EXPECT_GT(WindowedApp::lastStats().drawCalls, 1);
 }
 
+// Hides its object's renderer at the end of the first frame, as the game's end-of-frame routines
+// (mesh combining, level end) change what is drawn.
+Routine HideAtEndOfFrame(MeshRenderer* r) {
+    co_await WaitForEndOfFrame();
+    r->set_enabled(false);
+}
+struct EndOfFrameHider : Component {
+    DEMOLAB_COMPONENT(EndOfFrameHider)
+    void Start() override { StartRoutine(HideAtEndOfFrame(GetComponent<MeshRenderer>())); }
+};
+
+// The frame is drawn between LateUpdate and the end-of-frame routines: what such a routine changes
+// shows from the next frame on.
+TEST(RendererTest, EndOfFrameRoutinesRunAfterTheFrameIsDrawn) {
+    for (int frames : {1, 2}) {
+        SCOPED_TRACE(frames);
+        Scene scene;
+        Rig({0, 1.f, -5}, {0, 1.2f, 0}, {50, 20, 0});
+        Mesh(MakeCubeMesh(), {0.9f, 0.1f, 0.1f, 1}, {0, 0.5f, 0})->AddComponent<EndOfFrameHider>();
+        std::vector<unsigned char> px;
+        ASSERT_TRUE(RenderSceneToImage(scene, kW, kH, frames, px, false));
+        int bx = 0, by = 0;
+        Project({0, 0.5f, -0.5f}, bx, by);
+        const Pixel p = At(px, bx, by);
+        if (frames == 1)
+            EXPECT_GT(p.r, 3.f * p.g) << "the end-of-frame routine ran before the frame was drawn";
+        else
+            EXPECT_LT(p.r, 2.f * p.g) << "the hidden block is still drawn";
+    }
+}
+
 TEST(RendererTest, ABlockCastsAShadowOnTheGround) {
     Scene scene;
     Rig({0, 6, -6}, {0, 0, 0}, {90, 0, 0});  // the sun straight overhead
@@ -137,6 +171,56 @@ TEST(RendererTest, TheUIDrawsOverTheFrame) {
     EXPECT_GT(p.g, 0.95f);
     EXPECT_LT(p.b, 0.05f);
     EXPECT_GT(At(px, kW * 3 / 4, 2).b, 0.55f);  // the sky elsewhere
+}
+
+// Switches the graphics level at a given frame, as the settings screen does in play.
+struct QualitySwitch : Component {
+    DEMOLAB_COMPONENT(QualitySwitch)
+    int atFrame = 0, frame = 0, level = QualitySettings::kLowered;
+    void Update() override {
+        if (++frame == atFrame) QualitySettings::SetQualityLevel(level);
+    }
+};
+
+// A scene with everything the passes draw: a shadowed block on the ground, glass, and particles
+// in both blends, played at full graphics and then lowered. The warm-up at start covered every
+// state: none is drawn with for the first time later, and no program is linked. Lowered draws the
+// scene at half the size, without the shadow map and with fewer particles.
+TEST(RendererTest, NoStateIsFirstUsedAfterTheWarmUpAndLoweredDrawsLess) {
+    QualitySettings::SetQualityLevel(QualitySettings::kFull);
+    auto run = [](int switchAt, int frames) {
+        Scene scene;
+        Rig({0, 2, -6}, {0, 1, 0}, {50, 20, 0});
+        Mesh(MakePlaneMesh(20.f), {0.8f, 0.8f, 0.8f, 1}, {0, 0, 0});
+        Mesh(MakeCubeMesh(), {0.9f, 0.1f, 0.1f, 1}, {-1, 0.5f, 0});
+        Mesh(MakeCubeMesh(), {0.6f, 0.8f, 1.f, 0.4f}, {1, 0.5f, 0});
+        for (ParticleBlendMode mode : {ParticleBlendMode::Additive, ParticleBlendMode::Alpha}) {
+            GameObject* go = GameObject::Create("Particles");
+            go->transform()->SetPosition({0, 1, -1});
+            auto* ps = go->AddComponent<ParticleSystem>();
+            ps->blendMode = mode;
+            ps->texture = mode == ParticleBlendMode::Alpha ? "Smoke" : "Spark";
+            ps->Emit(40);
+        }
+        GameObject::Create("Switch")->AddComponent<QualitySwitch>()->atFrame = switchAt;
+        std::vector<unsigned char> px;
+        EXPECT_TRUE(RenderSceneToImage(scene, kW, kH, frames, px, false));
+        QualitySettings::SetQualityLevel(QualitySettings::kFull);
+        return WindowedApp::lastStats();
+    };
+    const RenderStats full = run(0, 2);
+    const RenderStats lowered = run(2, 3);
+    EXPECT_FALSE(full.lowered);
+    EXPECT_EQ(full.renderScale, 1.f);
+    EXPECT_TRUE(lowered.lowered);
+    EXPECT_EQ(lowered.renderScale, 0.5f);
+    EXPECT_GT(full.particles, 0);
+    EXPECT_LT(lowered.particles, full.particles);
+    EXPECT_LT(lowered.drawCalls, full.drawCalls);  // no shadow pass
+    for (const RenderStats& st : {full, lowered}) {
+        EXPECT_EQ(st.statesFirstUsedAfterStart, 0);
+        EXPECT_EQ(st.programsLinkedAfterStart, 0);
+    }
 }
 
 struct Look {

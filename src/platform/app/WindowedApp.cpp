@@ -180,6 +180,12 @@ int RunWindowed(const WindowedOptions& o) {
         return 1;
     Renderer renderer;
     if (!renderer.Init()) return 1;
+    {
+        // Every program and GL state compiled now, behind the first screen, not in play.
+        int dw = 0, dh = 0;
+        win.DrawableSize(dw, dh);
+        renderer.WarmUp(dw, dh);
+    }
     WindowStateWatch watch(win, o.onWindowState);
     auto capture = [&](const std::string& path) {
         std::vector<unsigned char> px;
@@ -197,6 +203,15 @@ int RunWindowed(const WindowedOptions& o) {
     {
         Scene scene;
         if (o.buildScene) o.buildScene(scene);
+        // The scene draws inside its tick, after LateUpdate and before the end-of-frame routines and
+        // deferred destruction: what is destroyed this frame still shows in it, as in a headless
+        // frame's order.
+        int w = 0, h = 0;
+        scene.onRender = [&] {
+            renderer.Render(scene, w, h);
+            ui.Draw({static_cast<float>(w), static_cast<float>(h)}, &events);
+            g_stats = renderer.stats();
+        };
         auto last = std::chrono::steady_clock::now();
         bool textInput = false;
         SDL_StopTextInput();
@@ -225,7 +240,6 @@ int RunWindowed(const WindowedOptions& o) {
                     SDL_StopTextInput();
                 textInput = wantText;
             }
-            int w = 0, h = 0;
             win.DrawableSize(w, h);
             events.SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
 
@@ -236,12 +250,8 @@ int RunWindowed(const WindowedOptions& o) {
             if (o.fixedFrameTime > 0.f) dt = o.fixedFrameTime;
             dt = std::clamp(dt, 0.f, 0.25f);
             if (o.onBeforeTick) o.onBeforeTick();
-            scene.Tick(dt);
+            scene.Tick(dt);  // draws the frame (onRender)
             if (o.onAfterTick) o.onAfterTick();
-
-            renderer.Render(scene, w, h);
-            ui.Draw({static_cast<float>(w), static_cast<float>(h)}, &events);
-            g_stats = renderer.stats();
             if (o.onFrameDrawn) o.onFrameDrawn(capture);
             if (shot && frame >= frames) {
                 if (!capture(o.screenshotPath)) status = 1;
@@ -258,6 +268,7 @@ int RunWindowed(const WindowedOptions& o) {
             }
         }
         watch.Flush();
+        scene.onRender = nullptr;
         if (o.onEnd) o.onEnd(scene);
         scene.NotifyApplicationQuit();
     }
@@ -272,15 +283,18 @@ bool RenderSceneToImage(Scene& scene, int width, int height, int frames, std::ve
     Renderer renderer;
     renderer.settings = settings;
     if (!renderer.Init()) return false;
+    renderer.WarmUp(width, height);
     UIRenderer ui;
     if (withUI) ui.Init(win.window(), win.context());
     UIEventSystem events;
     events.SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
-    for (int i = 0; i < std::max(1, frames); ++i) {
-        scene.Tick(1.f / 60.f);
+    std::function<void()> previous = std::move(scene.onRender);
+    scene.onRender = [&] {
         renderer.Render(scene, width, height);
         if (withUI) ui.Draw({static_cast<float>(width), static_cast<float>(height)}, &events);
-    }
+    };
+    for (int i = 0; i < std::max(1, frames); ++i) scene.Tick(1.f / 60.f);
+    scene.onRender = std::move(previous);
     int w = 0, h = 0;
     const bool ok = renderer.ReadPixels(rgba, w, h);
     g_stats = renderer.stats();

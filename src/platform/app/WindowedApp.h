@@ -1,7 +1,7 @@
 #pragma once
 // The game in a window: SDL window with an OpenGL 3.3 context, the main loop (events -> input hook
-// -> scene tick -> 3D frame -> UI -> swap), F11 fullscreen, vsync, Application::targetFrameRate,
-// and screenshots.
+// -> scene tick, which draws the 3D frame and the UI between LateUpdate and the end-of-frame
+// routines -> swap), F11 fullscreen, vsync, Application::targetFrameRate, and screenshots.
 #include <functional>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/core/Log.h"
@@ -11,7 +12,9 @@ extern char** environ;
 
 namespace demolab {
 namespace {
-bool g_quit = false;
+// Atomic and lock-free: Quit may be called from a signal handler.
+std::atomic<bool> g_quit{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 std::function<bool(const std::string&)> g_opener;
 
 bool SpawnXdgOpen(const std::string& url) {
@@ -46,10 +49,10 @@ int Application::targetFrameRate = -1;
 bool Application::isHeadless = false;
 
 void Application::Quit() {
-    g_quit = true;
+    g_quit.store(true, std::memory_order_relaxed);
 }
 bool Application::quitRequested() {
-    return g_quit;
+    return g_quit.load(std::memory_order_relaxed);
 }
 void Application::ResetQuit() {
     g_quit = false;

@@ -7,6 +7,7 @@ namespace demolab {
 
 class Application {
   public:
+    // Ends the frame loop after the current frame. Safe to call from a signal handler.
     static void Quit();
     static bool quitRequested();
     static void ResetQuit();

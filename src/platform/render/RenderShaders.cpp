@@ -244,12 +244,14 @@ uniform mat4 uViewProj;
 out vec2 vUV;
 out vec4 vColor;
 out float vDist;
+out float vEye;
 uniform vec3 uCamPos;
 void main() {
     vUV = aUV;
     vColor = aColor;
     vDist = length(aPos - uCamPos);
     gl_Position = uViewProj * vec4(aPos, 1.0);
+    vEye = gl_Position.w;  // distance along the view
 }
 )";
 
@@ -257,12 +259,23 @@ const char* kParticleFragment = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 in float vDist;
+in float vEye;
 uniform sampler2D uTex;
+uniform sampler2D uSceneDepth;
 uniform int uAdditive;
+uniform int uSoft;
+uniform float uProj22;
+uniform float uProj32;
+uniform float uSoftRange;
 uniform float uFogDensity;
 out vec4 fragColor;
 void main() {
     float a = texture(uTex, vUV).a * vColor.a;
+    if (uSoft == 1) {
+        float ndc = texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r * 2.0 - 1.0;
+        float sceneEye = uProj32 / (ndc + uProj22);
+        a *= clamp((sceneEye - vEye) / uSoftRange, 0.0, 1.0);
+    }
     float fog = exp(-pow(vDist * uFogDensity, 1.4));
     if (uAdditive == 1) fragColor = vec4(vColor.rgb * a * fog, 1.0);
     else fragColor = vec4(vColor.rgb, a * fog);
