@@ -140,7 +140,19 @@ const char* PlayerController::formName() const {
 
 // ---------------------------------------------------------------- movement
 
+float PlayerController::ClampPitch(float degrees) {
+    if (!std::isfinite(degrees)) return 0.f;
+    float d = std::fmod(degrees, 360.f);  // angles read back from a transform come as 0..360
+    if (d > 180.f) d -= 360.f;
+    if (d < -180.f) d += 360.f;
+    return std::clamp(d, -kMaxPitchDegrees, kMaxPitchDegrees);
+}
+
 void PlayerController::ApplySmoothedState(float dt) {
+    // Every look (mouse, pad, touch, a script) ends here: hold both states to the tilt limit, in
+    // the same -180..180 form, so the smoothing never swings the long way round.
+    m_TargetCameraState.pitch = ClampPitch(m_TargetCameraState.pitch);
+    m_InterpolatingCameraState.pitch = ClampPitch(m_InterpolatingCameraState.pitch);
     m_InterpolatingCameraState.LerpTowards(m_TargetCameraState, SmoothingFactor(dt, positionLerpTime),
                                            SmoothingFactor(dt, rotationLerpTime));
     if (usePhysicsBody) {

@@ -95,6 +95,11 @@ class PlayerController : public Component {
     const char* formName() const;
     bool PlayerIsGrounded() const;
 
+    // The view tilts at most this far up or down: beyond it the camera would turn over.
+    static constexpr float kMaxPitchDegrees = 89.f;
+    // `degrees` as a tilt from level (-180..180), held to +-kMaxPitchDegrees.
+    static float ClampPitch(float degrees);
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
