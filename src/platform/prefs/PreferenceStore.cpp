@@ -530,6 +530,10 @@ void PreferenceStore::SetInt(const std::string& key, int value) {
     Write(key, kInt, [&](sqlite3_stmt* st, int i) { sqlite3_bind_int(st, i, value); });
 }
 
+void PreferenceStore::SetInt64(const std::string& key, long long value) {
+    Write(key, kInt, [&](sqlite3_stmt* st, int i) { sqlite3_bind_int64(st, i, value); });
+}
+
 void PreferenceStore::SetFloat(const std::string& key, float value) {
     Write(key, kFloat, [&](sqlite3_stmt* st, int i) { sqlite3_bind_double(st, i, value); });
 }

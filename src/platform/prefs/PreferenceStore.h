@@ -21,6 +21,7 @@ class PreferenceStore {
     static float GetFloat(const std::string& key, float defaultValue = 0.f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
     static void SetInt(const std::string& key, int value);
+    static void SetInt64(const std::string& key, long long value);
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, const std::string& value);
     static bool HasKey(const std::string& key);
