@@ -11,6 +11,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
 #include "services/AnalyticsManager.h"
+#include "services/UserLogger.h"
 
 namespace demolab {
 
@@ -27,6 +28,7 @@ constexpr float kCampaignOffset = 0.005f;  // a campaign run pays a little even 
 constexpr float kCampaignExponent = 0.75f;
 constexpr float kCampaignScale = 1.2f * 2.f;
 constexpr float kSandboxDivisor = 1.1f;
+constexpr float kStoreNoticeSeconds = 8.f;  // long enough to read twice
 
 // "+ 12k": built by appending (GCC 12 warns falsely on a literal plus a temporary string).
 std::string Plus(const char* prefix, int thousands) {
@@ -80,6 +82,14 @@ void MoneyManager::Awake() {
         PreferenceStore::SetInt(kSessionKey, static_cast<int>(std::clamp(n + 1, 1LL, 2147483647LL)));
     }
     UpdateBalance();
+}
+
+// The balances are the first progress a player sees: say here when the store could not give them
+// as saved (the message line is awake by the first frame).
+void MoneyManager::Start() {
+    const std::string notice = PreferenceStore::playerNotice();
+    if (!notice.empty())
+        if (UserLogger* u = UserLogger::instance) u->LogMessage(notice, kStoreNoticeSeconds);
 }
 
 void MoneyManager::OnDestroy() {

@@ -67,6 +67,7 @@ class MoneyManager : public Component {
     static std::string CashText(int thousands);
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
     void OnApplicationQuit() override;
 

@@ -211,8 +211,14 @@ TEST(PreferenceStore, AnUnusableFileIsSetAsideAndTheLastGoodCopyComesBack) {
         EXPECT_EQ(line.rfind("Preference store " + prefs.path() + " is not a usable database (", 0), 0u)
             << line;
         EXPECT_EQ(line.substr(line.size() - std::string(c.tail).size()), c.tail) << line;
+        // The player is told too, in their words (the game shows it on the message line).
+        const std::string notice = PreferenceStore::playerNotice();
         if (c.backup == Backup::Good) {
             EXPECT_NE(line.find(" and restored the last good copy, taken 20"), std::string::npos) << line;
+            EXPECT_EQ(notice.rfind("Your saved progress was damaged: restored the copy saved 20", 0), 0u)
+                << notice;
+        } else {
+            EXPECT_EQ(notice, "Your saved progress was damaged and no good copy was found: starting afresh");
         }
         if (c.backup == Backup::Damaged) {
             EXPECT_NE(line.find("; the last good copy " + backup + " is damaged too ("), std::string::npos)
@@ -229,6 +235,7 @@ TEST(PreferenceStore, AnUnusableFileIsSetAsideAndTheLastGoodCopyComesBack) {
         PreferenceStore::Open(prefs.path());
         EXPECT_EQ(PreferenceStore::GetInt("after"), 3);
         EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+        EXPECT_EQ(PreferenceStore::playerNotice(), "");
     }
 }
 
@@ -311,6 +318,8 @@ TEST(PreferenceStore, ASecondGameOnTheStoreWaitsThenPlaysOnACopy) {
                              " is still in use by another Demolab (pid " + pid +
                              "): this game plays on a copy of it, and nothing it changes is saved. Close "
                              "the other game, or give this one a store of its own with --prefs"));
+    EXPECT_EQ(PreferenceStore::playerNotice(),
+              "Another Demolab is using your saved progress: nothing you do in this one is saved");
     EXPECT_EQ(PreferenceStore::GetInt("MoneyBalance"), 520);  // the progress as it stands
     PreferenceStore::SetInt("MoneyBalance", 1);
     EXPECT_EQ(PreferenceStore::path(), "");

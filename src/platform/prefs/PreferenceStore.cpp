@@ -37,6 +37,7 @@ struct Store {
     bool failed = false;  // a write inside the current transaction failed: roll it all back
     // Start-up errors, logged on the store's first use (see Open).
     std::vector<std::string> pending;
+    std::string notice;  // for the player, about the last Open
 
     void CloseDb() {
         for (sqlite3_stmt** st : {&get, &set, &del, &delAll}) {
@@ -392,9 +393,14 @@ double PreferenceStore::LockWaitSeconds() {
     return 10.0;
 }
 
+std::string PreferenceStore::playerNotice() {
+    return S().notice;
+}
+
 bool PreferenceStore::Open(const std::string& path) {
     Store& s = S();
     s.Close();
+    s.notice.clear();
     if (path.empty()) {
         UseMemory(s);
         return true;
@@ -409,6 +415,7 @@ bool PreferenceStore::Open(const std::string& path) {
                    ": this game plays on a copy of it, and nothing it changes is saved. Close the other "
                    "game, or give this one a store of its own with --prefs");
         UseCopyOf(s, path);
+        s.notice = "Another Demolab is using your saved progress: nothing you do in this one is saved";
         return false;
     }
     Attempt a = TryOpen(s, path);
@@ -435,6 +442,8 @@ bool PreferenceStore::Open(const std::string& path) {
             if (a.result == OpenResult::Ok) {
                 message +=
                     " and restored the last good copy, taken " + LocalTime(st.st_mtime) + " (" + backup + ")";
+                s.notice =
+                    "Your saved progress was damaged: restored the copy saved " + LocalTime(st.st_mtime);
                 restored = true;
             } else {
                 for (const char* ext : {"", "-wal", "-shm"}) ::unlink((path + ext).c_str());
@@ -443,6 +452,7 @@ bool PreferenceStore::Open(const std::string& path) {
         }
         if (!restored) {
             message += " and started a fresh store";
+            s.notice = "Your saved progress was damaged and no good copy was found: starting afresh";
             a = TryOpen(s, path);
         }
         s.lockFd = lockFd;

@@ -47,6 +47,11 @@ class PreferenceStore {
     // be opened or created at all, or when another game holds it past the wait (the copy then
     // holds its values, and nothing is saved).
     static bool Open(const std::string& path);
+    // What the player should be told about the last Open, in a line of their words ("" when it
+    // opened cleanly): progress restored from the last good copy, started afresh, or not saved
+    // because another game holds the store.
+    static std::string playerNotice();
+
     // A store that lives only as long as the process; tests that do not care about the file use it.
     static void OpenInMemory();
     static void Close();
