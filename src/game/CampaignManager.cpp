@@ -277,6 +277,7 @@ void CampaignManager::StartLevel(int lvl) {
     if (MoneyManager* m = MoneyManager::instance) m->HideMoneyCanvas();
     anotherShotProvided = false;
     if (!MultiplayerManager::IsMultiplayerMode() && !LevelValid(lvl)) return;
+    levelInPlay_ = true;
     if (isCampaignMode())
         if (GameManager* gm = GameManager::instance) gm->ForceSetSpeedLevel(kCampaignSpeedLevel);
     curLevel = lvl;
@@ -289,6 +290,12 @@ void CampaignManager::StartLevel(int lvl) {
 }
 
 void CampaignManager::EnterPlayingMode(int lvl) {
+    // Sandbox play may enter any level; the campaign's stars and tries only come from open ones.
+    if (const std::string why = StartRefusal(lvl); !why.empty()) {
+        Log::Warning("Level not started: " + why);
+        return;
+    }
+    levelInPlay_ = true;
     curLevel = lvl;
     if (loader_.IsRunning()) StopRoutine(loader_);
     loader_ = StartRoutine(LevelLoader());
@@ -359,7 +366,25 @@ void CampaignManager::StartCampaign() {
     if (PlayerShooting* s = PlayerShooting::instance) s->ExplosionMode();
 }
 
+std::string CampaignManager::StartRefusal(int lvl) const {
+    if (!isCampaignMode() || MultiplayerManager::IsMultiplayerMode()) return "";
+    const MapPackSO* pack = Pack(curpack);
+    if (!pack) return "";
+    const std::string name = "level " + std::to_string(lvl + 1) + " of pack " + std::to_string(curpack + 1);
+    if (const int owned = StarsFarmedAllTime(); owned < pack->starsRequiredForPack)
+        return name + " is locked: its pack opens at " + std::to_string(pack->starsRequiredForPack) +
+               " stars, and " + std::to_string(owned) + " are earned";
+    if (LevelValid(lvl)) return "";
+    const int need = lvl >= 0 && lvl < static_cast<int>(pack->starsRequired.size())
+                         ? pack->starsRequired[static_cast<size_t>(lvl)]
+                         : 0;
+    return name + " is locked: it opens at " + std::to_string(need) + " stars of its pack, and " +
+           std::to_string(GetPackStars(curpack)) + " are earned";
+}
+
 void CampaignManager::CheckPorgress(float progress) {
+    // The best progress and every star this update earns land together, or not at all.
+    PreferenceStore::Transaction tx;
     const std::string progressKey = ProgressKey(curpack, curLevel);
     const float best = PreferenceStore::GetFloat(progressKey, 0.f);
     SetStarFill(starsProgress.get(), MapStarsThisRun());
@@ -374,9 +399,12 @@ void CampaignManager::CheckPorgress(float progress) {
 }
 
 void CampaignManager::AwardStar(MapCompaign& mc, int n) {
+    // The level's stars, the total and the star balance are one change; the total is counted on
+    // from the store, not from the copy read at start.
+    PreferenceStore::Transaction tx;
     mc.starsEarned = n;
     PreferenceStore::SetInt(StarsKey(curpack, curLevel), n);
-    ++totalStars;
+    totalStars = PreferenceStore::GetInt("TotalStars", 0) + 1;
     PreferenceStore::SetInt("TotalStars", totalStars);
     if (GameObject* b = mc.levelPickObj.get())
         if (GameObject* fill = Child(Child(b, 1), 0)) SetStarFill(fill->GetComponent<Image>(), n);
@@ -388,6 +416,13 @@ void CampaignManager::LevelDone() {
 }
 
 void CampaignManager::MechanicLevelDone() {
+    if (!levelInPlay_) {
+        Log::Warning("The level has already ended: ending it again credits and counts nothing");
+        return;
+    }
+    levelInPlay_ = false;
+    // The run's cash, its try and the try's progress are one change in the store.
+    PreferenceStore::Transaction tx;
     Write(levelT, "LEVEL " + std::to_string(curLevel + 1));
     int cash = 0;
     if (MoneyManager* m = MoneyManager::instance) cash = m->LevelDoneEarnings(anotherShotProvided);
@@ -483,6 +518,7 @@ void CampaignManager::VerifyAnotherShot() {
     if (gm) gm->SetTimeFreeze(false);
     Show(playingCanvas, true);
     anotherShotProvided = true;
+    levelInPlay_ = true;
     StartCampaign();
 }
 

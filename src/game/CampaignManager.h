@@ -84,6 +84,12 @@ class CampaignManager : public Component {
 
     bool isCampaignMode() const;
     bool isCampaign() const { return playingCampaign; }
+    // A level was started and has not ended yet (an another shot reopens it): only then does
+    // LevelDone end it, so a level ends once per start.
+    bool levelInPlay() const { return levelInPlay_; }
+    // Why level `lvl` of the current pack may not start in the campaign ("" when it may): the
+    // lock that START shows, for scripted starts that do not go through the button.
+    std::string StartRefusal(int lvl) const;
     bool LevelValid(int lvl) const;
     int GetPackStars(int packID) const;
     int StarsFarmedAllTime() const;
@@ -111,6 +117,7 @@ class CampaignManager : public Component {
     RoutineHandle loader_;
     Event<float>::Id progressListener_ = 0;  // on DebriManager::onProgressReached
     Event<>::Id finishListener_ = 0;         // on DebriManager::onFinishLevel
+    bool levelInPlay_ = false;
 };
 
 }  // namespace demolab

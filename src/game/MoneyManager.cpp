@@ -1,5 +1,6 @@
 #include "game/MoneyManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/MapInstance.h"
@@ -7,9 +8,11 @@
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
 #include "services/AnalyticsManager.h"
+#include "services/UserLogger.h"
 
 namespace demolab {
 
@@ -26,6 +29,7 @@ constexpr float kCampaignOffset = 0.005f;  // a campaign run pays a little even 
 constexpr float kCampaignExponent = 0.75f;
 constexpr float kCampaignScale = 1.2f * 2.f;
 constexpr float kSandboxDivisor = 1.1f;
+constexpr float kStoreNoticeSeconds = 8.f;  // long enough to read twice
 
 // "+ 12k": built by appending (GCC 12 warns falsely on a literal plus a temporary string).
 std::string Plus(const char* prefix, int thousands) {
@@ -46,17 +50,49 @@ std::string MoneyManager::CashText(int thousands) {
     return s;
 }
 
+int MoneyManager::StoredBalance(const char* key, bool warn) {
+    const long long v = PreferenceStore::GetInt64(key, 0);
+    if (v >= 0 && v <= kMaxBalance) return static_cast<int>(v);
+    const int used = v < 0 ? 0 : kMaxBalance;
+    if (warn)
+        Log::Warning(
+            std::string("Stored balance \"") + key + "\" is " + std::to_string(v) +
+            (v < 0 ? ", below 0; read as 0" : ", above the maximum; read as " + std::to_string(used)));
+    return used;
+}
+
+long long MoneyManager::Change(const char* key, long long delta, int& mirror) {
+    PreferenceStore::Transaction tx;
+    const long long before = StoredBalance(key, false);
+    const long long after = std::clamp(before + delta, 0LL, static_cast<long long>(kMaxBalance));
+    PreferenceStore::SetInt(key, static_cast<int>(after));
+    mirror = static_cast<int>(after);
+    return after - before;
+}
+
 void MoneyManager::Awake() {
-    moneyBalance = PreferenceStore::GetInt(kMoneyKey, 0);
-    starsBalance = PreferenceStore::GetInt(kStarsKey, 0);
+    moneyBalance = StoredBalance(kMoneyKey, true);
+    starsBalance = StoredBalance(kStarsKey, true);
     instance = this;
     Wallet::current = this;
     startSessionBalance = moneyBalance;
     startSessionStars = starsBalance;
     // Every launch is one session.
-    PreferenceStore::SetInt(kSessionKey, PreferenceStore::GetInt(kSessionKey, 0) + 1);
+    {
+        PreferenceStore::Transaction tx;
+        const long long n = PreferenceStore::GetInt64(kSessionKey, 0);
+        PreferenceStore::SetInt(kSessionKey, static_cast<int>(std::clamp(n + 1, 1LL, 2147483647LL)));
+    }
     UpdateBalance();
     progressListener_ = DebriManager::onProgressShown.AddListener([this](float p) { UpdateRunEarnings(p); });
+}
+
+// The balances are the first progress a player sees: say here when the store could not give them
+// as saved (the message line is awake by the first frame).
+void MoneyManager::Start() {
+    const std::string notice = PreferenceStore::playerNotice();
+    if (!notice.empty())
+        if (UserLogger* u = UserLogger::instance) u->LogMessage(notice, kStoreNoticeSeconds);
 }
 
 void MoneyManager::OnDestroy() {
@@ -73,32 +109,38 @@ void MoneyManager::OnApplicationQuit() {
 
 void MoneyManager::IncreaseBalance(int earned) {
     if (!CreditAccepted(earned)) return;
-    moneyBalance += earned;
+    if (const long long added = Change(kMoneyKey, earned, moneyBalance); added < earned)
+        Log::Warning("Cash is at its maximum of " + CashText(kMaxBalance) + ": " +
+                     CashText(earned - static_cast<int>(added)) + " of a credit of " + CashText(earned) +
+                     " was not added");
     UpdateBalance();
-    PreferenceStore::SetInt(kMoneyKey, moneyBalance);
 }
 
 void MoneyManager::IncreaseStars(int earned) {
     if (!CreditAccepted(earned)) return;
-    starsBalance += earned;
+    if (const long long added = Change(kStarsKey, earned, starsBalance); added < earned)
+        Log::Warning("Stars are at their maximum of " + std::to_string(kMaxBalance) + ": " +
+                     std::to_string(earned - added) + " of " + std::to_string(earned) + " were not added");
     UpdateBalance();
-    PreferenceStore::SetInt(kStarsKey, starsBalance);
 }
 
 bool MoneyManager::ApprovePurchase(int price) {
-    if (moneyBalance < price) return false;
-    moneyBalance -= price;
+    PreferenceStore::Transaction tx;
+    moneyBalance = StoredBalance(kMoneyKey, false);
+    // A negative price would be a credit in disguise.
+    const bool paid = price >= 0 && moneyBalance >= price;
+    if (paid) Change(kMoneyKey, -static_cast<long long>(price), moneyBalance);
     UpdateBalance();
-    PreferenceStore::SetInt(kMoneyKey, moneyBalance);
-    return true;
+    return paid;
 }
 
 bool MoneyManager::ApproveStarsPurchase(int price) {
-    if (starsBalance < price) return false;
-    starsBalance -= price;
+    PreferenceStore::Transaction tx;
+    starsBalance = StoredBalance(kStarsKey, false);
+    const bool paid = price >= 0 && starsBalance >= price;
+    if (paid) Change(kStarsKey, -static_cast<long long>(price), starsBalance);
     UpdateBalance();
-    PreferenceStore::SetInt(kStarsKey, starsBalance);
-    return true;
+    return paid;
 }
 
 void MoneyManager::UpdateBalance() {

@@ -1,8 +1,9 @@
 #pragma once
 // The player's two currencies: cash (in thousands, shown with "k"), earned by destroying
 // structures and spent on weapon upgrades, and stars, earned in the campaign and spent on unlocks.
-// Both balances are stored after every change. Also the cash of the current run, live and at the
-// level's end, and its doubling through a rewarded ad.
+// Both balances are changed in the store itself (read, change and write in one transaction), so
+// nothing is written back from a copy held since start; each holds at most kMaxBalance. Also the
+// cash of the current run, live and at the level's end, and its doubling through a rewarded ad.
 #include <functional>
 #include <string>
 
@@ -22,6 +23,8 @@ class MoneyManager : public Component, public Wallet {
     static MoneyManager* instance;
 
     static constexpr int kMaxCredit = 1000000;  // a single credit above this is a fault, not a reward
+    // A balance stops here (cash in thousands): well inside an int, so no sum can wrap.
+    static constexpr int kMaxBalance = 2000000000;
     static constexpr const char* kMoneyKey = "MoneyBalance";
     static constexpr const char* kStarsKey = "StarsBalance";
     static constexpr const char* kSessionKey = "SessionNum";
@@ -66,11 +69,17 @@ class MoneyManager : public Component, public Wallet {
     static std::string CashText(int thousands);
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
     void OnApplicationQuit() override;
 
   private:
     static bool CreditAccepted(int earned) { return earned >= 0 && earned <= kMaxCredit; }
+    // Adds `delta` to the stored balance under `key` (clamped to 0..kMaxBalance) and mirrors the
+    // result into `mirror`; returns the amount that was added.
+    static long long Change(const char* key, long long delta, int& mirror);
+    // The stored balance, 0..kMaxBalance; `warn` says when it was outside.
+    static int StoredBalance(const char* key, bool warn);
     float Progress() const;
     float MaxEarnings() const;
     Event<float>::Id progressListener_ = 0;  // on DebriManager::onProgressShown

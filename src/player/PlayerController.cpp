@@ -140,7 +140,25 @@ const char* PlayerController::formName() const {
 
 // ---------------------------------------------------------------- movement
 
+float PlayerController::ClampPitch(float degrees) {
+    if (!std::isfinite(degrees)) return 0.f;
+    return std::clamp(degrees, -kMaxPitchDegrees, kMaxPitchDegrees);
+}
+
+float PlayerController::TiltOf(float transformPitch) {
+    const float d = std::fmod(transformPitch, 360.f);
+    return d > 180.f ? d - 360.f : (d < -180.f ? d + 360.f : d);
+}
+
+void PlayerController::ReadState(CameraState& state, const Transform& t) {
+    state.SetFromTransform(t);
+    state.pitch = TiltOf(state.pitch);
+}
+
 void PlayerController::ApplySmoothedState(float dt) {
+    // Every look (mouse, pad, touch, a script) ends here: hold both states to the tilt limit.
+    m_TargetCameraState.pitch = ClampPitch(m_TargetCameraState.pitch);
+    m_InterpolatingCameraState.pitch = ClampPitch(m_InterpolatingCameraState.pitch);
     m_InterpolatingCameraState.LerpTowards(m_TargetCameraState, SmoothingFactor(dt, positionLerpTime),
                                            SmoothingFactor(dt, rotationLerpTime));
     if (usePhysicsBody) {
@@ -316,8 +334,8 @@ bool PlayerController::BuildingNotPlayTesting() const {
 void PlayerController::ResetCameraStateTrasonforms() {
     // Both forms start from the free camera's pose.
     if (Transform* t = freeCam.get()) {
-        m_TargetCameraState.SetFromTransform(*t);
-        m_InterpolatingCameraState.SetFromTransform(*t);
+        ReadState(m_TargetCameraState, *t);
+        ReadState(m_InterpolatingCameraState, *t);
     }
 }
 
@@ -417,7 +435,7 @@ void PlayerController::PlaceViewpoint(const Vector3& from, const Vector3& at) {
     if (glm::length(at - from) > 1e-4f) cam->LookAt(at);
     if (!enableControls) return;
     if (body) {
-        m_TargetCameraState.SetFromTransform(*physCam);
+        ReadState(m_TargetCameraState, *physCam);
         m_InterpolatingCameraState = m_TargetCameraState;
         m_InterpolatingCameraState.UpdatePhysBodyTransform(*physBody, *physCam);
         return;

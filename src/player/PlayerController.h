@@ -95,6 +95,13 @@ class PlayerController : public Component {
     const char* formName() const;
     bool PlayerIsGrounded() const;
 
+    // The view tilts at most this far up or down: beyond it the camera would turn over.
+    static constexpr float kMaxPitchDegrees = 89.f;
+    // A pitch held to +-kMaxPitchDegrees (a look past the limit stops at it).
+    static float ClampPitch(float degrees);
+    // A transform's pitch (0..360, as angles are read back) as a tilt from level, -180..180.
+    static float TiltOf(float transformPitch);
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -105,6 +112,8 @@ class PlayerController : public Component {
   private:
     void MoveBody();
     void ApplySmoothedState(float dt);
+    // The state of a transform's pose, its pitch as a tilt (see TiltOf).
+    static void ReadState(CameraState& state, const Transform& t);
     void PushBody(Vector3 force);
     void Dumping();
     void ReenableBodies();

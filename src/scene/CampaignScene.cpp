@@ -403,6 +403,9 @@ void RegisterCampaignRunnerHooks() {
     });
     RegisterScenarioAction("finish_level", {}, [](const ScenarioStep&) -> Status {
         if (!DebriManager::instance) return Fail("there is no debris manager");
+        if (CampaignManager* c = CampaignManager::instance; c && !c->levelInPlay())
+            return Fail(
+                "no level is in play: a level ends once per start (start_level, retry or next_level)");
         DebriManager::instance->FinishLevel();
         return Status();
     });

@@ -153,9 +153,10 @@ Status RunSelectLevel(const ScenarioStep& step) {
 Status RunStartLevel(const ScenarioStep&) {
     MapManager* mm = MapManager::instance;
     if (!mm) return Fail("there is no map manager");
-    // A scripted run may start any level, as a room's start does: the stars a level needs lock the
-    // level view's START, not the test and demo scenarios.
+    // A scripted run may start any level in the sandbox, as a room's start does; in the campaign
+    // it meets the lock START shows, so scripts earn no stars a player could not.
     if (CampaignManager* c = CampaignManager::instance; c && !c->LevelValid(mm->cmapid)) {
+        if (std::string why = c->StartRefusal(mm->cmapid); !why.empty()) return Fail(why);
         c->EnterPlayingMode(mm->cmapid);
         return Status();
     }

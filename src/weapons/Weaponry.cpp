@@ -239,6 +239,8 @@ void Weaponry::UnlockGun(int gunID) {
     if (gunID < 0 || gunID >= static_cast<int>(guns.size()) || !guns[static_cast<size_t>(gunID)]) return;
     Gun& gun = *guns[static_cast<size_t>(gunID)];
     if (gun.isUnlocked()) return;  // a second press pays nothing
+    // The stars paid and the unlock are one change in the store: a kill between them loses neither.
+    PreferenceStore::Transaction tx;
     Wallet* money = Wallet::current;
     if (!money || !money->ApproveStarsPurchase(gun.unlockPrice)) return;
     if (AnalyticsManager* am = AnalyticsManager::instance)
@@ -256,6 +258,8 @@ void Weaponry::UpgradeParam(int param, int gunID) {
     Param& p = gun.stats[static_cast<size_t>(param)];
     if (p.MaxUpgraded()) return;
     const int price = p.GetUpgradePrice();
+    // The cash paid and the new level are one change in the store.
+    PreferenceStore::Transaction tx;
     Wallet* money = Wallet::current;
     if (!money || !money->ApprovePurchase(price)) {
         Log::Info("Can NOT Upgrade gun:" + std::to_string(gunID) + " param:" + std::to_string(param));

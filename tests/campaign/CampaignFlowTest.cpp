@@ -259,7 +259,6 @@ TEST_F(CampaignFlowTest, ThePreviewShowsTheWholeStructureClearOfThePanelsAtEvery
     }
 }
 
-// A scripted start, also of a level the stars still lock, leaves the level select behind it.
 TEST_F(CampaignFlowTest, TheFirstLevelShownAtLaunchIsOpenWithItsStatsFilledIn) {
     // Nothing has switched the level yet: the level view shows what the store says from the start.
     ASSERT_TRUE(Showing("StartButton"));
@@ -272,12 +271,13 @@ TEST_F(CampaignFlowTest, TheFirstLevelShownAtLaunchIsOpenWithItsStatsFilledIn) {
     EXPECT_FALSE(t->text.empty());
 }
 
-TEST_F(CampaignFlowTest, AScriptedStartClosesTheLevelSelect) {
+// Scripted starts and finishes meet the rules a player's START and FINISH do: the sandbox may
+// enter a level the stars still lock, the campaign may not, and a level ends once per start.
+TEST_F(CampaignFlowTest, AScriptedStartClosesTheLevelSelectWhereStartWould) {
     auto run = [](const char* action, const nlohmann::json& step) {
         const ScenarioAction* a = FindScenarioAction(action);
-        ASSERT_NE(a, nullptr) << action;
-        const Status s = a->run(ScenarioStep::Parse(step.dump()).value());
-        EXPECT_TRUE(s.ok()) << action << ": " << s.message();
+        EXPECT_NE(a, nullptr) << action;
+        return a ? a->run(ScenarioStep::Parse(step.dump()).value()) : Fail("no action");
     };
     auto screen = [] {
         for (const ReportSection& r : ReportSections())
@@ -285,19 +285,44 @@ TEST_F(CampaignFlowTest, AScriptedStartClosesTheLevelSelect) {
         return std::string("no campaign section");
     };
     EXPECT_EQ(screen(), "level_select");
-    for (const bool sandbox : {true, false}) {
-        run("sandbox", {{"on", sandbox}});
-        run("select_level", {{"pack", 0}, {"level", 4}});  // locked on a fresh store
+    struct Case {
+        bool sandbox;
+        int level;
+        const char* refusal;  // "" when the start goes through
+    } cases[] = {
+        {true, 4, ""},  // locked on a fresh store
+        {false, 4, "level 5 of pack 1 is locked: it opens at 6 stars of its pack, and 0 are earned"},
+        {false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + (c.sandbox ? " sandbox" : " campaign"));
+        EXPECT_TRUE(run("sandbox", {{"on", c.sandbox}}).ok());
+        EXPECT_TRUE(run("select_level", {{"pack", 0}, {"level", c.level}}).ok());
         Frames(2);
-        run("start_level", nlohmann::json::object());
+        const Status started = run("start_level", nlohmann::json::object());
         Frames(3);
-        EXPECT_FALSE(Showing("LevelView")) << sandbox;
-        EXPECT_FALSE(Showing("StartButton")) << sandbox;
-        EXPECT_EQ(screen(), sandbox ? "playing" : "weapon_setup");
-        run("finish_level", nlohmann::json::object());
+        if (*c.refusal) {
+            EXPECT_EQ(started.message(), c.refusal);
+            EXPECT_EQ(screen(), "level_select");
+            EXPECT_TRUE(Showing("StartButton"));
+            EXPECT_FALSE(run("finish_level", nlohmann::json::object()).ok());
+            continue;
+        }
+        EXPECT_TRUE(started.ok()) << started.message();
+        EXPECT_FALSE(Showing("LevelView"));
+        EXPECT_FALSE(Showing("StartButton"));
+        EXPECT_EQ(screen(), c.sandbox ? "playing" : "weapon_setup");
+        EXPECT_TRUE(run("finish_level", nlohmann::json::object()).ok());
         Frames(1);
         EXPECT_EQ(screen(), "end");
-        EXPECT_FALSE(Showing("StartButton")) << sandbox;
+        EXPECT_FALSE(Showing("StartButton"));
+        // Finishing again counts no second try and credits nothing.
+        const int tries = PreferenceStore::GetInt(CampaignManager::TriesKey(0, c.level), 0);
+        const int cash = PreferenceStore::GetInt("MoneyBalance", 0);
+        EXPECT_EQ(run("finish_level", nlohmann::json::object()).message(),
+                  "no level is in play: a level ends once per start (start_level, retry or next_level)");
+        EXPECT_EQ(PreferenceStore::GetInt(CampaignManager::TriesKey(0, c.level), 0), tries);
+        EXPECT_EQ(PreferenceStore::GetInt("MoneyBalance", 0), cash);
         Tap(Key::Escape);  // the end screen's BACK
         EXPECT_EQ(screen(), "level_select");
     }

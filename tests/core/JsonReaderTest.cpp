@@ -5,6 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "platform/core/JsonReader.h"
 
 namespace demolab::test {
@@ -113,6 +118,97 @@ TEST(JsonReader, SyntaxFaultsNameThePlaceAndTheValueBeingRead) {
         // Nothing of the file's bytes reaches a terminal unescaped.
         for (unsigned char ch : doc.message()) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << doc.message();
     }
+}
+
+// Files built to make finding a fault's place costly: deep nesting, a very long key over a wide
+// list, millions of values. Each gives its message (these took gigabytes when every value's path
+// was built); the figures are in docs/engine-core.md.
+TEST(JsonReader, HugeFilesGiveTheirMessageWithoutBuildingEveryPath) {
+    const std::string longKey(200000, 'k');
+    std::string wide = "[{\"at\": 0, \"do\": \"quit\", \"" + longKey + "\": [";
+    for (int i = 0; i < 20000; ++i) wide += i ? ",1" : "1";
+    wide += "]},\n {\"at\": \"x\"}]";
+    std::string numbers = "[[";
+    for (int i = 0; i < 900000; ++i) numbers += i ? ",7" : "7";
+    numbers += "],\n {\"at\": true}]";
+    const struct {
+        const char* what;
+        std::string text;
+        int maxDepth;
+        size_t maxValues;
+        std::vector<const char*> path;  // the value whose Number() is read; empty: a parse fault
+        std::string message;
+    } cases[] = {
+        {"100,000 nested lists",
+         std::string(100000, '['),
+         16,
+         1000000,
+         {},
+         "s.json:1:17: [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]: nested deeper than 16 levels"},
+        {"50,000 nested objects",
+         [] {
+             std::string t;
+             for (int i = 0; i < 50000; ++i) t += "{\"a\":";
+             return t;
+         }(),
+         64,
+         1000000,
+         {},
+         "s.json:1:321: "
+         "a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a."
+         "a.a.a.a.a.a.a.a.a.a.a.a.a.a.a: nested deeper than 64 levels"},
+        {"a long key over a wide list, then a bad step",
+         wide,
+         16,
+         1000000,
+         {"1", "at"},
+         "s.json:2:9: [1].at: expected a number, not \"x\""},
+        {"a syntax fault after the wide list",
+         wide.substr(0, wide.size() - 3) + "}",
+         16,
+         1000000,
+         {},
+         "s.json:2:12: [1].at: not valid JSON: syntax error while parsing value - invalid string"},
+        {"900,000 numbers, then a bad step",
+         numbers,
+         16,
+         1000000,
+         {"1", "at"},
+         "s.json:2:9: [1].at: expected a number, not true"},
+        {"more values than the file may hold",
+         numbers,
+         16,
+         1000,
+         {},
+         "s.json:1:2003: [0][1000]: more than 1000 values: too large for a file of ours"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result<JsonDocument> doc =
+            JsonDocument::Parse(c.text, "s.json", {.maxDepth = c.maxDepth, .maxValues = c.maxValues});
+        std::string message;
+        if (c.path.empty()) {
+            ASSERT_FALSE(doc);
+            message = doc.message();
+        } else {
+            ASSERT_TRUE(doc) << doc.message();
+            JsonValue v = doc->root();
+            for (const char* part : c.path)
+                v = std::isdigit(static_cast<unsigned char>(part[0]))
+                        ? v[static_cast<size_t>(std::atoi(part))]
+                        : v[part];
+            message = v.Number().message();
+        }
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message.substr(0, 400);
+    }
+    // A fault under the long key names it cut in the middle, so the message stays one line.
+    Result<JsonDocument> doc = JsonDocument::Parse(wide, "s.json");
+    ASSERT_TRUE(doc);
+    const std::string m = doc->root()[0][longKey][5].Text().message();
+    EXPECT_LT(m.size(), 300u);
+    EXPECT_EQ(m.substr(0, 16), "s.json:1:200041:");
+    EXPECT_NE(m.find("kkk...kkk"), std::string::npos) << m;
+    EXPECT_EQ(m.substr(m.size() - 27), "[5]: expected a text, not 1") << m;
 }
 
 TEST(JsonReader, ValuesStayValidWhenTheDocumentMoves) {

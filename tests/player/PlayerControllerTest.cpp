@@ -176,6 +176,56 @@ TEST_F(ControllerTest, ALookDragOfFiftyPixelsTurnsTheTargetBySensitivityTimesThr
     EXPECT_NEAR(pc->m_TargetCameraState.pitch - pitch0, -4.5f, 1e-4f);  // up looks up
 }
 
+// However the view is turned, it tilts at most 89 degrees up or down and never turns over.
+TEST_F(ControllerTest, EveryLookPathHoldsThePitchWithin89Degrees) {
+    const struct {
+        float in, out;
+    } clamp[] = {{0.f, 0.f},      {45.f, 45.f},       {120.f, 89.f},
+                 {-500.f, -89.f}, {10800012.f, 89.f}, {-89.5f, -89.f}};
+    for (const auto& c : clamp) EXPECT_FLOAT_EQ(PlayerController::ClampPitch(c.in), c.out) << c.in;
+    EXPECT_FLOAT_EQ(PlayerController::TiltOf(350.f), -10.f);  // as read back from a transform
+    EXPECT_FLOAT_EQ(PlayerController::TiltOf(30.f), 30.f);
+
+    const struct {
+        const char* what;
+        float sign;  // +1 looks down
+        std::function<void(PlayerController&)> look;
+    } paths[] = {
+        {"mouse", 1.f,
+         [](PlayerController&) {
+             InputSystem::QueueMouseMove({0.f, -4000.f});
+         }},
+        {"pad", -1.f,
+         [](PlayerController&) {
+             InputSystem::QueueGamepadConnected(true);
+             InputSystem::QueueGamepadStick(GamepadStick::Right, {0.f, 1.f});
+         }},
+        {"touch drag", -1.f,
+         [](PlayerController& p) {
+             for (int i = 0; i < 100; ++i) p.RotateCam(0.f, -50.f);
+         }},
+        {"script", 1.f, [](PlayerController& p) { p.m_TargetCameraState.pitch += 3600.f * 3000.f; }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.what);
+        BuildPlayer();
+        Enter(false);
+        pc->mouseLook = true;
+        for (int i = 0; i < 60; ++i) {
+            path.look(*pc);
+            Frames(1);
+        }
+        EXPECT_FLOAT_EQ(pc->m_TargetCameraState.pitch, path.sign * PlayerController::kMaxPitchDegrees);
+        EXPECT_LE(std::abs(pc->m_InterpolatingCameraState.pitch), PlayerController::kMaxPitchDegrees);
+        EXPECT_GT(pc->m_InterpolatingCameraState.pitch * path.sign, 80.f);
+        InputSystem::QueueReleaseAll();
+        InputSystem::QueueGamepadConnected(false);
+        Frames(1);
+        Destroy(player);
+        Frames(1);
+    }
+}
+
 TEST_F(ControllerTest, ABodyJumpIsSpentInOneCallWhileTheFreeCameraRisesUntilRelease) {
     BuildPlayer();
     Enter(true);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "prefs/TempPrefs.h"
@@ -145,46 +147,85 @@ TEST(PreferenceStore, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
     EXPECT_EQ(PreferenceStore::GetString("Nickname"), "Wrecker");
 }
 
-// Files that are not a usable store: set aside, never overwritten, and a fresh store is used.
-TEST(PreferenceStore, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
+void Damage(const std::string& path) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096);
+    const std::string junk(8192, '\xA5');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+std::string FileNamed(const std::string& dir, const std::string& prefix) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find("-wal") == std::string::npos) return e.path().string();
+    }
+    return "";
+}
+
+// Files that are not a usable store: set aside, never overwritten; the last good copy (taken when
+// the store last opened cleanly) comes back, or a fresh store starts when there is none.
+TEST(PreferenceStore, AnUnusableFileIsSetAsideAndTheLastGoodCopyComesBack) {
+    enum class Backup { Good, Missing, Damaged };
     struct Case {
         const char* what;
         bool damageAStore;  // else: a file of text
-    } cases[] = {{"text file", false}, {"damaged store", true}};
+        Backup backup;
+        const char* tail;  // how the error line ends
+        int starsAfter;    // "TotalStars" once reopened
+    } cases[] = {
+        {"text file, good copy", false, Backup::Good, ")", 7},
+        {"damaged store, good copy", true, Backup::Good, ")", 7},
+        {"damaged store, no copy", true, Backup::Missing, " and started a fresh store", 0},
+        {"damaged store, damaged copy", true, Backup::Damaged, " and started a fresh store", 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempPrefs prefs;
-        if (c.damageAStore) {
+        PreferenceStore::SetInt("TotalStars", 7);
+        PreferenceStore::Open(prefs.path());  // a clean open keeps this as the last good copy
+        const std::string backup = prefs.path() + ".backup";
+        ASSERT_TRUE(fs::exists(backup));
+        {
+            PreferenceStore::Transaction one;  // one commit instead of 400 synced ones
             for (int i = 0; i < 400; ++i) {
                 std::string key = "k";
                 key += std::to_string(i);
                 PreferenceStore::SetString(key, std::string(64, 'x'));
             }
-            PreferenceStore::Close();
-            std::fstream f(prefs.path(), std::ios::in | std::ios::out | std::ios::binary);
-            f.seekp(4096);
-            const std::string junk(8192, '\xA5');
-            f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-        } else {
-            PreferenceStore::Close();
-            std::ofstream(prefs.path()) << "These are my notes, not a database. They must not be lost.\n";
         }
+        PreferenceStore::Close();
+        if (c.damageAStore)
+            Damage(prefs.path());
+        else
+            std::ofstream(prefs.path()) << "These are my notes, not a database. They must not be lost.\n";
+        if (c.backup == Backup::Missing) fs::remove(backup);
+        if (c.backup == Backup::Damaged) std::ofstream(backup) << "not a store either";
         const std::string original = ReadFile(prefs.path());
 
         LogCapture cap;
         EXPECT_TRUE(PreferenceStore::Open(prefs.path()));
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0);  // told on first use, where a run counts it
+        EXPECT_EQ(PreferenceStore::GetInt("TotalStars"), c.starsAfter);
         ASSERT_EQ(cap.Count(LogLevel::Error), 1);
         const std::string line = cap.lines().front().text;
         EXPECT_EQ(line.rfind("Preference store " + prefs.path() + " is not a usable database (", 0), 0u)
             << line;
-        const std::string tail = " and started a fresh store";
-        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+        EXPECT_EQ(line.substr(line.size() - std::string(c.tail).size()), c.tail) << line;
+        // The player is told too, in their words (the game shows it on the message line).
+        const std::string notice = PreferenceStore::playerNotice();
+        if (c.backup == Backup::Good) {
+            EXPECT_NE(line.find(" and restored the last good copy, taken 20"), std::string::npos) << line;
+            EXPECT_EQ(notice.rfind("Your saved progress was damaged: restored the copy saved 20", 0), 0u)
+                << notice;
+        } else {
+            EXPECT_EQ(notice, "Your saved progress was damaged and no good copy was found: starting afresh");
+        }
+        if (c.backup == Backup::Damaged) {
+            EXPECT_NE(line.find("; the last good copy " + backup + " is damaged too ("), std::string::npos)
+                << line;
+        }
 
-        std::string aside;
-        for (const auto& e : fs::directory_iterator(prefs.dir()))
-            if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0 &&
-                e.path().string().find("-wal") == std::string::npos)
-                aside = e.path().string();
+        const std::string aside = FileNamed(prefs.dir(), "prefs.sqlite.corrupt-");
         ASSERT_FALSE(aside.empty());
         EXPECT_NE(line.find("moved it to " + aside), std::string::npos) << line;
         EXPECT_EQ(ReadFile(aside), original);
@@ -193,7 +234,127 @@ TEST(PreferenceStore, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
         PreferenceStore::SetInt("after", 3);
         PreferenceStore::Open(prefs.path());
         EXPECT_EQ(PreferenceStore::GetInt("after"), 3);
+        EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+        EXPECT_EQ(PreferenceStore::playerNotice(), "");
     }
+}
+
+// A child writes part of a change and is killed before the change ends: none of it is kept.
+TEST(PreferenceStore, AChangeCutShortByAKillKeepsNoneOfItsWrites) {
+    TempPrefs prefs;
+    PreferenceStore::SetInt("StarsBalance", 4);
+    PreferenceStore::Close();
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        PreferenceStore::Open(prefs.path());
+        {
+            PreferenceStore::Transaction whole;
+            PreferenceStore::SetInt("0Level0Stars", 1);
+            {
+                PreferenceStore::Transaction inner;  // joins the outer one
+                PreferenceStore::SetInt("TotalStars", 1);
+            }
+            PreferenceStore::SetInt("StarsBalance", PreferenceStore::GetInt("StarsBalance") + 1);
+            const char done = 'w';
+            if (write(pipeFds[1], &done, 1) != 1) _exit(3);
+            for (;;) pause();  // killed before the change commits
+        }
+    }
+    close(pipeFds[1]);
+    char got = 0;
+    ASSERT_EQ(read(pipeFds[0], &got, 1), 1);
+    close(pipeFds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ASSERT_TRUE(PreferenceStore::Open(prefs.path()));
+    EXPECT_FALSE(PreferenceStore::HasKey("0Level0Stars"));
+    EXPECT_FALSE(PreferenceStore::HasKey("TotalStars"));
+    EXPECT_EQ(PreferenceStore::GetInt("StarsBalance"), 4);
+    {
+        PreferenceStore::Transaction whole;
+        PreferenceStore::SetInt("TotalStars", 2);
+    }
+    PreferenceStore::Open(prefs.path());
+    EXPECT_EQ(PreferenceStore::GetInt("TotalStars"), 2);
+}
+
+// One game per store: a second one waits, then plays on a copy and says why nothing is saved.
+TEST(PreferenceStore, ASecondGameOnTheStoreWaitsThenPlaysOnACopy) {
+    TempPrefs prefs;
+    PreferenceStore::SetInt("MoneyBalance", 520);
+    PreferenceStore::Close();
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        PreferenceStore::Open(prefs.path());
+        const char done = 'w';
+        if (write(pipeFds[1], &done, 1) != 1) _exit(3);
+        for (;;) pause();  // the first game, still playing
+    }
+    close(pipeFds[1]);
+    char got = 0;
+    ASSERT_EQ(read(pipeFds[0], &got, 1), 1);
+    close(pipeFds[0]);
+
+    EnvVar wait("DEMOLAB_PREFS_WAIT", "0.3");
+    LogCapture cap;
+    EXPECT_FALSE(PreferenceStore::Open(prefs.path()));
+    const std::string pid = std::to_string(child);
+    EXPECT_TRUE(cap.Contains("Preference store " + prefs.path() + " is in use by another Demolab (pid " +
+                             pid +
+                             "); waiting up to 0.3 s for it to close, so that neither game overwrites the "
+                             "other's progress"));
+    EXPECT_TRUE(cap.Contains("Preference store " + prefs.path() +
+                             " is still in use by another Demolab (pid " + pid +
+                             "): this game plays on a copy of it, and nothing it changes is saved. Close "
+                             "the other game, or give this one a store of its own with --prefs"));
+    EXPECT_EQ(PreferenceStore::playerNotice(),
+              "Another Demolab is using your saved progress: nothing you do in this one is saved");
+    EXPECT_EQ(PreferenceStore::GetInt("MoneyBalance"), 520);  // the progress as it stands
+    PreferenceStore::SetInt("MoneyBalance", 1);
+    EXPECT_EQ(PreferenceStore::path(), "");
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    cap.Clear();
+    ASSERT_TRUE(PreferenceStore::Open(prefs.path()));  // free again once the first game is gone
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 0);
+    EXPECT_EQ(PreferenceStore::GetInt("MoneyBalance"), 520);
+}
+
+// Whole numbers written beyond an int (by another program) are not read as their low bits.
+TEST(PreferenceStore, AnIntBeyondItsRangeReadsAsTheNearestOneWithAWarning) {
+    TempPrefs prefs;
+    PreferenceStore::Close();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(prefs.path().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db, "INSERT INTO prefs VALUES('big', 0, 1099511627776), ('low', 0, -1099511627776)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(PreferenceStore::Open(prefs.path()));
+    LogCapture cap;
+    EXPECT_EQ(PreferenceStore::GetInt64("big"), 1099511627776LL);
+    EXPECT_EQ(PreferenceStore::GetInt("big"), 2147483647);
+    EXPECT_TRUE(
+        cap.Contains("Preference store: \"big\" holds 1099511627776, beyond the whole numbers this value can "
+                     "take; read as "
+                     "2147483647"));
+    EXPECT_EQ(PreferenceStore::GetInt("low"), -2147483647 - 1);
 }
 
 TEST(PreferenceStore, AStoreThatCannotBeCreatedKeepsTheGameRunningInMemory) {

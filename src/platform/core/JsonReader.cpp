@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -42,32 +41,50 @@ std::string ElementPath(const std::string& parent, size_t index) {
     return parent + "[" + std::to_string(index) + "]";
 }
 
-// Walks the text and calls `visit(path, begin, end)` where each value starts (`end` is the end of
-// a bare token such as a number, else `begin`). nlohmann keeps no positions, so this light scan
-// finds them; it is only run for a message. It stops at byte `stop` and returns the path of the
-// value being read there, which names the place of a syntax error too.
+// A path as a message shows it: printable, and cut in the middle when a key is very long.
+constexpr size_t kMaxPathChars = 200;
+std::string ShownPath(std::string_view path) {
+    std::string p = Printable(path);
+    if (p.size() <= kMaxPathChars) return p;
+    return p.substr(0, 120) + "..." + p.substr(p.size() - 60);
+}
+
+// A key as the parser stores it: escapes decoded. `raw` is the key with its quotes.
+std::string DecodedKey(std::string_view raw) {
+    if (raw.find('\\') == std::string_view::npos) return std::string(raw.substr(1, raw.size() - 2));
+    try {
+        return Json::parse(raw).get<std::string>();
+    } catch (const Json::exception&) {
+        return std::string(raw.substr(1, raw.size() - 2));
+    }
+}
+
+// Walks the text and calls `visit(node, begin, end)` where each value starts (`end` is the end of
+// a bare token such as a number, else `begin`); `node` is the parsed value it became (from `root`
+// down, null when there is none, e.g. before parsing or for a key given twice). nlohmann keeps no
+// positions, so this light scan finds them, only for a message. It stops at byte `stop` and
+// returns the path of the value being read there, which names the place of a syntax error too.
+// Time and memory are linear in the text: only the keys of the enclosing objects are kept, and
+// the path is built once, at the end.
 template <typename Visit>
-std::string Scan(std::string_view t, size_t stop, Visit&& visit) {
+std::string Scan(std::string_view t, size_t stop, const Json* root, Visit&& visit) {
     struct Frame {
         bool isArray;
         size_t index;
-        std::string path;
-        std::string key;
+        std::string key;  // decoded, as the parser keys its objects
         bool expectingKey;
+        const Json* node;  // the parsed container, or null
     };
     std::vector<Frame> stack;
-    auto valuePath = [&]() -> std::string {
-        if (stack.empty()) return "";
+    // The parsed value due at this point of the text.
+    auto childNode = [&]() -> const Json* {
+        if (stack.empty()) return root;
         const Frame& f = stack.back();
-        return f.isArray ? ElementPath(f.path, f.index) : ChildPath(f.path, f.key);
-    };
-    // Where a fault at `stop` lies: inside the value being read, or the container itself.
-    auto pathHere = [&]() -> std::string {
-        if (stack.empty()) return "";
-        const Frame& f = stack.back();
-        // In a list the fault is in the element due there; in an object, in a field's value once
-        // its key is read, else in the object itself.
-        return f.isArray || !f.expectingKey ? valuePath() : f.path;
+        if (!f.node) return nullptr;
+        if (f.isArray) return f.node->is_array() && f.index < f.node->size() ? &(*f.node)[f.index] : nullptr;
+        if (!f.node->is_object()) return nullptr;
+        const auto it = f.node->find(f.key);
+        return it != f.node->end() ? &*it : nullptr;
     };
     size_t i = 0;
     stop = std::min(stop, t.size());
@@ -76,9 +93,11 @@ std::string Scan(std::string_view t, size_t stop, Visit&& visit) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             ++i;
         } else if (c == '{' || c == '[') {
-            const std::string path = valuePath();
-            visit(path, i, i);
-            stack.push_back({c == '[', 0, path, {}, c == '{'});
+            const Json* node = childNode();
+            visit(node, i, i);
+            // A key given twice: the parser kept the last value, which may be of another kind.
+            if (node && (c == '[' ? !node->is_array() : !node->is_object())) node = nullptr;
+            stack.push_back({c == '[', 0, {}, c == '{', node});
             ++i;
         } else if (c == '}' || c == ']') {
             if (!stack.empty()) stack.pop_back();
@@ -98,27 +117,29 @@ std::string Scan(std::string_view t, size_t stop, Visit&& visit) {
         } else if (c == '"') {
             const bool isKey = !stack.empty() && !stack.back().isArray && stack.back().expectingKey;
             const size_t begin = i;
-            std::string s;
             ++i;
-            while (i < t.size() && t[i] != '"') {
-                if (t[i] == '\\' && i + 1 < t.size()) s += t[i++];
-                s += t[i++];
-            }
+            while (i < t.size() && t[i] != '"') i += t[i] == '\\' && i + 1 < t.size() ? 2 : 1;
             ++i;
-            if (isKey) {
-                // Keys are compared as written; escapes in keys are rare enough in content to leave.
-                stack.back().key = std::move(s);
-            } else {
-                visit(valuePath(), begin, begin);
-            }
+            if (isKey)
+                stack.back().key = DecodedKey(t.substr(begin, std::min(i, t.size()) - begin));
+            else
+                visit(childNode(), begin, begin);
         } else {
             const size_t begin = i;
             while (i < t.size() && std::string_view(",}]: \t\r\n\"").find(t[i]) == std::string_view::npos)
                 ++i;
-            visit(valuePath(), begin, i);
+            visit(childNode(), begin, i);
         }
     }
-    return pathHere();
+    // Where a fault at `stop` lies: in a list, in the element due there; in an object, in a
+    // field's value once its key is read, else in the object itself.
+    std::string path;
+    for (size_t k = 0; k < stack.size(); ++k) {
+        const Frame& f = stack[k];
+        if (k + 1 == stack.size() && !f.isArray && f.expectingKey) break;
+        path = f.isArray ? ElementPath(path, f.index) : ChildPath(path, f.key);
+    }
+    return path;
 }
 
 // Nesting deeper than `maxDepth` as the byte where it goes deeper, or npos.
@@ -161,24 +182,18 @@ struct JsonDocument::Impl {
     std::string source;
     std::string text;
     Json value;
-    // Filled on the first message that needs a place.
-    mutable bool scanned = false;
-    mutable std::unordered_map<std::string, size_t> offsets;
+    // Found on the first message that needs them.
     mutable std::vector<size_t> lineStarts;
-
-    void EnsureScanned() const {
-        if (scanned) return;
-        scanned = true;
-        lineStarts.push_back(0);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n') lineStarts.push_back(i + 1);
-        // A key given twice keeps its last value, as the parser does; so does its place.
-        Scan(text, text.size(),
-             [&](const std::string& path, size_t begin, size_t) { offsets[path] = begin; });
-    }
+    mutable std::unordered_map<const Json*, size_t> offsets;
+    mutable int scans = 0;
+    mutable bool mapped = false;
 
     size_t LineOf(size_t offset) const {
-        EnsureScanned();
+        if (lineStarts.empty()) {
+            lineStarts.push_back(0);
+            for (size_t i = 0; i < text.size(); ++i)
+                if (text[i] == '\n') lineStarts.push_back(i + 1);
+        }
         const auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
         return static_cast<size_t>(it - lineStarts.begin());
     }
@@ -190,16 +205,29 @@ struct JsonDocument::Impl {
         return source + ":" + std::to_string(line) + ":" + std::to_string(column);
     }
 
-    // The byte where `path` starts, or where the closest enclosing value that exists does.
-    size_t OffsetOf(std::string path) const {
-        EnsureScanned();
-        while (true) {
-            if (auto it = offsets.find(path); it != offsets.end()) return it->second;
-            if (path.empty()) return 0;
-            const size_t cut = path.find_last_of(".[");
-            path = cut == std::string::npos ? std::string() : path.substr(0, cut);
+    // The byte where the parsed value `node` starts. A few messages scan for their value alone;
+    // a reader that reports many maps every value once, so a file costs a few scans at most.
+    size_t OffsetOf(const Json* node) const {
+        if (!node) return 0;
+        if (auto it = offsets.find(node); it != offsets.end()) return it->second;
+        if (mapped) return 0;
+        // A key given twice keeps its last value, as the parser does; so does its place.
+        if (++scans > kScansBeforeMap) {
+            Scan(text, text.size(), &value, [&](const Json* n, size_t begin, size_t) {
+                if (n) offsets[n] = begin;
+            });
+            mapped = true;
+            const auto it = offsets.find(node);
+            return it != offsets.end() ? it->second : 0;
         }
+        size_t at = 0;
+        Scan(text, text.size(), &value, [&](const Json* n, size_t begin, size_t) {
+            if (n == node) at = begin;
+        });
+        offsets[node] = at;
+        return at;
     }
+    static constexpr int kScansBeforeMap = 8;
 };
 
 JsonDocument::JsonDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -213,14 +241,26 @@ Result<JsonDocument> JsonDocument::Parse(std::string text, std::string source, L
     impl->text = std::move(text);
     const Impl& d = *impl;
     auto failAt = [&](size_t offset, const std::string& what) {
-        const std::string path = Scan(d.text, offset, [](const std::string&, size_t, size_t) {});
-        return Fail(d.Place(offset) + ": " + (path.empty() ? "" : Printable(path) + ": ") + what);
+        const std::string path = Scan(d.text, offset, nullptr, [](const Json*, size_t, size_t) {});
+        return Fail(d.Place(offset) + ": " + (path.empty() ? "" : ShownPath(path) + ": ") + what);
     };
     if (d.text.find_first_not_of(" \t\r\n") == std::string::npos) return Fail(d.source + ": empty, not JSON");
     if (const size_t deep = TooDeepAt(d.text, limits.maxDepth); deep != std::string_view::npos)
         return failAt(deep, "nested deeper than " + std::to_string(limits.maxDepth) + " levels");
+    struct TooManyValues {};
+    size_t values = 0;
+    const size_t maxValues = limits.maxValues;
     try {
-        impl->value = Json::parse(d.text);
+        impl->value = Json::parse(d.text, [&](int, Json::parse_event_t event, Json&) {
+            if (event == Json::parse_event_t::value && ++values > maxValues) throw TooManyValues{};
+            return true;
+        });
+    } catch (const TooManyValues&) {
+        size_t at = 0, seen = 0;
+        Scan(d.text, d.text.size(), nullptr, [&](const Json*, size_t begin, size_t end) {
+            if (end > begin && ++seen == maxValues + 1) at = begin;
+        });
+        return failAt(at, "more than " + std::to_string(maxValues) + " values: too large for a file of ours");
     } catch (const Json::parse_error& e) {
         // `byte` counts from 1 and points at the character the parser stopped on.
         return failAt(e.byte > 0 ? e.byte - 1 : 0, "not valid JSON: " + Reason(e));
@@ -231,7 +271,7 @@ Result<JsonDocument> JsonDocument::Parse(std::string text, std::string source, L
         const std::string number = a != std::string::npos && b > a ? m.substr(a + 1, b - a - 1) : "";
         size_t at = 0;
         bool found = false;
-        Scan(d.text, d.text.size(), [&](const std::string&, size_t begin, size_t end) {
+        Scan(d.text, d.text.size(), nullptr, [&](const Json*, size_t begin, size_t end) {
             if (!found && end > begin && std::string_view(d.text).substr(begin, end - begin) == number) {
                 at = begin;
                 found = true;
@@ -249,14 +289,17 @@ Result<JsonDocument> JsonDocument::Parse(std::string text, std::string source, L
 
 Result<JsonDocument> JsonDocument::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) return Fail(path + ": cannot be read");
-    return Parse(ss.str(), path);
+    if (!in) return Fail(path + ": cannot be read");
+    // Read straight into the text the document keeps: one copy of the file in memory.
+    std::string text;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<size_t>(in.gcount()));
+    if (in.bad()) return Fail(path + ": cannot be read");
+    return Parse(std::move(text), path);
 }
 
 JsonValue JsonDocument::root() const {
-    return JsonValue(impl_.get(), &impl_->value, "");
+    return JsonValue(impl_.get(), &impl_->value, "", &impl_->value);
 }
 
 const std::string& JsonDocument::source() const {
@@ -291,12 +334,12 @@ JsonValue JsonValue::operator[](std::string_view key) const {
     const Json* child = nullptr;
     if (value_ && value_->is_object())
         if (auto it = value_->find(key); it != value_->end()) child = &*it;
-    return JsonValue(doc_, child, ChildPath(path_, key));
+    return JsonValue(doc_, child, ChildPath(path_, key), child ? child : anchor_);
 }
 
 JsonValue JsonValue::operator[](size_t index) const {
     const Json* child = value_ && value_->is_array() && index < value_->size() ? &(*value_)[index] : nullptr;
-    return JsonValue(doc_, child, ElementPath(path_, index));
+    return JsonValue(doc_, child, ElementPath(path_, index), child ? child : anchor_);
 }
 
 size_t JsonValue::size() const {
@@ -304,17 +347,17 @@ size_t JsonValue::size() const {
 }
 
 std::string JsonValue::Place() const {
-    return doc_ ? doc_->Place(doc_->OffsetOf(path_)) : "";
+    return doc_ ? doc_->Place(doc_->OffsetOf(anchor_)) : "";
 }
 
 std::string JsonValue::Where() const {
     const std::string place = Place();
     // Keys are the file's own bytes: a message stays printable whatever they hold.
-    return path_.empty() ? place : place + ": " + Printable(path_);
+    return path_.empty() ? place : place + ": " + ShownPath(path_);
 }
 
 int JsonValue::line() const {
-    return doc_ ? static_cast<int>(doc_->LineOf(doc_->OffsetOf(path_))) : 0;
+    return doc_ ? static_cast<int>(doc_->LineOf(doc_->OffsetOf(anchor_))) : 0;
 }
 
 std::string JsonValue::Error(std::string_view what) const {

@@ -10,7 +10,8 @@
 //
 // A missing field reads as a JsonValue that does not exist(); optional reads (Read) keep the
 // caller's default for it, required reads (Number, Text, ...) report it. Positions are found on
-// the first message (or line()) that needs one, so reading good content costs little beyond the parse.
+// the first message (or line()) that needs one, so reading good content costs little beyond the
+// parse, and a message costs time and memory linear in the text, however deep or wide it is.
 #include <cstddef>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -29,6 +30,9 @@ class JsonDocument {
         // Deeper nesting is refused: content is a few levels deep, and copying or printing a value
         // recurses once per level.
         int maxDepth = 64;
+        // More values are refused: our files hold a few thousand, and every parsed value takes
+        // 16 bytes or more whatever its text, so this bounds what a file can cost.
+        size_t maxValues = 1000000;
     };
 
     // Parses `text`; `source` names it in messages (a file path, or "built-in controls").
@@ -107,13 +111,15 @@ class JsonValue {
 
   private:
     friend class JsonDocument;
-    JsonValue(const JsonDocument::Impl* doc, const nlohmann::json* value, std::string path)
-        : doc_(doc), value_(value), path_(std::move(path)) {}
+    JsonValue(const JsonDocument::Impl* doc, const nlohmann::json* value, std::string path,
+              const nlohmann::json* anchor)
+        : doc_(doc), value_(value), path_(std::move(path)), anchor_(anchor) {}
     Status TypeError(const char* expected) const;
 
     const JsonDocument::Impl* doc_ = nullptr;
     const nlohmann::json* value_ = nullptr;
     std::string path_;
+    const nlohmann::json* anchor_ = nullptr;  // this value, or the closest enclosing one that exists
 };
 
 }  // namespace demolab

@@ -1,15 +1,22 @@
 #include "platform/prefs/PreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -20,21 +27,42 @@ enum ValueType : int { kInt = 0, kFloat = 1, kString = 2 };
 
 struct Store {
     sqlite3* db = nullptr;
-    std::string path;  // "" for the in-memory store
+    std::string path;  // "" for the in-memory store (and for the copy a second game plays on)
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
+    int lockFd = -1;      // `<path>.lock`, held while the file is ours
+    int depth = 0;        // open transactions; only the outermost commits
+    bool failed = false;  // a write inside the current transaction failed: roll it all back
+    // Start-up errors, logged on the store's first use (see Open).
+    std::vector<std::string> pending;
+    std::string notice;  // for the player, about the last Open
 
-    void Close() {
-        for (sqlite3_stmt** s : {&get, &set, &del, &delAll}) {
-            sqlite3_finalize(*s);
-            *s = nullptr;
+    void CloseDb() {
+        for (sqlite3_stmt** st : {&get, &set, &del, &delAll}) {
+            sqlite3_finalize(*st);
+            *st = nullptr;
         }
         if (db) sqlite3_close_v2(db);
         db = nullptr;
         path.clear();
+        depth = 0;
+        failed = false;
     }
+    void Close() {
+        CloseDb();
+        // Closing the descriptor (never LOCK_UN) frees the lock only when no forked child still
+        // shares it.
+        if (lockFd >= 0) ::close(lockFd);
+        lockFd = -1;
+    }
+    void FlushPending() {
+        std::vector<std::string> lines;
+        lines.swap(pending);
+        for (const std::string& l : lines) Log::Error(l);
+    }
+    // No logging here: the log may be gone when statics are destroyed.
     ~Store() { Close(); }
 };
 
@@ -60,7 +88,7 @@ Attempt Fail(Store& s, int rc, const std::string& what) {
     Attempt a;
     a.result = IsCorruptionCode(rc) ? OpenResult::Unusable : OpenResult::Unreachable;
     a.reason = what + ": " + (s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(rc));
-    s.Close();
+    s.CloseDb();
     return a;
 }
 
@@ -103,7 +131,7 @@ Attempt TryOpen(Store& s, const std::string& path) {
             std::replace(verdict.begin(), verdict.end(), '\n', ' ');
         }
         a.reason = "integrity check: " + verdict;
-        s.Close();
+        s.CloseDb();
         return a;
     }
     // A table of the same name but another shape (some other program's file) is not usable either.
@@ -124,7 +152,7 @@ Attempt TryOpen(Store& s, const std::string& path) {
             Attempt a;
             a.result = OpenResult::Unusable;
             a.reason = std::string("layout: ") + sqlite3_errmsg(s.db);
-            s.Close();
+            s.CloseDb();
             return a;
         }
     }
@@ -174,12 +202,18 @@ Store& Ready() {
             PreferenceStore::Open(path);
         }
     }
+    if (!s.pending.empty()) s.FlushPending();
     return s;
 }
 
 void ReportWriteFailure(Store& s, const std::string& key, int rc) {
     Log::Error("Preference store could not save \"" + key + "\": " + sqlite3_errstr(rc) + " (" +
                (s.db ? sqlite3_errmsg(s.db) : "") + ")");
+    if (s.depth > 0) s.failed = true;
+}
+
+bool Exec(Store& s, const char* sql) {
+    return s.db && sqlite3_exec(s.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 template <class Bind>
@@ -218,18 +252,176 @@ void MakeParentFolder(const std::string& path) {
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 }
 
+std::string LocalTime(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+std::string BackupPath(const std::string& path) {
+    return path + ".backup";
+}
+
+// The store as it opened cleanly, kept as the copy to come back to. Written beside it and renamed
+// over the old copy, so a kill here leaves the previous copy whole.
+void KeepBackup(Store& s) {
+    const std::string backup = BackupPath(s.path);
+    const std::string tmp = backup + ".tmp";
+    ::unlink(tmp.c_str());
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(s.db, "VACUUM INTO ?1", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, tmp.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if ((rc == SQLITE_DONE || rc == SQLITE_OK) && std::rename(tmp.c_str(), backup.c_str()) == 0) return;
+    ::unlink(tmp.c_str());
+    Log::Warning("Preference store " + s.path + ": could not keep a backup copy (" + sqlite3_errmsg(s.db) +
+                 "); progress is still saved");
+}
+
+std::string SecondsText(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
+}
+
+// The pid written in a lock file by the game that holds it, or "".
+std::string LockHolder(int fd) {
+    char buf[32] = {};
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    std::string pid = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    return pid.find_first_not_of("0123456789") == std::string::npos ? pid : "";
+}
+
+// Takes `<path>.lock` for this process, waiting up to `waitSeconds` while another game holds it.
+// Returns the descriptor, or -1 with `holder` set when the wait ran out (`holder` empty: the lock
+// file itself cannot be used, and the store is opened unguarded, as before locks).
+int TakeLock(const std::string& path, double waitSeconds, std::string& holder, bool& unusable) {
+    unusable = false;
+    const std::string lockPath = path + ".lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        unusable = true;
+        return -1;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::duration<double>(std::max(0.0, waitSeconds));
+    bool told = false;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(fd);
+            unusable = true;
+            return -1;
+        }
+        holder = LockHolder(fd);
+        if (!told) {
+            Log::Warning("Preference store " + path + " is in use by another Demolab" +
+                         (holder.empty() ? "" : " (pid " + holder + ")") + "; waiting up to " +
+                         SecondsText(waitSeconds) +
+                         " s for it to close, so that neither game overwrites the other's progress");
+            told = true;
+        }
+        if (Clock::now() >= until) {
+            ::close(fd);
+            if (holder.empty()) holder = "?";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (told) Log::Info("Preference store " + path + " is free now; this game uses it");
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The pid only names the holder in the other game's message.
+    }
+    return fd;
+}
+
+// The second game's store: a copy of the file in memory, so it plays with the progress as it
+// stands but never writes the file the first game is saving to.
+void UseCopyOf(Store& s, const std::string& path) {
+    UseMemory(s);
+    sqlite3* src = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(src, 3000);
+        if (sqlite3_backup* b = sqlite3_backup_init(s.db, "main", src, "main")) {
+            sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+        }
+    }
+    sqlite3_close_v2(src);
+    Exec(s, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+}
+
 }  // namespace
+
+PreferenceStore::Transaction::Transaction() {
+    Store& s = Ready();
+    if (!s.db) return;
+    if (s.depth++ > 0) return;
+    s.failed = false;
+    // IMMEDIATE takes the write lock now, so a read-change-write inside cannot interleave.
+    if (!Exec(s, "BEGIN IMMEDIATE")) {
+        Log::Error(std::string("Preference store could not start a change: ") + sqlite3_errmsg(s.db));
+        s.failed = true;
+    }
+}
+
+PreferenceStore::Transaction::~Transaction() {
+    Store& s = S();
+    if (!s.db || s.depth == 0) return;  // the store was closed or reopened meanwhile
+    if (--s.depth > 0) return;
+    if (!sqlite3_get_autocommit(s.db) && !s.failed && Exec(s, "COMMIT")) return;
+    if (!sqlite3_get_autocommit(s.db)) {
+        Log::Error("Preference store could not save a change (" + std::string(sqlite3_errmsg(s.db)) +
+                   "); none of its values were saved");
+        Exec(s, "ROLLBACK");
+    }
+    s.failed = false;
+}
+
+double PreferenceStore::LockWaitSeconds() {
+    if (const char* w = std::getenv("DEMOLAB_PREFS_WAIT"); w && w[0]) {
+        char* end = nullptr;
+        const double v = std::strtod(w, &end);
+        if (end && *end == '\0' && v >= 0.0 && v <= 3600.0) return v;
+    }
+    return 10.0;
+}
+
+std::string PreferenceStore::playerNotice() {
+    return S().notice;
+}
 
 bool PreferenceStore::Open(const std::string& path) {
     Store& s = S();
     s.Close();
+    s.notice.clear();
     if (path.empty()) {
         UseMemory(s);
         return true;
     }
     MakeParentFolder(path);
+    std::string holder;
+    bool lockUnusable = false;
+    s.lockFd = TakeLock(path, LockWaitSeconds(), holder, lockUnusable);
+    if (s.lockFd < 0 && !lockUnusable) {
+        Log::Error("Preference store " + path + " is still in use by another Demolab" +
+                   (holder == "?" ? "" : " (pid " + holder + ")") +
+                   ": this game plays on a copy of it, and nothing it changes is saved. Close the other "
+                   "game, or give this one a store of its own with --prefs");
+        UseCopyOf(s, path);
+        s.notice = "Another Demolab is using your saved progress: nothing you do in this one is saved";
+        return false;
+    }
     Attempt a = TryOpen(s, path);
+    bool restored = false;
     if (a.result == OpenResult::Unusable) {
+        const int lockFd = s.lockFd;
         const std::string aside = MoveAside(path);
         if (aside.empty()) {
             Log::Error("Preference store " + path + " is not a usable database (" + a.reason +
@@ -238,16 +430,43 @@ bool PreferenceStore::Open(const std::string& path) {
             UseMemory(s);
             return false;
         }
-        Log::Error("Preference store " + path + " is not a usable database (" + a.reason + "); moved it to " +
-                   aside + " and started a fresh store");
-        a = TryOpen(s, path);
+        std::string message =
+            "Preference store " + path + " is not a usable database (" + a.reason + "); moved it to " + aside;
+        // The last good copy comes back when it is itself sound.
+        const std::string backup = BackupPath(path);
+        struct stat st {};
+        std::error_code ec;
+        if (::stat(backup.c_str(), &st) == 0 &&
+            std::filesystem::copy_file(backup, path, std::filesystem::copy_options::overwrite_existing, ec)) {
+            a = TryOpen(s, path);
+            if (a.result == OpenResult::Ok) {
+                message +=
+                    " and restored the last good copy, taken " + LocalTime(st.st_mtime) + " (" + backup + ")";
+                s.notice =
+                    "Your saved progress was damaged: restored the copy saved " + LocalTime(st.st_mtime);
+                restored = true;
+            } else {
+                for (const char* ext : {"", "-wal", "-shm"}) ::unlink((path + ext).c_str());
+                message += "; the last good copy " + backup + " is damaged too (" + a.reason + ")";
+            }
+        }
+        if (!restored) {
+            message += " and started a fresh store";
+            s.notice = "Your saved progress was damaged and no good copy was found: starting afresh";
+            a = TryOpen(s, path);
+        }
+        s.lockFd = lockFd;
+        // Logged on first use: the runner opens the store before it starts counting a run's errors.
+        s.pending.push_back(message);
     }
     if (a.result != OpenResult::Ok) {
+        s.FlushPending();
         Log::Error("Preference store " + path + " could not be opened (" + a.reason +
                    "); settings and progress are kept in memory for this run only");
         UseMemory(s);
         return false;
     }
+    if (!restored && s.pending.empty()) KeepBackup(s);
     return true;
 }
 
@@ -286,8 +505,19 @@ std::string PreferenceStore::ResolvePath(const std::string& commandLinePath) {
 }
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) {
-    int v = defaultValue;
-    Lookup(key, kInt, [&](sqlite3_stmt* st) { v = sqlite3_column_int(st, 1); });
+    const long long v = GetInt64(key, defaultValue);
+    if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+    // Another program (or an older build) wrote more than an int holds: its low bits would be
+    // a wrong number, so the nearest one that fits is used.
+    const int clamped = v < 0 ? INT_MIN : INT_MAX;
+    Log::Warning("Preference store: \"" + key + "\" holds " + std::to_string(v) +
+                 ", beyond the whole numbers this value can take; read as " + std::to_string(clamped));
+    return clamped;
+}
+
+long long PreferenceStore::GetInt64(const std::string& key, long long defaultValue) {
+    long long v = defaultValue;
+    Lookup(key, kInt, [&](sqlite3_stmt* st) { v = sqlite3_column_int64(st, 1); });
     return v;
 }
 
@@ -308,6 +538,10 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
 
 void PreferenceStore::SetInt(const std::string& key, int value) {
     Write(key, kInt, [&](sqlite3_stmt* st, int i) { sqlite3_bind_int(st, i, value); });
+}
+
+void PreferenceStore::SetInt64(const std::string& key, long long value) {
+    Write(key, kInt, [&](sqlite3_stmt* st, int i) { sqlite3_bind_int64(st, i, value); });
 }
 
 void PreferenceStore::SetFloat(const std::string& key, float value) {
