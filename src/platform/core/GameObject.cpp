@@ -49,6 +49,7 @@ void GameObject::RefreshActive(bool parentActive) {
     }
     activeInHierarchy_ = now;
     if (scene_) {
+        scene_->SetLive(sceneIndex_, now);
         if (now)
             scene_->ActivateTree(this);
         else

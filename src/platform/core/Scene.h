@@ -123,8 +123,14 @@ class Scene {
     void ProcessDestroys();
     void DestroyNow(GameObject* go);
     void ForEachLiveComponent(void (Component::*hook)());
+    // The walk's list: bit i of liveBits_ is set while objects_[i] is active in the hierarchy.
+    // Kept up to date where activeInHierarchy changes and where an object changes index, so a
+    // walk skips inactive objects (hidden fragment copies, templates) a word at a time.
+    void SetLive(size_t index, bool live);
+    size_t NextLive(size_t from, size_t end) const;  // first live index in [from, end), else end
 
     std::vector<GameObject*> objects_;
+    std::vector<uint64_t> liveBits_;
     std::vector<Component*> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingComponentDestroy_;
