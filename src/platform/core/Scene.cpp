@@ -71,6 +71,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto t = std::make_unique<Transform>();
     go->transform_ = t.get();
     t->gameObject_ = go;
+    t->hooks_ = t->HooksInternal();
     go->components_.push_back(std::move(t));
     if (parent) {
         go->transform_->parent_ = parent;
@@ -462,7 +463,7 @@ void Scene::RunStarts() {
     pendingStart_.clear();
 }
 
-void Scene::ForEachLiveComponent(void (Component::*hook)()) {
+void Scene::ForEachLiveComponent(void (Component::*hook)(), uint32_t hookBit) {
     // Objects in list order, as a walk over every object would visit them: an object made during
     // the walk waits for the next one; one (de)activated during it counts as it is when reached.
     const size_t n = objects_.size();
@@ -475,7 +476,10 @@ void Scene::ForEachLiveComponent(void (Component::*hook)()) {
         for (size_t k = 0; k < go->components_.size(); ++k) {
             Component* c = go->components_[k].get();
             DEMOLAB_ASSERT(c && c->gameObject() == go, "a null or foreign component in an object's list");
-            if (c->enabled_ && c->started_ && !c->destroyed_ && go->activeInHierarchy_) (c->*hook)();
+            // A type that does not override the hook has nothing to do in it.
+            if ((c->hooks_ & hookBit) && c->enabled_ && c->started_ && !c->destroyed_ &&
+                go->activeInHierarchy_)
+                (c->*hook)();
         }
     }
 }
@@ -484,7 +488,7 @@ void Scene::RunFixedStep(float dt) {
     Time::inFixedTimeStep = true;
     const float saved = Time::deltaTime;
     Time::deltaTime = dt;
-    ForEachLiveComponent(&Component::FixedUpdate);
+    ForEachLiveComponent(&Component::FixedUpdate, kHookFixedUpdate);
     if (physics_) {
         physics_->SyncTransforms();
         if (autoSimulation) physics_->Step(dt);
@@ -530,9 +534,9 @@ void Scene::Tick(float realDelta) {
     }
 
     RunStarts();
-    ForEachLiveComponent(&Component::Update);
+    ForEachLiveComponent(&Component::Update, kHookUpdate);
     ResumeWhere(WaitKind::NextFrame);
-    ForEachLiveComponent(&Component::LateUpdate);
+    ForEachLiveComponent(&Component::LateUpdate, kHookLateUpdate);
     if (onRender) onRender();
     ResumeWhere(WaitKind::EndOfFrame);
     ProcessDestroys();
