@@ -42,6 +42,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
 #include "platform/core/Application.h"
@@ -183,6 +184,15 @@ int Child(const Case& c, const fs::path& dir) {
     const double cpu = CpuSeconds() - cpu0, game = demolab::Time::time - game0;
     const demolab::PhysicsStats end = demolab::Physics::stats();
     DebriManager* dm = DebriManager::instance;
+    // Fragments still on the active list at the end, and how many of them lie above the height
+    // below which the freezer looks.
+    int active = 0, high = 0;
+    if (dm)
+        for (const auto& ref : dm->debrisActiveList)
+            if (const demolab::Debri* d = ref.get()) {
+                ++active;
+                high += d->transform()->position().y >= dm->freezeY ? 1 : 0;
+            }
     json r = {{"case", c.name},
               {"did", what},
               {"factor", wall > 0 ? game / wall : 0.0},
@@ -195,7 +205,9 @@ int Child(const Case& c, const fs::path& dir) {
               {"per_moving", moving > 0 ? static_cast<double>(manifolds) / static_cast<double>(moving) : 0.0},
               {"end_moving", end.dynamicBodies - end.sleepingBodies},
               {"end_frozen", dm ? static_cast<int>(dm->debrisFrozenList.size()) : 0},
-              {"end_combined", dm ? static_cast<int>(dm->debrisCombinedList.size()) : 0}};
+              {"end_combined", dm ? static_cast<int>(dm->debrisCombinedList.size()) : 0},
+              {"end_active", active},
+              {"end_active_high", high}};
     std::cout << r.dump() << std::endl;
     return 0;
 }

@@ -100,6 +100,9 @@ class DebriManager : public Component {
 
     // Freezing resting fragments low in the structure, and drawing them as combined meshes.
     Routine DebrisFreezer();
+    // Looks again while fragments move after the admissions stopped (DebriManagerRest.cpp).
+    void KeepFreezing();
+    Routine RestLooks();
     Routine DebrisCombiner();
     std::shared_ptr<CombinerSetup> getFreeMeshCombiner();
     std::shared_ptr<CombinerSetup> createNewMC(bool super);
@@ -125,6 +128,7 @@ class DebriManager : public Component {
     GameObject* BuildTemplate(int index, bool twoMaterials);
     RoutineHandle buildRoutine_;
     RoutineHandle combinerRoutine_;
+    RoutineHandle restLooksRoutine_;
     RoutineHandle recombineRoutine_;
     RoutineHandle levelDoneRoutine_;
     Ref<GameObject> sourceCube_;
