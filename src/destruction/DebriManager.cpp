@@ -89,6 +89,7 @@ int DebriManager::DebriApprove(Debri* debr, bool activated) {
     if (!freezerStarted && freezeBodies && active > maxDebris / 10) {
         Log::Info("Start freezer on " + std::to_string(active) + " debris");
         StartRoutine(DebrisFreezer());
+        KeepFreezing();
     }
     if (index != -1 && !activated) debrisList.emplace_back(debr);
     if (index != -1) ++admissionStats.admitted;

@@ -115,6 +115,9 @@ class DebriManager : public Component {
 
     // Freezing resting fragments low in the structure, and drawing them as combined meshes.
     Routine DebrisFreezer();
+    // Looks again while fragments move after the admissions stopped (DebriManagerRest.cpp).
+    void KeepFreezing();
+    Routine RestLooks();
     Routine DebrisCombiner();
     std::shared_ptr<CombinerSetup> getFreeMeshCombiner();
     std::shared_ptr<CombinerSetup> createNewMC(bool super);
@@ -145,6 +148,7 @@ class DebriManager : public Component {
     GameObject* BuildTemplate(int index, bool twoMaterials);
     RoutineHandle buildRoutine_;
     RoutineHandle combinerRoutine_;
+    RoutineHandle restLooksRoutine_;
     RoutineHandle recombineRoutine_;
     RoutineHandle levelDoneRoutine_;
     std::function<bool()> allGunsUsed_;  // the level-done timer's question, from its starter

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,115 @@ TEST_F(CoreTest, ComponentDestroyAndLookups) {
     scene.Tick(0.1f);
     EXPECT_FALSE(ref);
     EXPECT_EQ(kid->GetComponent<Probe>(), nullptr);
+}
+
+// Runs `act` in its first Update: changes to the scene while the walk is under way.
+struct Actor : Component {
+    DEMOLAB_COMPONENT(Actor)
+    std::function<void()> act;
+    void Update() override {
+        Trace("actor.Update");
+        if (auto a = std::move(act)) a();
+    }
+    void LateUpdate() override { Trace("actor.LateUpdate"); }
+};
+
+std::vector<std::string> Only(const std::vector<std::string>& trace, const char* hook) {
+    std::vector<std::string> out;
+    for (const std::string& t : trace) {
+        const size_t dot = t.rfind('.');
+        if (dot != std::string::npos && t.compare(dot + 1, std::string::npos, hook) == 0) out.push_back(t);
+    }
+    return out;
+}
+
+// The walk skips inactive objects without looking at them; what it visits, and in what order, is what
+// a look at every object in list order would visit: an object counts as it is when the walk reaches
+// it, and one made during the walk waits for the next.
+TEST_F(CoreTest, WalkSeesChangesMadeDuringItInListOrder) {
+    std::vector<GameObject*> o;
+    for (int i = 0; i < 200; ++i) o.push_back(GameObject::Create(std::to_string(i)));
+    auto probe = [&](int i, const char* tag) { o[i]->AddComponent<Probe>()->tag = tag; };
+    probe(5, "behind");
+    auto* actor = o[100]->AddComponent<Actor>();
+    probe(120, "gone");
+    probe(130, "off");
+    probe(140, "on");
+    probe(150, "disabled");
+    probe(199, "last");
+    scene.Tick(0.1f);                                      // everything starts
+    for (int i = 1; i < 100; ++i) o[i]->SetActive(false);  // hidden copies, a few words of them
+    for (int i = 160; i < 199; ++i) o[i]->SetActive(false);
+    o[140]->SetActive(false);
+    GameObject* made = nullptr;
+    actor->act = [&] {
+        o[130]->SetActive(false);  // ahead: skipped
+        o[140]->SetActive(true);   // ahead: visited
+        o[5]->SetActive(true);     // behind: next walk
+        o[150]->GetComponent<Probe>()->set_enabled(false);
+        scene.DestroyImmediate(o[120]);  // the last object takes its place, ahead of the walk
+        made = GameObject::Create("made");
+        made->AddComponent<Probe>()->tag = "made";
+    };
+    trace.clear();
+    scene.Tick(0.1f);
+    EXPECT_EQ(Only(trace, "Update"), (std::vector<std::string>{"actor.Update", "last.Update", "on.Update"}));
+    EXPECT_EQ(Only(trace, "LateUpdate"), (std::vector<std::string>{"behind.LateUpdate", "actor.LateUpdate",
+                                                                   "last.LateUpdate", "on.LateUpdate"}));
+    trace.clear();
+    scene.Tick(0.1f);
+    EXPECT_EQ(Only(trace, "Update"), (std::vector<std::string>{"behind.Update", "actor.Update", "last.Update",
+                                                               "on.Update", "made.Update"}));
+    ASSERT_NE(made, nullptr);
+}
+
+// Random activation, parenting, enabling and destruction over many frames: each frame's Update order
+// is that of a look at every object in list order (objects marked for destruction still tick).
+TEST_F(CoreTest, WalkMatchesAFullScanAfterRandomChanges) {
+    std::mt19937 rng(7);
+    std::vector<Ref<GameObject>> all;
+    int made = 0;
+    auto create = [&] {
+        GameObject* parent = nullptr;
+        if (!all.empty() && rng() % 3 == 0) parent = all[rng() % all.size()].get();
+        GameObject* go = GameObject::Create("g", parent ? parent->transform() : nullptr);
+        go->AddComponent<Probe>()->tag = std::to_string(made++);
+        all.push_back(go);
+    };
+    for (int i = 0; i < 300; ++i) create();
+    for (int frame = 0; frame < 60; ++frame) {
+        std::erase_if(all, [](const Ref<GameObject>& r) { return !r; });
+        for (int k = 0; k < 40 && !all.empty(); ++k) {
+            GameObject* go = all[rng() % all.size()].get();
+            switch (rng() % 5) {
+                case 0:
+                    go->SetActive(!go->activeSelf());
+                    break;
+                case 1:
+                    go->GetComponent<Probe>()->set_enabled(rng() % 2 == 0);
+                    break;
+                case 2:
+                    scene.Destroy(go);
+                    break;
+                case 3:
+                    scene.DestroyImmediate(go);
+                    break;
+                default:
+                    create();
+                    break;
+            }
+            std::erase_if(all, [](const Ref<GameObject>& r) { return !r; });
+        }
+        scene.RunPendingStarts();
+        std::vector<std::string> expected;
+        for (GameObject* go : scene.objects())
+            if (go->activeInHierarchy())
+                for (Probe* p : go->GetComponents<Probe>())
+                    if (p->enabled()) expected.push_back(p->tag + ".Update");
+        trace.clear();
+        scene.Tick(0.1f);
+        ASSERT_EQ(Only(trace, "Update"), expected) << "frame " << frame;
+    }
 }
 
 }  // namespace

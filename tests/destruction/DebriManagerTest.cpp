@@ -96,6 +96,45 @@ TEST_F(DebriManagerTest, FreezerFreezesOnlyRestingFragmentsBelowTheFreezeHeight)
     EXPECT_EQ(manager->debrisActiveList.size(), 2u);
 }
 
+// Once started, the freezer looks again while fragments move, with no admission to start it; above
+// freezeY a fragment is frozen when it stayed put over a whole pause between two such looks.
+TEST_F(DebriManagerTest, LooksGoOnAfterTheLastAdmission) {
+    Manager()->maxDebris = 10;  // the freezer starts at the second admission
+    manager->freezeY = 6.f;
+    struct Case {
+        Vector3 at;
+        Vector3 creep;  // moved every sixth of a second
+        bool frozen;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, {0, 0, 0}, true},        // moved during the first look, then rests
+        {{4, 7, 0}, {0, 0, 0}, true},        // at rest on a heap above freezeY
+        {{8, 7, 0}, {0.03f, 0, 0}, false},   // creeping above it
+        {{12, 1, 0}, {0.15f, 0, 0}, false},  // sliding below it
+    };
+    std::vector<Debri*> frags;
+    for (const Case& c : cases) {
+        Debri* d = Fragment();
+        d->transform()->SetPosition(c.at);
+        d->listID = manager->DebriApprove(d, false);
+        frags.push_back(d);
+    }
+    auto play = [&](int sixths) {
+        for (int t = 0; t < sixths; ++t) {
+            for (size_t i = 0; i < frags.size(); ++i)
+                frags[i]->transform()->SetPosition(frags[i]->transform()->position() + cases[i].creep);
+            Frames(10);
+        }
+    };
+    play(3);  // the first look's samples
+    frags[0]->transform()->SetPosition(cases[0].at + Vector3(0.2f, 0, 0));
+    play(1);
+    EXPECT_TRUE(manager->debrisFrozenList.empty());
+    play(30);  // 5 s, no admission
+    for (size_t i = 0; i < frags.size(); ++i) EXPECT_EQ(frags[i]->frozen, cases[i].frozen) << i;
+    EXPECT_EQ(manager->debrisActiveList.size(), 2u);
+}
+
 TEST_F(DebriManagerTest, WokenFragmentIsNotCountedTwice) {
     Manager();
     Debri* d = Admit();

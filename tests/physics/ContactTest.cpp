@@ -73,6 +73,29 @@ TEST_F(ContactTest, StaticTriggerIgnoresStaticColliders) {
     EXPECT_TRUE(log->enters.empty());
 }
 
+// Fragments carry a trigger box (their fire volume) that fire finds by overlap queries. Trigger pairs
+// only form where a component on one side handles trigger reports; one that joins later hears of the
+// pairs from then on.
+TEST_F(ContactTest, TriggerPairsFormOnlyWhereSomeoneListens) {
+    auto fragment = [&](const char* name, float x) {
+        GameObject* go = Box(name, Vector3(x, 0, 0), Vector3(1.f), 1.f);
+        go->GetComponent<Rigidbody>()->set_useGravity(false);
+        auto* volume = go->AddComponent<BoxCollider>();
+        volume->set_isTrigger(true);
+        volume->set_size(Vector3(1.6f));
+        return go;
+    };
+    GameObject* a = fragment("A", 0.f);
+    fragment("B", 1.2f);  // solids 0.2 apart, volumes overlapping each other and both solids
+    Step(3);
+    const int unheard = Physics::stats().broadphasePairs;
+    auto* log = a->AddComponent<ContactLog>();
+    Step(3);
+    EXPECT_GT(Physics::stats().broadphasePairs, unheard);
+    // A's volume meets B's solid and B's volume; B's volume meets A's solid.
+    EXPECT_EQ(log->enters, (std::vector<std::string>{"B", "B", "B"}));
+}
+
 TEST_F(ContactTest, DroppedBodyReportsImpulseOfItsMomentum) {
     auto* groundLog = Ground()->AddComponent<ContactLog>();
     struct Case {

@@ -1,7 +1,9 @@
 #pragma once
 // Components: behaviour attached to a GameObject, called by the frame loop.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -10,19 +12,49 @@
 namespace demolab {
 
 class GameObject;
+class Component;
 class Transform;
 class Collider;
 struct Collision;
 
-// Declares the copy step used when a template is copied, and the type's name.
+// The per-frame and contact hooks a component type overrides: the frame walk calls only those, and
+// the physics layer makes trigger pairs only where someone hears of them.
+enum ComponentHooks : uint32_t {
+    kHookFixedUpdate = 1u << 0,
+    kHookUpdate = 1u << 1,
+    kHookLateUpdate = 1u << 2,
+    kHookTrigger = 1u << 3,  // OnTriggerEnter or OnTriggerExit
+    kHookAll = ~0u,
+};
+
+namespace detail {
+// A hook is overridden when naming it through the type gives another class's member than Component's.
+template <class FixedUpdate, class Update, class LateUpdate, class TriggerEnter, class TriggerExit>
+constexpr uint32_t HooksOf() {
+    using Plain = void (Component::*)();
+    using Contact = void (Component::*)(Collider*);
+    return (std::is_same_v<FixedUpdate, Plain> ? 0u : kHookFixedUpdate) |
+           (std::is_same_v<Update, Plain> ? 0u : kHookUpdate) |
+           (std::is_same_v<LateUpdate, Plain> ? 0u : kHookLateUpdate) |
+           (std::is_same_v<TriggerEnter, Contact> && std::is_same_v<TriggerExit, Contact> ? 0u
+                                                                                          : kHookTrigger);
+}
+}  // namespace detail
+
+// Declares the copy step used when a template is copied, the type's name and the hooks it overrides.
 // Put it in the public part of every concrete component class.
-#define DEMOLAB_COMPONENT(Type)                                             \
-  public:                                                                   \
-    std::unique_ptr<::demolab::Component> CloneComponent() const override { \
-        return std::make_unique<Type>(*this);                               \
-    }                                                                       \
-    const char* TypeName() const override {                                 \
-        return #Type;                                                       \
+#define DEMOLAB_COMPONENT(Type)                                                                         \
+  public:                                                                                               \
+    std::unique_ptr<::demolab::Component> CloneComponent() const override {                             \
+        return std::make_unique<Type>(*this);                                                           \
+    }                                                                                                   \
+    const char* TypeName() const override {                                                             \
+        return #Type;                                                                                   \
+    }                                                                                                   \
+    uint32_t HooksInternal() const override {                                                           \
+        return ::demolab::detail::HooksOf<decltype(&Type::FixedUpdate), decltype(&Type::Update),        \
+                                          decltype(&Type::LateUpdate), decltype(&Type::OnTriggerEnter), \
+                                          decltype(&Type::OnTriggerExit)>();                            \
     }
 
 class Component : public Object {
@@ -34,6 +66,10 @@ class Component : public Object {
 
     virtual std::unique_ptr<Component> CloneComponent() const = 0;
     virtual const char* TypeName() const = 0;
+    // The ComponentHooks its type overrides (DEMOLAB_COMPONENT); all of them for a type without it.
+    virtual uint32_t HooksInternal() const { return kHookAll; }
+    // The same, read once when the component joins its object.
+    uint32_t hooks() const { return hooks_; }
 
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
@@ -82,6 +118,7 @@ class Component : public Object {
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyed_ = false;
     int routineCount_ = 0;  // live routines owned, so stopping none costs nothing
+    uint32_t hooks_ = kHookAll;
 };
 
 }  // namespace demolab

@@ -49,6 +49,7 @@ void GameObject::RefreshActive(bool parentActive) {
     }
     activeInHierarchy_ = now;
     if (scene_) {
+        scene_->SetLive(sceneIndex_, now);
         if (now)
             scene_->ActivateTree(this);
         else
@@ -60,7 +61,11 @@ void GameObject::RefreshActive(bool parentActive) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->hooks_ = raw->HooksInternal();
     components_.push_back(std::move(c));
+    // A listener joining an object already in the physics world hears of pairs formed from now on.
+    if ((raw->hooks_ & kHookTrigger) && scene_ && scene_->physics())
+        scene_->physics()->OnTriggerListenerAdded(this);
     if (activeInHierarchy_ && scene_) scene_->CallAwakeEnable(raw);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "platform/core/Assert.h"
@@ -42,6 +43,25 @@ void Scene::Register(GameObject* go) {
     go->scene_ = this;
     go->sceneIndex_ = objects_.size();
     objects_.push_back(go);
+    if (liveBits_.size() * 64 < objects_.size()) liveBits_.push_back(0);
+    SetLive(go->sceneIndex_, go->activeInHierarchy_);
+}
+
+void Scene::SetLive(size_t index, bool live) {
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    if (live)
+        liveBits_[index / 64] |= bit;
+    else
+        liveBits_[index / 64] &= ~bit;
+}
+
+size_t Scene::NextLive(size_t from, size_t end) const {
+    for (size_t w = from / 64; w * 64 < end; ++w) {
+        // Bits below `from` in its word are behind the walk.
+        const uint64_t bits = liveBits_[w] & (w == from / 64 ? ~uint64_t{0} << (from % 64) : ~uint64_t{0});
+        if (bits) return std::min(end, w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    }
+    return end;
 }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
@@ -51,6 +71,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto t = std::make_unique<Transform>();
     go->transform_ = t.get();
     t->gameObject_ = go;
+    t->hooks_ = t->HooksInternal();
     go->components_.push_back(std::move(t));
     if (parent) {
         go->transform_->parent_ = parent;
@@ -201,6 +222,8 @@ void Scene::DestroyNow(GameObject* go) {
     if (idx < objects_.size() && objects_[idx] == go) {
         objects_[idx] = objects_.back();
         objects_[idx]->sceneIndex_ = idx;
+        SetLive(idx, objects_[idx]->activeInHierarchy_);
+        SetLive(objects_.size() - 1, false);
         objects_.pop_back();
     }
     delete go;
@@ -265,6 +288,7 @@ void Scene::DestroyAll() {
     for (auto& r : roots)
         if (r) DestroyNow(r.get());
     objects_.clear();
+    liveBits_.clear();
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
     delayedDestroy_.clear();
@@ -439,17 +463,23 @@ void Scene::RunStarts() {
     pendingStart_.clear();
 }
 
-void Scene::ForEachLiveComponent(void (Component::*hook)()) {
+void Scene::ForEachLiveComponent(void (Component::*hook)(), uint32_t hookBit) {
+    // Objects in list order, as a walk over every object would visit them: an object made during
+    // the walk waits for the next one; one (de)activated during it counts as it is when reached.
     const size_t n = objects_.size();
-    for (size_t i = 0; i < n && i < objects_.size(); ++i) {
+    for (size_t i = NextLive(0, n); i < n && i < objects_.size();
+         i = NextLive(i + 1, std::min(n, objects_.size()))) {
         GameObject* go = objects_[i];
         DEMOLAB_ASSERT(go && go->scene_ == this && go->sceneIndex_ == i,
                        "the scene's object list out of step");
-        if (!go->activeInHierarchy_) continue;
+        DEMOLAB_ASSERT(go->activeInHierarchy_, "an inactive object on the walk's list");
         for (size_t k = 0; k < go->components_.size(); ++k) {
             Component* c = go->components_[k].get();
             DEMOLAB_ASSERT(c && c->gameObject() == go, "a null or foreign component in an object's list");
-            if (c->enabled_ && c->started_ && !c->destroyed_ && go->activeInHierarchy_) (c->*hook)();
+            // A type that does not override the hook has nothing to do in it.
+            if ((c->hooks_ & hookBit) && c->enabled_ && c->started_ && !c->destroyed_ &&
+                go->activeInHierarchy_)
+                (c->*hook)();
         }
     }
 }
@@ -458,7 +488,7 @@ void Scene::RunFixedStep(float dt) {
     Time::inFixedTimeStep = true;
     const float saved = Time::deltaTime;
     Time::deltaTime = dt;
-    ForEachLiveComponent(&Component::FixedUpdate);
+    ForEachLiveComponent(&Component::FixedUpdate, kHookFixedUpdate);
     if (physics_) {
         physics_->SyncTransforms();
         if (autoSimulation) physics_->Step(dt);
@@ -504,9 +534,9 @@ void Scene::Tick(float realDelta) {
     }
 
     RunStarts();
-    ForEachLiveComponent(&Component::Update);
+    ForEachLiveComponent(&Component::Update, kHookUpdate);
     ResumeWhere(WaitKind::NextFrame);
-    ForEachLiveComponent(&Component::LateUpdate);
+    ForEachLiveComponent(&Component::LateUpdate, kHookLateUpdate);
     if (onRender) onRender();
     ResumeWhere(WaitKind::EndOfFrame);
     ProcessDestroys();

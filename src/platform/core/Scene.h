@@ -24,6 +24,9 @@ class PhysicsBackend {
     virtual void DispatchCallbacks() = 0;  // trigger/collision hooks, after the step
     virtual void SyncTransforms() {}       // push changed transforms into the simulation
     virtual void OnObjectDestroyed(GameObject*) {}
+    // A component with trigger hooks joined `go`: pairs of triggers are made only where one side
+    // has such a listener, so the colliders of `go` and below look for pairs again.
+    virtual void OnTriggerListenerAdded(GameObject*) {}
 };
 
 class Scene {
@@ -122,9 +125,15 @@ class Scene {
     void PruneRoutines();
     void ProcessDestroys();
     void DestroyNow(GameObject* go);
-    void ForEachLiveComponent(void (Component::*hook)());
+    void ForEachLiveComponent(void (Component::*hook)(), uint32_t hookBit);
+    // The walk's list: bit i of liveBits_ is set while objects_[i] is active in the hierarchy.
+    // Kept up to date where activeInHierarchy changes and where an object changes index, so a
+    // walk skips inactive objects (hidden fragment copies, templates) a word at a time.
+    void SetLive(size_t index, bool live);
+    size_t NextLive(size_t from, size_t end) const;  // first live index in [from, end), else end
 
     std::vector<GameObject*> objects_;
+    std::vector<uint64_t> liveBits_;
     std::vector<Component*> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingComponentDestroy_;

@@ -8,6 +8,27 @@
 
 namespace demolab::detail {
 
+namespace {
+
+bool Listens(const GameObject* go) {
+    if (!go) return false;
+    for (const auto& c : go->components())
+        if (c->hooks() & kHookTrigger) return true;
+    return false;
+}
+
+// Whether a trigger report of this side would reach a component that handles it: reports go to the
+// collider's object and to its body's (for a body, to the objects of its solid colliders).
+bool HearsTriggers(const Actor* a) {
+    if (a->body && Listens(a->body->rb->gameObject())) return true;
+    if (a->type == Actor::Type::Collider) return Listens(a->go);
+    for (const ColliderActor* s : static_cast<const BodyActor*>(a)->solids)
+        if (Listens(s->go)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool CollisionFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -25,6 +46,9 @@ bool CollisionFilter::ShouldCollide(const Actor* a, const Actor* b) const {
     if (a->body && a->body == b->body) return false;  // parts of one body
     if (a->trigger || b->trigger) {
         if (!a->body && !b->body) return false;  // two static volumes report nothing
+        // A pair costs a narrowphase run each step; one nobody hears of (the fire volume of a
+        // fragment against its neighbours: fire finds those by overlap queries) is not made.
+        if (!HearsTriggers(a) && !HearsTriggers(b)) return false;
     } else if (!a->dynamic() && !b->dynamic()) {
         return false;  // static and kinematic things do not push each other
     }

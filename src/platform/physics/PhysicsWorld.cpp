@@ -109,6 +109,15 @@ void PhysicsWorld::Refresh(btCollisionObject* co) {
     world_->updateSingleAabb(co);
 }
 
+void PhysicsWorld::OnTriggerListenerAdded(GameObject* go) {
+    // Pairs the filter left out while nobody listened are found again.
+    for (Collider* c : go->GetComponentsInChildren<Collider>()) {
+        const ColliderActor* a = c->actorInternal();
+        if (!a) continue;
+        Refresh(a->own ? a->own.get() : (a->body ? a->body->rigid.get() : nullptr));
+    }
+}
+
 void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     if (!a || !b || a == b) return;
     if (!filter_.SetIgnored(a, b, ignore)) return;

@@ -40,6 +40,7 @@ class PhysicsWorld final : public PhysicsBackend {
     void Step(float dt) override;
     void DispatchCallbacks() override;
     void SyncTransforms() override;
+    void OnTriggerListenerAdded(GameObject* go) override;
 
     // Lifecycle of components. Additions wait for Flush (before a step or a query);
     // removals are immediate so no pointer outlives its component.
