@@ -20,6 +20,18 @@ void DesktopControls::SetCaptured(bool on) {
     if (UIEventSystem* ui = UIEventSystem::current()) ui->ignoreMouse = on;
 }
 
+void DesktopControls::Awake() {
+    // One owner per press: what lands on the interface is the interface's alone.
+    InputSystem::SetInterfaceHitTest([](Vector2 at) {
+        const UIEventSystem* ui = UIEventSystem::current();
+        return ui && ui->TakesMouse(at);
+    });
+}
+
+void DesktopControls::OnDestroy() {
+    InputSystem::SetInterfaceHitTest({});
+}
+
 void DesktopControls::OnDisable() {
     if (captured_) SetCaptured(false);
 }

@@ -25,8 +25,10 @@ class DesktopControls : public Component {
     bool captured() const { return captured_; }
     void SetCaptured(bool on);
 
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
   private:
     bool MenuOpen() const;

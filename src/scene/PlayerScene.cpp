@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/DragArea.h"
+#include "platform/ui/ViewSurface.h"
 #include "player/DesktopControls.h"
 #include "player/JoyController.h"
 #include "player/MobileControls.h"
@@ -179,6 +180,7 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
     GameObject* look = Widget("LookArea", c, Fill());
     Panel(look, Color{1, 1, 1, 0.f});
     look->AddComponent<UIRotator>()->pc = links.player->GetComponent<PlayerController>();
+    look->AddComponent<ViewSurface>();  // a click here is a shot, not a press on the interface
     look->transform()->SetSiblingIndex(0);
 
     // Left: the movement stick appears where the thumb lands in the lower-left corner.

@@ -14,7 +14,8 @@ Vector2 Gamepad::dpad() const {
             d(GamepadButton::DpadUp) - d(GamepadButton::DpadDown)};
 }
 bool Gamepad::WasPressedThisFrame(GamepadButton b) const {
-    return InputSystem::updateCount() > 0 && pressedFrame_[static_cast<int>(b)] == InputSystem::updateCount();
+    return InputSystem::updateCount() > 0 && !claimed_[static_cast<int>(b)] &&
+           pressedFrame_[static_cast<int>(b)] == InputSystem::updateCount();
 }
 bool Gamepad::WasReleasedThisFrame(GamepadButton b) const {
     return InputSystem::updateCount() > 0 &&

@@ -39,9 +39,15 @@ class Gamepad {
     float leftTrigger() const { return triggers_[0]; }
     float rightTrigger() const { return triggers_[1]; }
     Vector2 dpad() const;  // from the four d-pad buttons
-    bool IsPressed(GamepadButton b) const { return down_[static_cast<int>(b)]; }
+    // A button a menu has taken (Claim) reads as up until it is let go.
+    bool IsPressed(GamepadButton b) const {
+        return down_[static_cast<int>(b)] && !claimed_[static_cast<int>(b)];
+    }
     bool WasPressedThisFrame(GamepadButton b) const;
     bool WasReleasedThisFrame(GamepadButton b) const;
+    // The press of a held button was the interface's (a menu pressed its focused button with it):
+    // the game must not also act on it, now or while it stays held.
+    void Claim(GamepadButton b) { claimed_[static_cast<int>(b)] = down_[static_cast<int>(b)]; }
 
   private:
     friend class InputSystem;
@@ -50,6 +56,7 @@ class Gamepad {
     Vector2 sticks_[2] = {Vector2{0.f}, Vector2{0.f}};
     float triggers_[2] = {0.f, 0.f};
     bool down_[kGamepadButtonCount] = {};
+    bool claimed_[kGamepadButtonCount] = {};
     uint64_t pressedFrame_[kGamepadButtonCount] = {};
     uint64_t releasedFrame_[kGamepadButtonCount] = {};
 };

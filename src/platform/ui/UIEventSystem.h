@@ -50,6 +50,9 @@ class UIEventSystem {
     // The topmost widget under a point (null over the world).
     GameObject* Raycast(const Vector2& position) const;
     bool IsPointerOverUI(const Vector2& position) const { return Raycast(position) != nullptr; }
+    // True when a mouse press at the point is the interface's: it lands on a widget or an open
+    // panel, not on the view (nothing, or a ViewSurface). False while the mouse is ignored.
+    bool TakesMouse(const Vector2& position) const;
     // True while a pointer that went down on a widget is held.
     bool IsPointerCaptured(int pointerId) const;
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/ViewSurface.h"
 #include "platform/ui/Widgets.h"
 
 namespace demolab {
@@ -126,6 +127,12 @@ GameObject* UIEventSystem::Raycast(const Vector2& p) const {
         }
     }
     return nullptr;
+}
+
+bool UIEventSystem::TakesMouse(const Vector2& p) const {
+    if (ignoreMouse) return false;
+    GameObject* hit = Raycast(p);
+    return hit && !hit->GetComponentInParent<ViewSurface>();
 }
 
 PointerEventData UIEventSystem::MakeData(int id, const PointerState& s, const Vector2& pos) const {
