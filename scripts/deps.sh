@@ -8,7 +8,7 @@ PACKAGES=(
   libbullet-dev libsdl2-dev libepoxy-dev libglm-dev libimgui-dev libopenal-dev
   nlohmann-json3-dev libsqlite3-dev libenet-dev libstb-dev fonts-dejavu-core
   clang-format
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri xdotool
   python3
 )
 

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# xdotool_clicks.sh DEMOLAB WORKDIR: the game in a window under a virtual X server, clicked by
+# xdotool as a player would: START in the sandbox, RESUME on the pause menu, START in the campaign's
+# shot picker, then QUIT. No click may fire: the report's `shots` must stay empty.
+#
+# The clicks are at the widgets' centres in a 1280x720 window (the level view's START, the pause
+# menu's buttons, the sandbox toggle, the picker's first "+" and its START).
+set -euo pipefail
+
+if [ "${1:-}" != "--inside" ]; then
+    demolab="$(realpath "$1")"
+    work="$2"
+    rm -rf "$work"
+    mkdir -p "$work"
+    exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" --inside "$demolab" "$work"
+fi
+demolab="$2"
+work="$3"
+cd "$work"
+
+log() { echo "xdotool_clicks: $*"; }
+fail() {
+    log "FAIL: $*"
+    [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
+    exit 1
+}
+
+"$demolab" --window 1280x720 --prefs "$work/prefs.sqlite" --report "$work/report.json" \
+    >"$work/out.txt" 2>"$work/err.txt" &
+game=$!
+
+# The window, then its first screen (software rendering is slow to start).
+wid=""
+for _ in $(seq 1 60); do
+    wid="$(xdotool search --name '^Demolab$' 2>/dev/null | head -1 || true)"
+    [ -n "$wid" ] && break
+    kill -0 "$game" 2>/dev/null || fail "the game ended before its window opened: $(cat "$work/err.txt")"
+    sleep 0.5
+done
+[ -n "$wid" ] || fail "no window"
+sleep 4
+
+click() {  # x y what
+    log "click $3 at $1,$2"
+    xdotool mousemove --window "$wid" "$1" "$2"
+    sleep 0.3
+    xdotool click --window "$wid" 1
+    sleep "${4:-2.5}"
+}
+key() {
+    log "key $1"
+    xdotool key --window "$wid" "$1"
+    sleep 2
+}
+
+click 640 672 "START (sandbox)" 4
+key Escape
+click 640 340 "RESUME"
+key Escape
+click 640 500 "LEVELS"
+click 1110 670 "SANDBOX (off: the campaign)"
+click 640 672 "START (campaign)" 4
+click 910 219 "+ (one shot of the first gun)"
+click 920 646 "START (shot picker)" 4
+key Escape
+click 640 580 "QUIT" 0
+
+for _ in $(seq 1 60); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.5
+done
+if kill -0 "$game" 2>/dev/null; then
+    fail "the game did not quit"
+fi
+wait "$game" || fail "the game exited with $?: $(cat "$work/err.txt")"
+[ -s "$work/report.json" ] || fail "no report"
+
+python3 - "$work/report.json" <<'EOF'
+import json, sys
+r = json.load(open(sys.argv[1]))
+shots = r.get("shots", {})
+print("shots:", json.dumps(shots))
+print("campaign:", json.dumps({k: r["campaign"][k] for k in ("screen", "sandbox", "playing")}))
+print("paused:", r["game"]["paused"])
+bought = {g: w["shots_left"] for g, w in r["weapons"].items() if isinstance(w, dict) and w.get("shots_left")}
+print("shots bought:", bought)
+problems = []
+for gun, c in shots.items():
+    if c["fired"] or c["refused"]:
+        problems.append(f"{gun}: {c}")
+# The clicks landed: the campaign is being played with the one bought shot, paused for QUIT.
+if r["campaign"]["screen"] != "playing" or r["campaign"]["sandbox"] or not r["campaign"]["playing"]:
+    problems.append("the clicks did not reach the campaign's play")
+if sum(bought.values()) != 1:
+    problems.append(f"expected one bought shot, found {bought}")
+if problems:
+    print("xdotool_clicks: FAIL:", "; ".join(problems))
+    sys.exit(1)
+print("xdotool_clicks: no click fired")
+EOF
