@@ -81,18 +81,17 @@ void DesktopControls::Update() {
 
     // A menu over play (the weapon set-up) takes the pad's buttons.
     if (!pad.connected() || !playing || FocusNavigator::HoldsPad()) return;
+    // Presses are taken from their edges, so a tap shorter than a slow frame still counts.
     const bool jump = pad.IsPressed(GamepadButton::South);
-    if (jump != padJumpHeld_) {
-        if (jump)
-            p->StartJump();
-        else
-            p->StopJump();
-        padJumpHeld_ = jump;
-    }
-    const bool fire = pad.rightTrigger() >= kTriggerPressPoint;
-    if (fire && !padFireHeld_)
+    if (jump && !padJumpHeld_)
+        p->StartJump();
+    else if (!jump && padJumpHeld_)
+        p->StopJump();
+    else if (!jump && pad.WasPressedThisFrame(GamepadButton::South))
+        p->HoldJump(kTapSeconds);  // pressed and let go within this frame
+    padJumpHeld_ = jump;
+    if (pad.WasTriggerPressedThisFrame(GamepadTrigger::Right))
         if (PlayerShooting* s = PlayerShooting::instance) s->Shoot();
-    padFireHeld_ = fire;
     if (pad.WasPressedThisFrame(GamepadButton::LeftShoulder))
         if (PlayerShooting* s = PlayerShooting::instance) s->Detonate();
 }

@@ -17,7 +17,7 @@ class DesktopControls : public Component {
     DEMOLAB_COMPONENT(DesktopControls)
   public:
     static constexpr Key kCaptureKey = Key::C;
-    static constexpr float kTriggerPressPoint = 0.5f;
+    static constexpr float kTapSeconds = 0.06f;  // a press shorter than a frame counts as this long
 
     Ref<PlayerController> pc;
     Ref<GameObject> settingsScreen;  // closed by Escape when open
@@ -35,7 +35,6 @@ class DesktopControls : public Component {
     void TogglePause();
     bool captured_ = false;
     bool padJumpHeld_ = false;
-    bool padFireHeld_ = false;
 };
 
 }  // namespace demolab

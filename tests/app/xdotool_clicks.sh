@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # xdotool_clicks.sh DEMOLAB WORKDIR: the game in a window under a virtual X server, clicked by
 # xdotool as a player would: START in the sandbox, RESUME on the pause menu, START in the campaign's
-# shot picker, then QUIT. No click may fire: the report's `shots` must stay empty.
+# shot picker, then QUIT. No click may fire: the report's `shots` must stay empty. A second run
+# captures the mouse (C) and turns far past the window's edge: the view keeps turning.
 #
 # The clicks are at the widgets' centres in a 1280x720 window (the level view's START, the pause
 # menu's buttons, the sandbox toggle, the picker's first "+" and its START).
@@ -25,20 +26,34 @@ fail() {
     exit 1
 }
 
-"$demolab" --window 1280x720 --prefs "$work/prefs.sqlite" --report "$work/report.json" \
-    >"$work/out.txt" 2>"$work/err.txt" &
-game=$!
-
-# The window, then its first screen (software rendering is slow to start).
-wid=""
-for _ in $(seq 1 60); do
-    wid="$(xdotool search --name '^Demolab$' 2>/dev/null | head -1 || true)"
-    [ -n "$wid" ] && break
-    kill -0 "$game" 2>/dev/null || fail "the game ended before its window opened: $(cat "$work/err.txt")"
-    sleep 0.5
-done
-[ -n "$wid" ] || fail "no window"
-sleep 4
+start_game() {  # report file
+    rm -f "$work/prefs.sqlite"
+    "$demolab" --window 1280x720 --prefs "$work/prefs.sqlite" --report "$1" \
+        >"$work/out.txt" 2>"$work/err.txt" &
+    game=$!
+    # The window, then its first screen (software rendering is slow to start).
+    wid=""
+    for _ in $(seq 1 60); do
+        wid="$(xdotool search --name '^Demolab$' 2>/dev/null | head -1 || true)"
+        [ -n "$wid" ] && break
+        kill -0 "$game" 2>/dev/null || fail "the game ended before its window opened: $(cat "$work/err.txt")"
+        sleep 0.5
+    done
+    [ -n "$wid" ] || fail "no window"
+    sleep 4
+}
+wait_game() {  # report file
+    for _ in $(seq 1 60); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.5
+    done
+    if kill -0 "$game" 2>/dev/null; then
+        fail "the game did not quit"
+    fi
+    wait "$game" || fail "the game exited with $?: $(cat "$work/err.txt")"
+    game=""
+    [ -s "$1" ] || fail "no report"
+}
 
 click() {  # x y what
     log "click $3 at $1,$2"
@@ -53,6 +68,7 @@ key() {
     sleep 2
 }
 
+start_game "$work/report.json"
 click 640 672 "START (sandbox)" 4
 key Escape
 click 640 340 "RESUME"
@@ -65,15 +81,7 @@ click 920 646 "START (shot picker)" 4
 key Escape
 click 640 580 "QUIT" 0
 
-for _ in $(seq 1 60); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.5
-done
-if kill -0 "$game" 2>/dev/null; then
-    fail "the game did not quit"
-fi
-wait "$game" || fail "the game exited with $?: $(cat "$work/err.txt")"
-[ -s "$work/report.json" ] || fail "no report"
+wait_game "$work/report.json"
 
 python3 - "$work/report.json" <<'EOF'
 import json, sys
@@ -97,4 +105,30 @@ if problems:
     print("xdotool_clicks: FAIL:", "; ".join(problems))
     sys.exit(1)
 print("xdotool_clicks: no click fired")
+EOF
+
+# Captured, the mouse turns the view by its motion, never stopped by the window's edge: 3000
+# pixels to the right from the middle of a 1280-pixel window.
+start_game "$work/capture.json"
+click 640 672 "START (sandbox)" 4
+xdotool mousemove --window "$wid" 640 360
+sleep 0.5
+key c
+for _ in $(seq 1 20); do
+    xdotool mousemove_relative -- 150 0
+    sleep 0.15
+done
+sleep 1.5
+key Escape
+click 640 580 "QUIT" 0
+wait_game "$work/capture.json"
+python3 - "$work/capture.json" <<'EOF'
+import json, sys
+turned = json.load(open(sys.argv[1]))["player"]["yaw"]
+print("yaw after 3000 captured pixels:", turned)
+# 0.225 degrees a pixel at sensitivity 1 gives 675; an edge would stop it near 144.
+if turned < 500:
+    print("xdotool_clicks: FAIL: the captured mouse stopped turning")
+    sys.exit(1)
+print("xdotool_clicks: the captured mouse turned past the edge")
 EOF

@@ -2,6 +2,8 @@
 // or the mouse would, on a desktop-sized and on a phone-sized screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,10 +50,10 @@ struct ScreensTest : ::testing::Test {
         objects = BuildGameScene();
         Frames(1);
     }
-    void Frames(int n) {
+    void Frames(int n, float dt = 1.f / 60.f) {
         for (int i = 0; i < n; ++i) {
             InputSystem::Update();
-            scene.Tick(1.f / 60.f);
+            scene.Tick(dt);
         }
     }
     // The showing control of that name (the topmost when several share it).
@@ -302,6 +304,52 @@ TEST_F(ScreensTest, CCapturesTheMouseAndEscapeReleasesItAndPauses) {
     InputSystem::QueueKey(Key::Escape, false);
     Frames(1);
     EXPECT_FALSE(GameManager::instance->pauseMenu->activeSelf());
+}
+
+// At 4 frames a second a 60 ms tap is pressed and let go between two frames: it still fires or
+// jumps, from every device.
+TEST_F(ScreensTest, TapsShorterThanASlowFrameStillCount) {
+    constexpr float kSlowFrame = 0.25f;
+    Build({1280, 720});
+    MapManager::instance->StartSelectedLevel();
+    Frames(4);
+    PlayerShooting* shooting = PlayerShooting::instance;
+    PlayerController* pc = PlayerController::instance;
+    ASSERT_STREQ(pc->formName(), "body");
+    InputSystem::QueueGamepadConnected(true);
+    InputSystem::QueueMousePosition({640.f, 400.f});  // over the view
+    Frames(1);
+    struct Tap {
+        const char* what;
+        std::function<void(bool down)> press;
+        bool fires;
+    } taps[] = {
+        {"Space", [](bool d) { InputSystem::QueueKey(Key::Space, d); }, true},
+        {"left button", [](bool d) { InputSystem::QueueMouseButton(MouseButton::Left, d); }, true},
+        {"right trigger",
+         [](bool d) { InputSystem::QueueGamepadTrigger(GamepadTrigger::Right, d ? 1.f : 0.f); }, true},
+        {"E", [](bool d) { InputSystem::QueueKey(Key::E, d); }, false},
+        {"pad south", [](bool d) { InputSystem::QueueGamepadButton(GamepadButton::South, d); }, false},
+    };
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(t.what);
+        Frames(8, kSlowFrame);  // settled, reloaded
+        const uint64_t shots = shooting->shotsFired;
+        const float y0 = pc->physBody->position().y;
+        t.press(true);
+        t.press(false);
+        float top = y0;
+        for (int i = 0; i < 6; ++i) {
+            Frames(1, kSlowFrame);
+            top = std::max(top, pc->physBody->position().y);
+        }
+        if (t.fires) {
+            EXPECT_EQ(shooting->shotsFired, shots + 1);
+        } else {
+            EXPECT_GT(top - y0, 0.3f) << "no jump";
+            EXPECT_EQ(pc->verticalMovement, 0) << "the jump did not end";
+        }
+    }
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ bool Gamepad::WasReleasedThisFrame(GamepadButton b) const {
     return InputSystem::updateCount() > 0 &&
            releasedFrame_[static_cast<int>(b)] == InputSystem::updateCount();
 }
+bool Gamepad::WasTriggerPressedThisFrame(GamepadTrigger t) const {
+    return InputSystem::updateCount() > 0 &&
+           triggerPressedFrame_[t == GamepadTrigger::Left ? 0 : 1] == InputSystem::updateCount();
+}
 void Gamepad::Clear() {
     const int connected = connected_;
     *this = Gamepad{};

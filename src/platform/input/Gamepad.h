@@ -32,6 +32,7 @@ enum class GamepadTrigger : uint8_t { Left, Right };
 class Gamepad {
   public:
     static Gamepad& current();
+    static constexpr float kTriggerPressPoint = 0.5f;  // a trigger pulled this far is pressed
 
     bool connected() const { return connected_ > 0; }
     Vector2 leftStick() const { return sticks_[0]; }
@@ -45,6 +46,8 @@ class Gamepad {
     }
     bool WasPressedThisFrame(GamepadButton b) const;
     bool WasReleasedThisFrame(GamepadButton b) const;
+    // Pulled past kTriggerPressPoint during the latest update (a quick pull and release included).
+    bool WasTriggerPressedThisFrame(GamepadTrigger t) const;
     // The press of a held button was the interface's (a menu pressed its focused button with it):
     // the game must not also act on it, now or while it stays held.
     void Claim(GamepadButton b) { claimed_[static_cast<int>(b)] = down_[static_cast<int>(b)]; }
@@ -59,6 +62,7 @@ class Gamepad {
     bool claimed_[kGamepadButtonCount] = {};
     uint64_t pressedFrame_[kGamepadButtonCount] = {};
     uint64_t releasedFrame_[kGamepadButtonCount] = {};
+    uint64_t triggerPressedFrame_[2] = {};
 };
 
 }  // namespace demolab

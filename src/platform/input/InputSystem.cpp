@@ -185,9 +185,14 @@ void InputSystem::Apply(const QueuedInput& e, uint64_t frame) {
         case QueuedInput::Kind::PadStick:
             pad.sticks_[e.code] = ClampUnit(e.v);
             break;
-        case QueuedInput::Kind::PadTrigger:
-            pad.triggers_[e.code] = std::clamp(e.v.x, 0.f, 1.f);
+        case QueuedInput::Kind::PadTrigger: {
+            const float v = std::clamp(e.v.x, 0.f, 1.f);
+            // A pull past the press point counts even when it is let go before the frame ends.
+            if (pad.triggers_[e.code] < Gamepad::kTriggerPressPoint && v >= Gamepad::kTriggerPressPoint)
+                pad.triggerPressedFrame_[e.code] = frame;
+            pad.triggers_[e.code] = v;
             break;
+        }
         case QueuedInput::Kind::Touch: {
             auto& list = Touchscreen::current().touches_;
             auto it = std::find_if(list.begin(), list.end(), [&](const Touch& t) {
