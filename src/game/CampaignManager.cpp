@@ -12,6 +12,7 @@
 #include "game/TimerClock.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "platform/core/Log.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -263,6 +264,8 @@ void CampaignManager::StartLevel(int lvl) {
     if (MoneyManager* m = MoneyManager::instance) m->HideMoneyCanvas();
     anotherShotProvided = false;
     if (!MultiplayerManager::IsMultiplayerMode() && !LevelValid(lvl)) return;
+    // The new level opens on a clear screen: no pause menu or settings left from the last one.
+    ModalScreen::CloseAll();
     if (isCampaignMode())
         if (GameManager* gm = GameManager::instance) gm->ForceSetSpeedLevel(kCampaignSpeedLevel);
     curLevel = lvl;
@@ -374,6 +377,7 @@ void CampaignManager::LevelDone() {
 }
 
 void CampaignManager::MechanicLevelDone() {
+    ModalScreen::CloseAll();  // the end screen alone: nothing of play stays over or under it
     Write(levelT, "LEVEL " + std::to_string(curLevel + 1));
     int cash = 0;
     if (MoneyManager* m = MoneyManager::instance) cash = m->LevelDoneEarnings(anotherShotProvided);

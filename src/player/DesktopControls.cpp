@@ -6,6 +6,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/Mouse.h"
 #include "platform/ui/FocusNavigator.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/UIEventSystem.h"
 #include "player/PlayerController.h"
 #include "weapons/PlayerShooting.h"
@@ -37,16 +38,14 @@ void DesktopControls::OnDisable() {
 }
 
 bool DesktopControls::MenuOpen() const {
-    GameManager* gm = GameManager::instance;
-    const bool paused = gm && ((gm->pauseMenu && gm->pauseMenu->activeSelf()) ||
-                               (gm->MP_pauseMenu && gm->MP_pauseMenu->activeSelf()));
-    return paused || (settingsScreen && settingsScreen->activeSelf());
+    return ModalScreen::AnyOpen();
 }
 
 void DesktopControls::TogglePause() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    if (settingsScreen && settingsScreen->activeSelf()) {
+    const ModalScreen* top = ModalScreen::Top();
+    if (top && settingsScreen && top->gameObject() == settingsScreen.get()) {
         settingsScreen->SetActive(false);
         return;
     }
@@ -54,8 +53,8 @@ void DesktopControls::TogglePause() {
                         (gm->MP_pauseMenu && gm->MP_pauseMenu->activeSelf());
     if (paused) {
         gm->BackToGame();
-    } else if (pc && pc->enableControls) {
-        gm->PauseMenu();
+    } else if (!top && pc && pc->enableControls) {
+        gm->PauseMenu();  // only over play itself: one screen at a time
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/FocusNavigator.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
@@ -64,6 +65,7 @@ void Show(const Ref<GameObject>& go, bool on) {
 // From the weapon set-up or the end screen back to the level select: the level's screens close,
 // control leaves the player, the preview camera frames the structure made afresh.
 void BackToLevelSelect() {
+    ModalScreen::CloseAll();
     if (CampaignManager* cm = CampaignManager::instance) {
         Show(cm->endLevelCanvas, false);
         Show(cm->weaponPickerCanvas, false);
@@ -210,6 +212,7 @@ void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager*
     finish->GetComponent<Image>()->color = Color{0.2f, 0.55f, 0.2f, 0.95f};
     finish->SetActive(false);
     if (dm) dm->finishLevelBtn = finish;
+    hud->AddComponent<HudElement>();
     hud->SetActive(false);
     cm->playingCanvas = hud;
 }
@@ -261,6 +264,7 @@ void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money) {
                                   [] { WithCampaign(&CampaignManager::NextLevel); });
     cm->nextLvlBtn = next->GetComponent<Button>();
     MakeButton("BackButton", p, At({0.5f, 0.f}, {0, 40}, {160, 50}), "BACK", BackToLevelSelect);
+    end->AddComponent<ModalScreen>();
     end->SetActive(false);
     cm->endLevelCanvas = end;
 }

@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/DragArea.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/ViewSurface.h"
 #include "player/DesktopControls.h"
 #include "player/JoyController.h"
@@ -374,9 +375,36 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
 
 }  // namespace
 
+namespace {
+
+GameObject* Named(GameObject* root, const char* name) {
+    for (Transform* t : root->GetComponentsInChildren<Transform>(true))
+        if (t->gameObject()->name() == name) return t->gameObject();
+    return nullptr;
+}
+
+// One screen at a time: the menus over play are modal, the play screen's pieces hide under them.
+void BuildScreenStack(const PlayerSceneLinks& links, GameObject* settings) {
+    GameObject* u = links.interface;
+    for (GameObject* menu : {settings, links.pauseMenu, Named(u, "MP_PauseMenu")})
+        if (menu) menu->AddComponent<ModalScreen>();
+    if (GameObject* blocker = Named(u, "UIBlocker")) {
+        auto* m = blocker->AddComponent<ModalScreen>();
+        m->coversHud = false;
+        m->closesWithPlay = false;
+        m->aboveAll = true;
+    }
+    links.controls->gameObject()->AddComponent<HudElement>();
+    for (const char* name : {"Counters", "ProgressBig", "TimerPanel"})
+        if (GameObject* g = Named(u, name)) g->AddComponent<HudElement>();
+}
+
+}  // namespace
+
 void BuildPlayerInterface(const PlayerSceneLinks& links) {
     BuildPlayControls(links);
     GameObject* settings = BuildSettingsScreen(links, links.player->GetComponent<DesktopControls>());
+    BuildScreenStack(links, settings);
     Ref<GameObject> settingsRef(settings);
     auto openSettings = [settingsRef] {
         if (settingsRef) settingsRef->SetActive(true);
@@ -389,6 +417,7 @@ void BuildPlayerInterface(const PlayerSceneLinks& links) {
         Ref<GameObject> view(links.levelView);
         MakeButton("LevelsButton", pm, At({0.5f, 0.5f}, {0, -140}, {260, 60}), "LEVELS", [view] {
             if (GameManager* gm = GameManager::instance) gm->BackToGame();
+            ModalScreen::CloseAll();
             if (PlayerController* pc = PlayerController::instance) pc->EnableMapPreviewCam();
             if (PlayerShooting* s = PlayerShooting::instance) s->PlaceModeOnly();
             if (MobileControls* mc = MobileControls::instance) mc->DisableControls();
@@ -410,6 +439,7 @@ namespace {
 
 // A level started without the campaign: control goes to the player.
 void EnterSandboxPlay(const Ref<GameObject>& levelView) {
+    ModalScreen::CloseAll();
     if (levelView) levelView->SetActive(false);
     if (PlayerController* pc = PlayerController::instance) pc->DisableMapPreviewCam();
     if (GameManager* gm = GameManager::instance) gm->EnablePlayerControls();

@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Widgets.h"
 #include "player/PlayerController.h"
@@ -17,7 +18,7 @@ constexpr int kNumberKeys = 9;
 
 void DesktopWeaponKeys::Update() {
     PlayerController* pc = PlayerController::instance;
-    if (!pc || pc->MobileControls || !pc->enableControls) return;
+    if (!pc || pc->MobileControls || !pc->enableControls || ModalScreen::AnyOpen()) return;
     SlotsWeaponry* slots = SlotsWeaponry::instance;
     const Keyboard& kb = Keyboard::current();
     if (slots) {

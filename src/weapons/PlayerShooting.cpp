@@ -15,6 +15,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/ModalScreen.h"
 #include "player/PlayerController.h"
 #include "weapons/Missile.h"
 #include "weapons/SlotsWeaponry.h"
@@ -54,7 +55,9 @@ void PlayerShooting::Awake() {
     playerController = GetComponent<PlayerController>();
     inputs.Create();
     if (InputAction* jump = inputs->Player().Jump())
-        jump->performed.AddListener([this](const InputAction::CallbackContext&) { Shoot(); });
+        jump->performed.AddListener([this](const InputAction::CallbackContext&) {
+            if (!ModalScreen::AnyOpen()) Shoot();  // a menu over play takes the keys
+        });
 }
 
 void PlayerShooting::Start() {

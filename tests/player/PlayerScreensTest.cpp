@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/CampaignManager.h"
+#include "destruction/DebriManager.h"
+#include "weapons/SlotsWeaponry.h"
+#include "weapons/Weaponry.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/physics/Rigidbody.h"
@@ -350,6 +354,113 @@ TEST_F(ScreensTest, TapsShorterThanASlowFrameStillCount) {
             EXPECT_EQ(pc->verticalMovement, 0) << "the jump did not end";
         }
     }
+}
+
+// One screen at a time: the top menu alone takes input and nothing of play shows over or under it.
+TEST_F(ScreensTest, OneScreenAtATime) {
+    Build({1280, 720});
+    auto drawn = [](const std::string& name) {
+        for (Canvas* c : UIEventSystem::CanvasesInOrder()) {
+            std::vector<GameObject*> order;
+            UIEventSystem::CollectDrawOrder(c->gameObject(), order);
+            for (GameObject* go : order)
+                if (go->name() == name) return true;
+        }
+        return false;
+    };
+    auto centre = [&](const std::string& name) {
+        GameObject* go = Showing(name);
+        return go ? UILayout::ScreenRect(go->transform(), events.screenSize()).center() : Vector2(-1.f);
+    };
+    GameManager* gm = GameManager::instance;
+    CampaignManager* cm = CampaignManager::instance;
+    cm->sandboxModTgl->SetIsOn(false);
+
+    // The settings over the level view: the balance bar does not lie over them, every row is reached.
+    Tap("SettingsButton");
+    EXPECT_FALSE(drawn("BalancePanel"));
+    for (const char* row : {"SensitivitySlider", "CameraSpeedSlider", "FlamesSlider", "DebrisSlider",
+                            "EffectsVolumeSlider", "Fps60Toggle", "FreeCamToggle", "BackButton"}) {
+        GameObject* hit = events.Raycast(centre(row));
+        EXPECT_TRUE(hit && hit->transform()->IsChildOf(Showing(row)->transform())) << row << " is covered";
+    }
+    Tap("BackButton");
+    EXPECT_TRUE(drawn("BalancePanel"));
+
+    // The shot picker: nothing of play shows through it.
+    Tap("StartButton");
+    Frames(3);
+    ASSERT_TRUE(Showing("WeaponPicker"));
+    for (const char* hud : {"SlotsButton", "FireButton", "RunPanel", "PauseButton"})
+        EXPECT_FALSE(drawn(hud)) << hud << " shows through the picker";
+    Tap("AddButton");
+    Tap("PickerStartButton");
+    Frames(2);
+    EXPECT_TRUE(drawn("RunPanel"));
+
+    // Paused: FINISH is neither shown nor pressed, by a click or by Enter; Space does not fire.
+    DebriManager::instance->FinishLevelButtonSetActive(true);
+    Frames(1);
+    const Vector2 finish = centre("FinishLevelButton");
+    ASSERT_TRUE(drawn("FinishLevelButton"));
+    Tap("PauseButton");
+    ASSERT_TRUE(gm->pauseMenu->activeSelf());
+    EXPECT_FALSE(drawn("FinishLevelButton"));
+    EXPECT_FALSE(drawn("RunPanel"));
+    events.PointerDown(0, finish);
+    events.PointerUp(0, finish);
+    InputSystem::QueueKey(Key::Space, true);
+    InputSystem::QueueKey(Key::Space, false);
+    Frames(2);
+    EXPECT_FALSE(cm->endLevelCanvas->activeSelf()) << "FINISH was pressed through the pause menu";
+    EXPECT_EQ(PlayerShooting::instance->shotsFired, 0u);
+    // The pause menu's focus is its own: Enter presses RESUME, not FINISH.
+    InputSystem::QueueKey(Key::Enter, true);
+    InputSystem::QueueKey(Key::Enter, false);
+    Frames(1);
+    EXPECT_FALSE(cm->endLevelCanvas->activeSelf());
+
+    // The level ends while paused (an online host ends it): the end screen alone, then NEXT opens
+    // the next level's picker with no pause menu left over.
+    Tap("PauseButton");
+    ASSERT_TRUE(gm->pauseMenu->activeSelf());
+    DebriManager::instance->FinishLevel();
+    Frames(2);
+    EXPECT_TRUE(cm->endLevelCanvas->activeSelf());
+    EXPECT_FALSE(gm->pauseMenu->activeSelf());
+    EXPECT_FALSE(drawn("RunPanel"));
+    cm->RetryLevel();
+    for (int i = 0; i < 8; ++i) Frames(1);
+    EXPECT_TRUE(Showing("WeaponPicker"));
+    EXPECT_FALSE(gm->pauseMenu->activeSelf());
+    EXPECT_FALSE(cm->endLevelCanvas->activeSelf());
+}
+
+// The wheel and the number keys change the weapon in play, never behind a menu.
+TEST_F(ScreensTest, TheWeaponKeysStayOffBehindAMenu) {
+    Build({1280, 720});
+    for (const GunPtr& g : Weaponry::instance->guns) g->gunUnlocked = true;
+    MapManager::instance->StartSelectedLevel();
+    Frames(3);
+    SlotsWeaponry* slots = SlotsWeaponry::instance;
+    ASSERT_GE(slots->guns.size(), 3u);
+    const GunPtr first = slots->pickedGun();
+    auto turnAndPress = [] {
+        InputSystem::QueueMousePosition({640.f, 360.f});
+        InputSystem::QueueMouseScroll({0.f, -1.f});
+        InputSystem::QueueKey(Key::Digit3, true);
+        InputSystem::QueueKey(Key::Digit3, false);
+    };
+    GameManager::instance->PauseMenu();
+    Frames(1);
+    turnAndPress();
+    Frames(2);
+    EXPECT_EQ(slots->pickedGun(), first) << "changed behind the pause menu";
+    GameManager::instance->BackToGame();
+    Frames(1);
+    turnAndPress();
+    Frames(2);
+    EXPECT_NE(slots->pickedGun(), first) << "the keys do nothing in play";
 }
 
 }  // namespace

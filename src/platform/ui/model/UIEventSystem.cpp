@@ -7,6 +7,7 @@
 #include "platform/ui/DragArea.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/ViewSurface.h"
 #include "platform/ui/Widgets.h"
@@ -93,6 +94,8 @@ std::vector<Canvas*> UIEventSystem::CanvasesInOrder() {
 
 void UIEventSystem::CollectDrawOrder(GameObject* root, std::vector<GameObject*>& out) {
     if (!root->activeInHierarchy()) return;
+    if (const HudElement* hud = root->GetComponent<HudElement>(); hud && hud->enabled() && hud->Covered())
+        return;
     out.push_back(root);
     for (Transform* ch : root->transform()->children()) CollectDrawOrder(ch->gameObject(), out);
 }
@@ -113,6 +116,9 @@ bool UIEventSystem::Clipped(const GameObject* go, const Vector2& p) const {
 
 GameObject* UIEventSystem::Raycast(const Vector2& p) const {
     ArrangeLayouts();
+    // Only the top screen takes input: whatever lies outside it, above or below, is not hit.
+    const ModalScreen* modal = ModalScreen::Top();
+    Transform* top = modal ? modal->transform() : nullptr;
     std::vector<Canvas*> canvases = CanvasesInOrder();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         std::vector<GameObject*> order;
@@ -121,6 +127,7 @@ GameObject* UIEventSystem::Raycast(const Vector2& p) const {
             GameObject* go = *o;
             if (go->GetComponent<Canvas>() == *it) continue;  // the canvas itself is the whole screen
             if (!IsTarget(go)) continue;
+            if (top && !go->transform()->IsChildOf(top)) continue;
             if (!UILayout::ScreenRect(go->transform(), screen_).Contains(p)) continue;
             if (Clipped(go, p)) continue;
             return go;
