@@ -43,9 +43,15 @@ start_game() {  # report file
     sleep 4
 }
 wait_game() {  # report file
-    for _ in $(seq 1 60); do
-        kill -0 "$game" 2>/dev/null || break
-        sleep 0.5
+    for attempt in 1 2 3; do
+        for _ in $(seq 1 30); do
+            kill -0 "$game" 2>/dev/null || break 2
+            sleep 0.5
+        done
+        # A loaded machine draws slowly: the pause menu may not have been up for QUIT yet.
+        log "not quit yet (attempt $attempt): pause and QUIT again"
+        key Escape
+        click 640 580 "QUIT" 0
     done
     if kill -0 "$game" 2>/dev/null; then
         fail "the game did not quit"
@@ -60,12 +66,12 @@ click() {  # x y what
     xdotool mousemove --window "$wid" "$1" "$2"
     sleep 0.3
     xdotool click --window "$wid" 1
-    sleep "${4:-2.5}"
+    sleep "${4:-3}"
 }
 key() {
     log "key $1"
     xdotool key --window "$wid" "$1"
-    sleep 2
+    sleep 3
 }
 
 start_game "$work/report.json"
