@@ -49,8 +49,7 @@ wait_game() {  # report file
             sleep 0.5
         done
         # A loaded machine draws slowly: the pause menu may not have been up for QUIT yet.
-        log "not quit yet (attempt $attempt): pause and QUIT again"
-        key Escape
+        log "not quit yet (attempt $attempt): QUIT again"
         click 640 580 "QUIT" 0
     done
     if kill -0 "$game" 2>/dev/null; then
