@@ -311,7 +311,9 @@ Routine CampaignManager::LevelLoader() {
             if (Transform* group = img->transform()->parent()) group->gameObject()->SetActive(true);
         }
         starsBefore = PreferenceStore::GetInt(StarsKey(curpack, curLevel), 0);
-        SetStarFill(starsProgress.get(), starsBefore);
+        // The run's own stars, lit as their thresholds are reached: none yet (the best is on the
+        // level view and the end screen).
+        SetStarFill(starsProgress.get(), 0);
         if (const MapCompaign* c = Campaign(curpack, curLevel)) {
             const int th[3] = {c->star1Precentage, c->star2Precentage, c->star3Precentage};
             for (size_t i = 0; i < 3; ++i) Write(pregressForStarsT[i], std::to_string(th[i]) + "%");

@@ -53,8 +53,12 @@ void DesktopControls::TogglePause() {
                         (gm->MP_pauseMenu && gm->MP_pauseMenu->activeSelf());
     if (paused) {
         gm->BackToGame();
+    } else if (top && levelMenu && top->gameObject() == levelMenu.get()) {
+        levelMenu->SetActive(false);
     } else if (!top && pc && pc->enableControls) {
         gm->PauseMenu();  // only over play itself: one screen at a time
+    } else if (!top && levelMenu && levelView && levelView->activeInHierarchy()) {
+        levelMenu->SetActive(true);
     }
 }
 
@@ -70,6 +74,9 @@ void DesktopControls::Update() {
         if (captured_) SetCaptured(false);
         TogglePause();
     }
+    if (kb.WasPressedThisFrame(kDebugKey))
+        for (const Ref<GameObject>& g : debugPanel)
+            if (g) g->SetActive(!g->activeSelf());
     const bool menu = MenuOpen();
     p->menuOpen = menu;
     const bool playing = p->enableControls && !menu;
@@ -77,6 +84,8 @@ void DesktopControls::Update() {
     if (captured_ && !playing) SetCaptured(false);
 
     p->mouseLook = playing && (captured_ || Mouse::current().IsPressed(MouseButton::Right));
+    if (playing && kb.WasPressedThisFrame(kDetonateKey))
+        if (PlayerShooting* s = PlayerShooting::instance) s->Detonate();
 
     // A menu over play (the weapon set-up) takes the pad's buttons.
     if (!pad.connected() || !playing || FocusNavigator::HoldsPad()) return;

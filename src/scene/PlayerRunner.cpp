@@ -12,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/TouchOnly.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/Widgets.h"
@@ -208,6 +209,7 @@ GameObject* FindControl(const std::string& name) {
 
 Status RunPress(const nlohmann::json& step) {
     const std::string name = step["widget"].get<std::string>();
+    TouchOnly::touchSeen = true;  // a scripted press is a finger's: the touch controls are up
     GameObject* go = FindControl(name);
     if (!go) return Fail("there is no on-screen control \"" + name + "\" showing");
     UIEventSystem& events = Events();

@@ -3,6 +3,7 @@
 #include "destruction/DebriManager.h"
 #include "fire/FlameEngine.h"
 #include "game/AuthoredDefaults.h"
+#include "game/CampaignManager.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/audio/AudioListener.h"
@@ -15,6 +16,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/DragArea.h"
 #include "platform/ui/ModalScreen.h"
+#include "platform/ui/TouchOnly.h"
 #include "platform/ui/ViewSurface.h"
 #include "player/DesktopControls.h"
 #include "player/JoyController.h"
@@ -47,6 +49,7 @@ constexpr float kEyeAboveCentre = 0.6f;  // m: the camera sits near the top of t
 constexpr int kPlayerLayer = layers::kPlayer;
 
 constexpr float kFieldOfView = 55.f;
+constexpr float kCounterRow = 22.f;  // reference pixels between the counters' lines
 constexpr float kFarClip = 700.f;
 const Color kSky{0.36f, 0.56f, 0.86f, 1};
 
@@ -190,6 +193,7 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
                      {150.f, 130.f}, 170.f, false);
     auto* joy = move->gameObject()->AddComponent<JoyController>();
     joy->jostick = move;
+    move->gameObject()->AddComponent<TouchOnly>();
 
     // Right: jump above the fire controls.
     MakeHoldButton(
@@ -215,6 +219,7 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
                      {90.f, 100.f}, 150.f, true);
     if (auto* s = links.player->GetComponent<PlayerShooting>()) s->fireJoystick = fireStick;
     mc->fireBtn = fire;
+    fire->AddComponent<TouchOnly>();
 
     GameObject* detonate =
         MakeButton("DetonateButton", c, At({1.f, 0.f}, {-250.f, 300.f}, {150.f, 60.f}), "DETONATE", [] {
@@ -222,12 +227,16 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
         });
     detonate->GetComponent<Image>()->color = Color{0.55f, 0.35f, 0.08f, 0.85f};
     mc->detonateBtn = detonate;
+    detonate->AddComponent<TouchOnly>();
+    if (Transform* jump = c->Find("JumpButton")) jump->gameObject()->AddComponent<TouchOnly>();
 
     // Desktop keys, out of the way of the sticks.
-    Text* hint = Label("DesktopHint", c, At({0.5f, 0.f}, {0.f, 22.f}, {560.f, 26.f}),
-                       "WASD QE move \xC2\xB7 Shift fast \xC2\xB7 right mouse or C look \xC2\xB7 Space fire "
-                       "\xC2\xB7 Esc pause",
-                       17.f);
+    Text* hint =
+        Label("DesktopHint", c, At({0.5f, 0.f}, {0.f, 22.f}, {760.f, 26.f}),
+              "WASD move \xC2\xB7 E jump/rise Q sink \xC2\xB7 Shift fast \xC2\xB7 right mouse or C look "
+              "\xC2\xB7 Space or click fire \xC2\xB7 1-9 weapon \xC2\xB7 X detonate \xC2\xB7 Esc pause "
+              "\xC2\xB7 F3 stats",
+              15.f);
     hint->color = Color{1, 1, 1, 0.75f};
 }
 
@@ -418,6 +427,13 @@ void BuildPlayerInterface(const PlayerSceneLinks& links) {
         MakeButton("LevelsButton", pm, At({0.5f, 0.5f}, {0, -140}, {260, 60}), "LEVELS", [view] {
             if (GameManager* gm = GameManager::instance) gm->BackToGame();
             ModalScreen::CloseAll();
+            // Nothing of the run stays: its panel goes, the structure stands afresh as the preview.
+            if (CampaignManager* cm = CampaignManager::instance) {
+                if (GameObject* hud = cm->playingCanvas.get()) hud->SetActive(false);
+                cm->playingCampaign = false;
+                cm->RegenerateLevels(-1);
+            }
+            if (MapManager* mm = MapManager::instance) mm->RecreateMap();
             if (PlayerController* pc = PlayerController::instance) pc->EnableMapPreviewCam();
             if (PlayerShooting* s = PlayerShooting::instance) s->PlaceModeOnly();
             if (MobileControls* mc = MobileControls::instance) mc->DisableControls();
@@ -432,6 +448,42 @@ void BuildPlayerInterface(const PlayerSceneLinks& links) {
     if (GameObject* view = links.levelView) {
         MakeButton("SettingsButton", view->transform(), At({1.f, 0.f}, {-75, 28}, {120, 44}), "SETTINGS",
                    openSettings);
+    }
+
+    auto* desktop = links.player->GetComponent<DesktopControls>();
+    // Escape on the level view: a small menu with the way out of the game.
+    GameObject* menu = Widget("LevelMenu", links.interface->transform(), Fill());
+    Panel(menu, Color{0.f, 0.f, 0.f, 0.6f});
+    Transform* m = menu->transform();
+    Label("Title", m, At({0.5f, 0.5f}, {0, 120}, {400, 60}), "DEMOLAB", 40.f);
+    Ref<GameObject> menuRef(menu);
+    MakeButton("BackButton", m, At({0.5f, 0.5f}, {0, 20}, {260, 60}), "BACK", [menuRef] {
+        if (menuRef) menuRef->SetActive(false);
+    });
+    MakeButton("SettingsButton", m, At({0.5f, 0.5f}, {0, -60}, {260, 60}), "SETTINGS", openSettings);
+    MakeButton("QuitButton", m, At({0.5f, 0.5f}, {0, -140}, {260, 60}), "QUIT", [] {
+        if (GameManager* gm = GameManager::instance) gm->QuitGame();
+    });
+    menu->AddComponent<ModalScreen>();
+    menu->SetActive(false);
+    if (desktop) {
+        desktop->levelView = links.levelView;
+        desktop->levelMenu = menu;
+        // The engine's counters are for developers: behind F3.
+        // The player's figures (progress, best) on top, the developer's lines under them.
+        if (GameObject* counters = Named(links.interface, "Counters")) {
+            auto moveRows = [](Transform* t, float rows) {
+                if (auto* rt = t->gameObject()->GetComponent<RectTransform>())
+                    rt->anchoredPosition.y -= kCounterRow * rows;
+            };
+            for (const char* line : {"Phys", "Debris", "Blocks", "Frozen", "Combined"})
+                if (Transform* t = counters->transform()->Find(line)) {
+                    moveRows(t, 1.f);
+                    t->gameObject()->SetActive(false);
+                    desktop->debugPanel.push_back(t->gameObject());
+                }
+            if (Transform* best = counters->transform()->Find("Best")) moveRows(best, -5.f);
+        }
     }
 }
 

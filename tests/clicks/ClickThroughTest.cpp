@@ -22,6 +22,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/TouchOnly.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/Widgets.h"
@@ -78,6 +79,7 @@ struct ClickTest : ::testing::Test {
         PreferenceStore::DeleteAll();
         InputSystem::Reset();
         Time::Reset();
+        TouchOnly::touchSeen = false;  // a desktop: the mouse alone
         events.SetScreenSize({kWidth, kHeight});
         objects = BuildGameScene();
         Frames(8);  // settled: the level grid is built again once the first structure stands

@@ -21,6 +21,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
+#include "platform/ui/TouchOnly.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/Widgets.h"
@@ -43,6 +44,7 @@ struct ScreensTest : ::testing::Test {
         Application::ResetQuit();
         MultiplayerManager::SetConnected(false);
         PlayerController::modes = {};
+        TouchOnly::touchSeen = false;
     }
     void TearDown() override {
         PlayerController::modes = {};
@@ -461,6 +463,77 @@ TEST_F(ScreensTest, TheWeaponKeysStayOffBehindAMenu) {
     turnAndPress();
     Frames(2);
     EXPECT_NE(slots->pickedGun(), first) << "the keys do nothing in play";
+}
+
+// The desktop layout: no touch controls until a finger is seen, the developer's counters behind F3,
+// Escape on the level view opens the way out, the level is named and marked, SANDBOX stays as left.
+TEST_F(ScreensTest, TheDesktopLayoutAndTheLevelView) {
+    Build({1280, 720});
+    auto drawn = [](const std::string& name) {
+        for (Canvas* c : UIEventSystem::CanvasesInOrder()) {
+            std::vector<GameObject*> order;
+            UIEventSystem::CollectDrawOrder(c->gameObject(), order);
+            for (GameObject* go : order)
+                if (go->name() == name) return true;
+        }
+        return false;
+    };
+    auto press = [](Key k) {
+        InputSystem::QueueKey(k, true);
+        InputSystem::QueueKey(k, false);
+    };
+    MapManager* mm = MapManager::instance;
+    // The level view: the name of the selected level, and its button marked on the strip.
+    GameObject* name = Showing("LevelName");
+    ASSERT_NE(name, nullptr);
+    Frames(1);
+    EXPECT_EQ(name->GetComponent<Text>()->text, mm->SelectedTemplate()->name());
+    auto markOf = [&](int level) {
+        GameObject* b = Showing("Level" + std::to_string(level + 1));
+        return b ? b->GetComponent<Image>()->color : Color{0.f, 0.f, 0.f, 0.f};
+    };
+    const Color marked = markOf(0);
+    EXPECT_NE(marked, markOf(1));
+    mm->NextMapID(true);
+    Frames(6);
+    EXPECT_EQ(name->GetComponent<Text>()->text, mm->SelectedTemplate()->name());
+    EXPECT_EQ(markOf(1), marked);
+    EXPECT_NE(markOf(0), marked);
+
+    // Escape on the level view: a menu with QUIT; Escape again closes it.
+    press(Key::Escape);
+    Frames(1);
+    ASSERT_TRUE(Showing("LevelMenu"));
+    EXPECT_TRUE(Showing("QuitButton"));
+    press(Key::Escape);
+    Frames(1);
+    EXPECT_FALSE(Showing("LevelMenu"));
+
+    // SANDBOX as the player left it, in the next session too.
+    CampaignManager::instance->sandboxModTgl->SetIsOn(false);
+    scene.DestroyAll();
+    Build({1280, 720});
+    EXPECT_FALSE(CampaignManager::instance->sandboxModTgl->isOn());
+    CampaignManager::instance->sandboxModTgl->SetIsOn(true);
+
+    // Play on a desktop: the keys, no sticks; a finger brings the touch controls.
+    MapManager::instance->StartSelectedLevel();
+    Frames(3);
+    for (const char* touch : {"MoveJoystick", "JumpButton", "FireButton", "FireJoystick", "DetonateButton"})
+        EXPECT_FALSE(drawn(touch)) << touch;
+    EXPECT_TRUE(drawn("DesktopHint"));
+    EXPECT_FALSE(drawn("Phys"));
+    press(Key::F3);
+    Frames(1);
+    EXPECT_TRUE(drawn("Phys"));
+    EXPECT_TRUE(drawn("Progress"));
+    const uint64_t detonations = PlayerShooting::instance->detonationsStarted;
+    press(Key::X);
+    Frames(1);
+    EXPECT_EQ(PlayerShooting::instance->detonationsStarted, detonations + 1);
+    events.PointerDown(3, {640.f, 500.f});
+    events.PointerUp(3, {640.f, 500.f});
+    for (const char* touch : {"MoveJoystick", "JumpButton", "FireButton"}) EXPECT_TRUE(drawn(touch)) << touch;
 }
 
 }  // namespace

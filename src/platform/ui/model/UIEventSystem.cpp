@@ -9,6 +9,7 @@
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/ModalScreen.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/TouchOnly.h"
 #include "platform/ui/ViewSurface.h"
 #include "platform/ui/Widgets.h"
 
@@ -96,6 +97,8 @@ void UIEventSystem::CollectDrawOrder(GameObject* root, std::vector<GameObject*>&
     if (!root->activeInHierarchy()) return;
     if (const HudElement* hud = root->GetComponent<HudElement>(); hud && hud->enabled() && hud->Covered())
         return;
+    if (const TouchOnly* t = root->GetComponent<TouchOnly>(); t && t->enabled() && !TouchOnly::Shown())
+        return;
     out.push_back(root);
     for (Transform* ch : root->transform()->children()) CollectDrawOrder(ch->gameObject(), out);
 }
@@ -178,6 +181,7 @@ void UIEventSystem::PointerDown(int id, const Vector2& pos) {
         return;
     }
     if (pointers_.count(id)) PointerCancel(id);
+    if (id != kMousePointer) TouchOnly::touchSeen = true;  // a finger: the touch controls appear
     PointerState s;
     s.pressPosition = s.lastPosition = pos;
     GameObject* hit = Raycast(pos);
