@@ -74,9 +74,12 @@ void DesktopControls::Update() {
         if (captured_) SetCaptured(false);
         TogglePause();
     }
-    if (kb.WasPressedThisFrame(kDebugKey))
+    if (kb.WasPressedThisFrame(kDebugKey) && !debugPanel.empty()) {
+        const bool show = !(debugPanel.front() && debugPanel.front()->activeSelf());
         for (const Ref<GameObject>& g : debugPanel)
-            if (g) g->SetActive(!g->activeSelf());
+            if (g) g->SetActive(show);
+        if (onDebugPanel) onDebugPanel(show);
+    }
     const bool menu = MenuOpen();
     p->menuOpen = menu;
     const bool playing = p->enableControls && !menu;

@@ -5,6 +5,7 @@
 // settings or the pause menu when one is open; on the level view it opens the level menu with
 // QUIT). X detonates, F3 shows the debug counters. On a pad the south button jumps (or rises), the
 // right trigger fires, the left shoulder detonates and Start pauses.
+#include <functional>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -28,7 +29,8 @@ class DesktopControls : public Component {
     Ref<GameObject> settingsScreen;  // closed by Escape when open
     Ref<GameObject> levelView;       // Escape on it opens the level menu
     Ref<GameObject> levelMenu;
-    std::vector<Ref<GameObject>> debugPanel;  // hidden until F3
+    std::vector<Ref<GameObject>> debugPanel;       // hidden until F3
+    std::function<void(bool shown)> onDebugPanel;  // the scene fits the frame around the lines
 
     bool captured() const { return captured_; }
     void SetCaptured(bool on);

@@ -227,6 +227,17 @@ Status RunPress(const nlohmann::json& step) {
     return Status();
 }
 
+// The mouse wheel over a control (a list scrolls): `lines` up (positive) or down.
+Status RunScroll(const nlohmann::json& step) {
+    const std::string name = step["widget"].get<std::string>();
+    GameObject* go = FindControl(name);
+    if (!go) return Fail("there is no on-screen control \"" + name + "\" showing");
+    UIEventSystem& events = Events();
+    const Vector2 at = UILayout::ScreenRect(go->transform(), events.screenSize()).center();
+    events.Scroll(at, {0.f, static_cast<float>(step["lines"].get<double>())});
+    return Status();
+}
+
 // ---------------------------------------------------------------- report
 
 nlohmann::json PlayerSection() {
@@ -291,6 +302,10 @@ void RegisterPlayerRunnerHooks() {
     RegisterScenarioAction("set_setting", {"name", "value"}, RunSetSetting, CheckSetSetting);
     RegisterScenarioAction("press", {"widget"}, RunPress,
                            [](const nlohmann::json& step) { return CheckString(step, "widget"); });
+    RegisterScenarioAction("scroll", {"widget", "lines"}, RunScroll, [](const nlohmann::json& step) {
+        if (Status s = CheckString(step, "widget"); !s) return s;
+        return CheckNumber(step, "lines", -100.0, 100.0);
+    });
     RegisterReportSection("player", PlayerSection);
     RegisterReportSection("settings", SettingsSection);
 }

@@ -483,6 +483,19 @@ void BuildPlayerInterface(const PlayerSceneLinks& links) {
                     desktop->debugPanel.push_back(t->gameObject());
                 }
             if (Transform* best = counters->transform()->Find("Best")) moveRows(best, -5.f);
+            // The frame holds two lines, or all seven with F3; its top edge stays put.
+            if (auto* frame = counters->GetComponent<RectTransform>()) {
+                const float top = frame->anchoredPosition.y + frame->sizeDelta.y * 0.5f;
+                Ref<RectTransform> ref(frame);
+                auto fit = [ref, top](bool all) {
+                    if (RectTransform* f = ref.get()) {
+                        f->sizeDelta.y = kCounterRow * (all ? 7.f : 2.f) + 10.f;
+                        f->anchoredPosition.y = top - f->sizeDelta.y * 0.5f;
+                    }
+                };
+                fit(false);
+                desktop->onDebugPanel = fit;
+            }
         }
     }
 }

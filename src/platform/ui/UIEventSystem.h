@@ -60,6 +60,9 @@ class UIEventSystem {
     // drawing order (parents before children, siblings in order).
     static std::vector<Canvas*> CanvasesInOrder();
     static void CollectDrawOrder(GameObject* root, std::vector<GameObject*>& out);
+    // Active but not shown: a HUD piece under a modal screen, a touch control on a desktop.
+    // Neither drawn nor hit, with everything under it.
+    static bool HiddenByScreens(const GameObject* go);
     // Runs the layout groups of every active canvas.
     static void ArrangeLayouts();
 

@@ -93,12 +93,16 @@ std::vector<Canvas*> UIEventSystem::CanvasesInOrder() {
     return out;
 }
 
+bool UIEventSystem::HiddenByScreens(const GameObject* go) {
+    if (const HudElement* hud = go->GetComponent<HudElement>(); hud && hud->enabled() && hud->Covered())
+        return true;
+    const TouchOnly* t = go->GetComponent<TouchOnly>();
+    return t && t->enabled() && !TouchOnly::Shown();
+}
+
 void UIEventSystem::CollectDrawOrder(GameObject* root, std::vector<GameObject*>& out) {
     if (!root->activeInHierarchy()) return;
-    if (const HudElement* hud = root->GetComponent<HudElement>(); hud && hud->enabled() && hud->Covered())
-        return;
-    if (const TouchOnly* t = root->GetComponent<TouchOnly>(); t && t->enabled() && !TouchOnly::Shown())
-        return;
+    if (HiddenByScreens(root)) return;
     out.push_back(root);
     for (Transform* ch : root->transform()->children()) CollectDrawOrder(ch->gameObject(), out);
 }
