@@ -312,6 +312,7 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
     Toggle* freeze = toggle("FreezeDebrisToggle", "Freeze resting debris", 1, 0);
     Toggle* combine = toggle("CombineDebrisToggle", "Combine frozen debris", 1, 1);
     Toggle* freeCam = toggle("FreeCamToggle", "Free camera (no body)", 1, 2);
+    Toggle* touch = toggle("TouchControlsToggle", "Touch controls", 0, 3);
 
     Ref<GameObject> screenRef(screen);
     MakeButton("BackButton", p, At({0.5f, 0.f}, {0, 44.f}, {240.f, 54.f}), "BACK", [screenRef] {
@@ -336,6 +337,8 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
     SetUp(cfg->combineDebris, "CombineDebris", true, combine);
     SetUp(cfg->loweredGraphics, "LoweredGraphics", false, lowered);
     SetUp(cfg->freeCamController, prefkeys::kFreeCam, false, freeCam);
+    SetUp(cfg->touchControls, "TouchControls", false, touch);
+    cfg->touchControls.onChange.AddListener([](bool on) { TouchOnly::forced = on; });
 
     cfg->sensetivity.onChange.AddListener([](float v) {
         if (auto* pc = PlayerController::instance) pc->SetSensitivity(v);

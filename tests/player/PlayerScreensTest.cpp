@@ -531,6 +531,16 @@ TEST_F(ScreensTest, TheDesktopLayoutAndTheLevelView) {
     press(Key::X);
     Frames(1);
     EXPECT_EQ(PlayerShooting::instance->detonationsStarted, detonations + 1);
+    // The setting asks for them; then a finger brings them without it.
+    Toggle* setting = nullptr;
+    for (Toggle* t : objects.interface->GetComponentsInChildren<Toggle>(true))
+        if (t->gameObject()->name() == "TouchControlsToggle") setting = t;
+    ASSERT_NE(setting, nullptr);
+    setting->SetIsOn(true);
+    EXPECT_TRUE(drawn("FireButton"));
+    EXPECT_TRUE(PreferenceStore::HasKey("TouchControls"));
+    setting->SetIsOn(false);
+    EXPECT_FALSE(drawn("FireButton"));
     events.PointerDown(3, {640.f, 500.f});
     events.PointerUp(3, {640.f, 500.f});
     for (const char* touch : {"MoveJoystick", "JumpButton", "FireButton"}) EXPECT_TRUE(drawn(touch)) << touch;
