@@ -172,8 +172,8 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
     GameObject* lockedPack =
         Widget("PackLocked", u, At({0.5f, 1.f}, {0, kGridAboveView}, {kGridWidth, kGridButton + 8}));
     Panel(lockedPack, Color{0.25f, 0.08f, 0.08f, 0.8f}, false);
-    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED \xE2\x98\x85",
-          20.f);
+    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}),
+          "PACK LOCKED: stars earned \xE2\x98\x85", 20.f);
     cm->starsRequieredT =
         Label("Need", lockedPack->transform(), At({0.75f, 0.5f}, {0, 0}, {120, 30}), "", 22.f);
     lockedPack->SetActive(false);
