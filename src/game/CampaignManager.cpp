@@ -255,6 +255,13 @@ void CampaignManager::RefreshLevelStats() {
         for (size_t i = 0; i < 3; ++i) Write(pregressForStarsT2[i], std::to_string(th[i]) + "%");
     }
     Write(maxProgressT, FloatToPrecent(maxProgress()));
+    // The counters speak of this structure, standing afresh, and this level's best: until its first
+    // break they would still show the last run's share and another level's record.
+    if (DebriManager* dm = DebriManager::instance) {
+        Write(dm->progressT, FloatToPrecent(0.f));
+        Write(dm->progressT2, FloatToPrecent(0.f));
+        Write(dm->progressBestT, "Best:" + FloatToPrecent(maxProgress()));
+    }
 }
 
 // ---------------------------------------------------------------- a run

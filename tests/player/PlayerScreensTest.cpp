@@ -546,4 +546,20 @@ TEST_F(ScreensTest, TheDesktopLayoutAndTheLevelView) {
     for (const char* touch : {"MoveJoystick", "JumpButton", "FireButton"}) EXPECT_TRUE(drawn(touch)) << touch;
 }
 
+// A structure made afresh reads as intact, and the best is this level's, not the last one's.
+TEST_F(ScreensTest, AFreshStructureShowsItsOwnFigures) {
+    Build({1280, 720});
+    DebriManager* dm = DebriManager::instance;
+    CampaignManager* cm = CampaignManager::instance;
+    dm->progressT->text = dm->progressT2->text = "47.1%";  // what the last run left
+    dm->progressBestT->text = "Best:80.0%";
+    PreferenceStore::SetFloat(CampaignManager::ProgressKey(0, 1), 0.25f);
+    MapManager::instance->NextMapID(true);
+    Frames(6);
+    EXPECT_EQ(dm->progressT->text, "0.0%");
+    EXPECT_EQ(dm->progressT2->text, "0.0%");
+    EXPECT_EQ(dm->progressBestT->text, "Best:25.0%");
+    EXPECT_EQ(cm->curLevel, 1);
+}
+
 }  // namespace
