@@ -4,7 +4,8 @@
 # shot picker, then QUIT. No click may fire: the report's `shots` must stay empty. A second run
 # captures the mouse (C) and turns far past the window's edge: the view keeps turning.
 #
-# The clicks are at the widgets' centres in a 1280x720 window (the level view's START, the pause
+# The clicks are at the widgets' centres in an 800x480 window (the smallest the game supports, and
+# the cheapest to draw under software rendering) (the level view's START, the pause
 # menu's buttons, the sandbox toggle, the picker's first "+" and its START).
 set -euo pipefail
 
@@ -13,7 +14,7 @@ if [ "${1:-}" != "--inside" ]; then
     work="$2"
     rm -rf "$work"
     mkdir -p "$work"
-    exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" --inside "$demolab" "$work"
+    exec xvfb-run -a -s "-screen 0 800x480x24" "$0" --inside "$demolab" "$work"
 fi
 demolab="$2"
 work="$3"
@@ -28,7 +29,7 @@ fail() {
 
 start_game() {  # report file
     rm -f "$work/prefs.sqlite"
-    "$demolab" --window 1280x720 --prefs "$work/prefs.sqlite" --report "$1" \
+    "$demolab" --window 800x480 --prefs "$work/prefs.sqlite" --report "$1" \
         >"$work/out.txt" 2>"$work/err.txt" &
     game=$!
     # The window, then its first screen (software rendering is slow to start).
@@ -50,7 +51,7 @@ wait_game() {  # report file
         done
         # A loaded machine draws slowly: the pause menu may not have been up for QUIT yet.
         log "not quit yet (attempt $attempt): QUIT again"
-        click 640 580 "QUIT" 0
+        click 400 382 "QUIT" 0
     done
     if kill -0 "$game" 2>/dev/null; then
         fail "the game did not quit"
@@ -74,17 +75,17 @@ key() {
 }
 
 start_game "$work/report.json"
-click 640 672 "START (sandbox)" 4
+click 400 449 "START (sandbox)" 4
 key Escape
-click 640 340 "RESUME"
+click 400 227 "RESUME"
 key Escape
-click 640 500 "LEVELS"
-click 1110 670 "SANDBOX (off: the campaign)"
-click 640 672 "START (campaign)" 4
-click 910 219 "+ (one shot of the first gun)"
-click 920 646 "START (shot picker)" 4
+click 400 330 "LEVELS"
+click 703 447 "SANDBOX (off: the campaign)"
+click 400 449 "START (campaign)" 4
+click 574 148 "+ (one shot of the first gun)"
+click 581 424 "START (shot picker)" 4
 key Escape
-click 640 580 "QUIT" 0
+click 400 382 "QUIT" 0
 
 wait_game "$work/report.json"
 
@@ -113,10 +114,10 @@ print("xdotool_clicks: no click fired")
 EOF
 
 # Captured, the mouse turns the view by its motion, never stopped by the window's edge: 3000
-# pixels to the right from the middle of a 1280-pixel window.
+# pixels to the right from the middle of an 800-pixel window.
 start_game "$work/capture.json"
-click 640 672 "START (sandbox)" 4
-xdotool mousemove --window "$wid" 640 360
+click 400 449 "START (sandbox)" 4
+xdotool mousemove --window "$wid" 400 240
 sleep 0.5
 key c
 for _ in $(seq 1 20); do
@@ -125,13 +126,13 @@ for _ in $(seq 1 20); do
 done
 sleep 1.5
 key Escape
-click 640 580 "QUIT" 0
+click 400 382 "QUIT" 0
 wait_game "$work/capture.json"
 python3 - "$work/capture.json" <<'EOF'
 import json, sys
 turned = json.load(open(sys.argv[1]))["player"]["yaw"]
 print("yaw after 3000 captured pixels:", turned)
-# 0.225 degrees a pixel at sensitivity 1 gives 675; an edge would stop it near 144.
+# 0.225 degrees a pixel at sensitivity 1 gives 675; an edge would stop it near 90.
 if turned < 500:
     print("xdotool_clicks: FAIL: the captured mouse stopped turning")
     sys.exit(1)
