@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libenet-dev libstb-dev fonts-dejavu-core
   libmsgpack-cxx-dev libhiredis-dev redis-server clang
   clang-format
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri xdotool
   python3
 )
 

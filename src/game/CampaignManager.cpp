@@ -12,6 +12,7 @@
 #include "game/TimerClock.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "platform/core/Log.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -268,6 +269,13 @@ void CampaignManager::RefreshLevelStats() {
         for (size_t i = 0; i < 3; ++i) Write(pregressForStarsT2[i], std::to_string(th[i]) + "%");
     }
     Write(maxProgressT, FloatToPrecent(maxProgress()));
+    // The counters speak of this structure, standing afresh, and this level's best: until its first
+    // break they would still show the last run's share and another level's record.
+    if (DebriManager* dm = DebriManager::instance) {
+        Write(dm->progressT, FloatToPrecent(0.f));
+        Write(dm->progressT2, FloatToPrecent(0.f));
+        Write(dm->progressBestT, "Best:" + FloatToPrecent(maxProgress()));
+    }
 }
 
 // ---------------------------------------------------------------- a run
@@ -278,6 +286,8 @@ void CampaignManager::StartLevel(int lvl) {
     anotherShotProvided = false;
     if (!MultiplayerManager::IsMultiplayerMode() && !LevelValid(lvl)) return;
     levelInPlay_ = true;
+    // The new level opens on a clear screen: no pause menu or settings left from the last one.
+    ModalScreen::CloseAll();
     if (isCampaignMode())
         if (GameManager* gm = GameManager::instance) gm->ForceSetSpeedLevel(kCampaignSpeedLevel);
     curLevel = lvl;
@@ -329,7 +339,9 @@ Routine CampaignManager::LevelLoader() {
             if (Transform* group = img->transform()->parent()) group->gameObject()->SetActive(true);
         }
         starsBefore = PreferenceStore::GetInt(StarsKey(curpack, curLevel), 0);
-        SetStarFill(starsProgress.get(), starsBefore);
+        // The run's own stars, lit as their thresholds are reached: none yet (the best is on the
+        // level view and the end screen).
+        SetStarFill(starsProgress.get(), 0);
         if (const MapCompaign* c = Campaign(curpack, curLevel)) {
             const int th[3] = {c->star1Precentage, c->star2Precentage, c->star3Precentage};
             for (size_t i = 0; i < 3; ++i) Write(pregressForStarsT[i], std::to_string(th[i]) + "%");
@@ -421,6 +433,7 @@ void CampaignManager::MechanicLevelDone() {
         return;
     }
     levelInPlay_ = false;
+    ModalScreen::CloseAll();  // the end screen alone: nothing of play stays over or under it
     // The run's cash, its try and the try's progress are one change in the store.
     PreferenceStore::Transaction tx;
     Write(levelT, "LEVEL " + std::to_string(curLevel + 1));

@@ -1,16 +1,20 @@
 #include "game/GameStats.h"
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <string>
 
-#include "platform/core/Time.h"
 #include "platform/ui/Widgets.h"
 
 namespace demolab {
 
 void GameStats::Update() {
-    Sample(Time::unscaledDeltaTime);
+    // Wall time between frames: the game's clock may run on fixed frames (scripted runs) or be
+    // clamped, and the counter must say how the window really feels.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFrame_) Sample(std::chrono::duration<float>(now - *lastFrame_).count());
+    lastFrame_ = now;
 }
 
 void GameStats::Sample(float unscaledDelta) {

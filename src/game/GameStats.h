@@ -1,5 +1,7 @@
 #pragma once
-// The frame-rate overlay: the average and the lowest of the last ten frames' rates.
+// The frame-rate overlay: the average and the lowest of the last ten frames' rates, in real time.
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -19,8 +21,12 @@ class GameStats : public Component {
     static constexpr size_t kSamples = 10;
 
     void Update() override;
+    void OnDisable() override { lastFrame_.reset(); }  // hidden time is no frame
     // One frame of `unscaledDelta` seconds.
     void Sample(float unscaledDelta);
+
+  private:
+    std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };
 
 }  // namespace demolab

@@ -105,6 +105,7 @@ void PlayerConfig::Start() {
     loweredGraphics.Init();
     freeCamController.Init();
     effectsVolume.Init();
+    touchControls.Init();
     loaded_ = true;
 }
 
@@ -120,7 +121,7 @@ ConfigIntSlider* PlayerConfig::FindIntSlider(const std::string& key) {
 
 ConfigToggle* PlayerConfig::FindToggle(const std::string& key) {
     for (ConfigToggle* t : {&fpsLimit60, &flammableAnimation, &freezeDebris, &combineDebris, &loweredGraphics,
-                            &freeCamController})
+                            &freeCamController, &touchControls})
         if (t->name == key) return t;
     return nullptr;
 }

@@ -66,6 +66,8 @@ class PlayerConfig : public Component {
     ConfigToggle freeCamController;
     // The effects volume ("FXV"): new sounds read it, playing ones are rescaled.
     ConfigSlider effectsVolume;
+    // The touch sticks and buttons on a desktop too (they show by themselves once a finger touches).
+    ConfigToggle touchControls;
 
     // The fire options as the player set them, for the fire simulation to read.
     struct FireOptions {

@@ -25,10 +25,9 @@ PlayerController::ModeLink PlayerController::modes;
 
 namespace {
 
-constexpr float kPollMaxDt = 0.25f;   // s: a long frame must not throw the camera across the level
-constexpr float kTouchMaxDt = 0.1f;   // s: the same for touch movement
-constexpr float kKeyMoveSpeed = 9.f;  // m/s of the target per unit of Move / Elevate
-constexpr float kMouseLookGain = 3.f * 1.5f;
+constexpr float kPollMaxDt = 0.25f;         // s: a long frame must not throw the camera across the level
+constexpr float kTouchMaxDt = 0.1f;         // s: the same for touch movement
+constexpr float kKeyMoveSpeed = 9.f;        // m/s of the target per unit of Move / Elevate
 constexpr float kLookDegreesPerUnit = 3.f;  // target degrees per unit of look input and sensitivity
 constexpr float kTouchMoveScale = 0.5f;
 constexpr float kForcePerMove = 500.f;    // body force (N) per unit of smoothed touch movement
@@ -71,6 +70,11 @@ bool GroundBelow(const Vector3& from, float range, RaycastHit& hit) {
 void PlayerController::Awake() {
     instance = this;
     inputs.Create();
+    // A rise pressed and let go within one slow frame reads 0 by the time the frame polls it.
+    if (InputAction* elevate = inputs->Player().Elevate())
+        elevate->performed.AddListener([this](const InputAction::CallbackContext& c) {
+            if (c.ReadValue<float>() > 0.f) risePressed_ = true;
+        });
     EnableMapPreviewCam();
 }
 
@@ -181,6 +185,8 @@ void PlayerController::ApplySmoothedState(float dt) {
 }
 
 void PlayerController::MoveBody() {
+    const bool risePressed = risePressed_;
+    risePressed_ = false;
     if (!inputs || menuOpen) return;
     auto p = inputs->Player();
     Vector2 move = p.Move() ? p.Move()->ReadValue<Vector2>() : Vector2(0.f);
@@ -218,23 +224,24 @@ void PlayerController::MoveBody() {
             inputFrame = true;
         }
         const bool rise = elevate > 0.f;
-        if (rise && !elevateHeld_) verticalMovement = 1;
+        if ((rise && !elevateHeld_) || risePressed) verticalMovement = 1;
         elevateHeld_ = rise;
     }
 
-    float rx = 0.f, ry = 0.f;
+    // The mouse turns by the distance it moved, whatever the frame rate; the pad's stick by the
+    // time it is held over.
+    float yaw = 0.f, pitch = 0.f;
     if (mouseLook) {
-        rx = dt * (p.RotationX() ? p.RotationX()->ReadValue<float>() : 0.f) * kMouseLookGain;
-        ry = dt * (p.RotationY() ? p.RotationY()->ReadValue<float>() : 0.f) * -kMouseLookGain;
+        yaw += (p.RotationX() ? p.RotationX()->ReadValue<float>() : 0.f) * mouseLookDegreesPerPixel;
+        pitch -= (p.RotationY() ? p.RotationY()->ReadValue<float>() : 0.f) * mouseLookDegreesPerPixel;
     }
     if (const Gamepad& pad = Gamepad::current(); pad.connected()) {
         const Vector2 look = pad.rightStick();
-        const float perUnit = padLookDegreesPerSecond / kLookDegreesPerUnit;
-        rx += dt * look.x * perUnit;
-        ry -= dt * look.y * perUnit;
+        yaw += dt * look.x * padLookDegreesPerSecond;
+        pitch -= dt * look.y * padLookDegreesPerSecond;
     }
-    m_TargetCameraState.yaw += rx * rotationSens * kLookDegreesPerUnit;
-    m_TargetCameraState.pitch += ry * rotationSens * kLookDegreesPerUnit;
+    m_TargetCameraState.yaw += yaw * rotationSens;
+    m_TargetCameraState.pitch += pitch * rotationSens;
     ApplySmoothedState(dt);
 }
 

@@ -59,6 +59,9 @@ class PlayerController : public Component {
     // Desktop play (polling with preventMouseRotation off): the mouse turns the view only while
     // this is set (right button held or cursor captured); the pad's right stick always does.
     bool mouseLook = true;
+    // Target degrees per pixel of mouse motion at sensitivity 1: what the touch-era gain
+    // (dt * delta * 3 * 1.5 * 3) gave at 60 frames a second, now the same at any frame rate.
+    float mouseLookDegreesPerPixel = 0.225f;
     float padLookDegreesPerSecond = 120.f;  // right stick fully over, at sensitivity 1
     // A menu is open over the game: keys, mouse and pad leave the view alone.
     bool menuOpen = false;
@@ -123,6 +126,7 @@ class PlayerController : public Component {
     bool BuildingNotPlayTesting() const;
     Transform* ActiveCamera() const;
     bool elevateHeld_ = false;  // desktop: E pressed in body form jumps once per press
+    bool risePressed_ = false;  // a rise started since the last poll (a tap within one frame too)
     Vector3 heldMove_{0.f};
     float heldMoveSeconds_ = 0.f;
     float heldJumpSeconds_ = 0.f;

@@ -14,6 +14,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/FocusNavigator.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/Widgets.h"
 #include "player/MapPreviewCamera.h"
 #include "player/MobileControls.h"
@@ -37,8 +38,9 @@ constexpr float kGridSpacing = 6.f;
 constexpr int kGridLevels = 10;  // the longest pack fits in one row
 constexpr float kGridWidth = kGridLevels * (kGridButton + kGridSpacing) + 4.f;
 constexpr float kGridStarsWidth = 48.f;
-constexpr float kGridAboveView = 88.f;    // centre of the grid above the level view's top edge
-constexpr float kInfoBesideView = 190.f;  // centre of the level info right of the view's right edge
+constexpr const char* kSandboxKey = "SandboxMode";  // 1: the level view's SANDBOX is on
+constexpr float kGridAboveView = 88.f;              // centre of the grid above the level view's top edge
+constexpr float kInfoBesideView = 190.f;            // centre of the level info right of the view's right edge
 
 void WithCampaign(void (CampaignManager::*op)()) {
     if (CampaignManager* cm = CampaignManager::instance) (cm->*op)();
@@ -57,6 +59,34 @@ class HiddenUnder final : public Component {
     }
 };
 
+// The level view names the selected level and marks it on the pack's strip.
+class LevelViewMarks final : public Component {
+    DEMOLAB_COMPONENT(LevelViewMarks)
+  public:
+    Ref<Text> levelName;
+    Ref<GameObject> strip;
+    Color plain{0.12f, 0.14f, 0.18f, 0.85f};
+    Color current{0.62f, 0.46f, 0.08f, 0.95f};
+    void LateUpdate() override {
+        const MapManager* mm = MapManager::instance;
+        if (!mm) return;
+        if (Text* t = levelName.get()) {
+            const GameObject* tmpl = mm->SelectedTemplate();
+            t->text = tmpl ? tmpl->name() : std::string();
+        }
+        const CampaignManager* cm = CampaignManager::instance;
+        GameObject* g = strip.get();
+        if (!g || !cm) return;
+        const std::string selected = "Level" + std::to_string(mm->cmapid + 1);
+        for (Transform* ch : g->transform()->children()) {
+            Image* img = ch->gameObject()->GetComponent<Image>();
+            if (!img || ch->gameObject() == cm->levelButtonTemplate.get()) continue;
+            const bool on = mm->cpackid == cm->curpack && ch->gameObject()->name() == selected;
+            img->color = on ? current : plain;
+        }
+    }
+};
+
 void Show(const Ref<GameObject>& go, bool on) {
     if (GameObject* g = go.get()) g->SetActive(on);
 }
@@ -64,12 +94,14 @@ void Show(const Ref<GameObject>& go, bool on) {
 // From the weapon set-up or the end screen back to the level select: the level's screens close,
 // control leaves the player, the preview camera frames the structure made afresh.
 void BackToLevelSelect() {
+    ModalScreen::CloseAll();
     if (CampaignManager* cm = CampaignManager::instance) {
         Show(cm->endLevelCanvas, false);
         Show(cm->weaponPickerCanvas, false);
         Show(cm->playingCanvas, false);
         Show(cm->campaignCanvas, true);
         cm->playingCampaign = false;
+        cm->RegenerateLevels(-1);  // a level opened by this run shows open at once
     }
     if (GameManager* gm = GameManager::instance) {
         gm->DisablePlayerControls();
@@ -140,44 +172,62 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
     GameObject* lockedPack =
         Widget("PackLocked", u, At({0.5f, 1.f}, {0, kGridAboveView}, {kGridWidth, kGridButton + 8}));
     Panel(lockedPack, Color{0.25f, 0.08f, 0.08f, 0.8f}, false);
-    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}), "PACK LOCKED \xE2\x98\x85",
-          20.f);
+    Label("Caption", lockedPack->transform(), At({0.3f, 0.5f}, {0, 0}, {300, 30}),
+          "PACK LOCKED: stars earned \xE2\x98\x85", 20.f);
     cm->starsRequieredT =
         Label("Need", lockedPack->transform(), At({0.75f, 0.5f}, {0, 0}, {120, 30}), "", 22.f);
     lockedPack->SetActive(false);
     cm->notEnoughStarsPackPanel = lockedPack;
 
     // The selected level: stored stars, thresholds, best progress, pack stars, the sandbox toggle.
-    GameObject* info = Widget("LevelInfo", u, At({1.f, 0.5f}, {kInfoBesideView, 40}, {300, 230}));
+    GameObject* info = Widget("LevelInfo", u, At({1.f, 0.5f}, {kInfoBesideView, 55}, {300, 260}));
     Panel(info, Color{0.08f, 0.09f, 0.12f, 0.8f});
     Transform* i = info->transform();
-    cm->starsProgressPreview = StarGroup("BestStars", i, At({0.5f, 1.f}, {0, -26}, {150, 34}));
+    // Every figure has its caption: a new player reads what each number is.
+    const Color caption{1.f, 1.f, 1.f, 0.6f};
+    cm->starsProgressPreview = StarGroup("BestStars", i, At({0.5f, 1.f}, {0, -22}, {150, 30}));
+    Label("ThresholdsCaption", i, At({0.5f, 1.f}, {0, -46}, {280, 18}), "Destroyed for each star", 14.f)
+        ->color = caption;
     for (size_t k = 0; k < 3; ++k)
         cm->pregressForStarsT2[k] = Label(
-            "Threshold", i, At({0.2f + 0.3f * static_cast<float>(k), 1.f}, {0, -56}, {80, 22}), "", 16.f);
-    Label("BestCaption", i, At({0.3f, 1.f}, {0, -86}, {120, 24}), "Best", 18.f);
-    cm->maxProgressT = Label("Best", i, At({0.7f, 1.f}, {0, -86}, {120, 24}), "0.0%", 20.f);
+            "Threshold", i, At({0.2f + 0.3f * static_cast<float>(k), 1.f}, {0, -66}, {80, 22}), "", 16.f);
+    Label("BestCaption", i, At({0.3f, 1.f}, {0, -94}, {140, 24}), "Best destroyed", 16.f)->color = caption;
+    cm->maxProgressT = Label("Best", i, At({0.75f, 1.f}, {0, -94}, {110, 24}), "0.0%", 20.f);
+    Label("PackStarsCaption", i, At({0.5f, 1.f}, {0, -120}, {290, 18}), "Stars earned / to earn, per pack",
+          14.f)
+        ->color = caption;
     const int packs = MapManager::instance ? static_cast<int>(MapManager::instance->mappacks.size()) : 3;
     for (int p = 0; p < packs; ++p)
         cm->packStarsT.push_back(
             Label("PackStars", i,
-                  At({(0.5f + static_cast<float>(p)) / static_cast<float>(packs), 1.f}, {0, -116}, {90, 22}),
+                  At({(0.5f + static_cast<float>(p)) / static_cast<float>(packs), 1.f}, {0, -140}, {90, 22}),
                   "", 16.f));
     GameObject* available =
-        Label("Available", i, At({0.5f, 1.f}, {0, -146}, {260, 24}), "OPEN", 18.f)->gameObject();
+        Label("Available", i, At({0.5f, 1.f}, {0, -172}, {260, 24}), "OPEN", 18.f)->gameObject();
     // A locked level: its face covers START, which it shuts (the lock's parent is the button it
     // shuts), with the stars owned and needed.
     Transform* start = view ? view->transform()->Find("StartButton") : nullptr;
     GameObject* locked =
-        Widget("Locked", start ? start : i, start ? Fill() : At({0.5f, 1.f}, {0, -146}, {260, 24}));
+        Widget("Locked", start ? start : i, start ? Fill() : At({0.5f, 1.f}, {0, -172}, {260, 24}));
     Panel(locked, Color{0.32f, 0.1f, 0.1f, 0.97f}, false, "button");
     Label("Caption", locked->transform(), At({0.f, 0.5f}, {70, 0}, {130, 24}), "LOCKED \xE2\x98\x85", 18.f);
     cm->starsLockedT = Label("Need", locked->transform(), At({1.f, 0.5f}, {-50, 0}, {80, 24}), "", 18.f);
     cm->availableLabel = available;
     cm->lockedLabel = locked;
     cm->sandboxModTgl = MakeToggle("SandboxToggle", i, At({0.5f, 0.f}, {0, 30}, {220, 36}), "SANDBOX");
-    // Free play until the player turns the campaign on: START then goes straight into the level.
-    cm->sandboxModTgl->SetIsOnWithoutNotify(true);
+    // As the player left it; free play until then (START goes straight into the level).
+    cm->sandboxModTgl->SetIsOnWithoutNotify(PreferenceStore::GetInt(kSandboxKey, 1) != 0);
+    cm->sandboxModTgl->onValueChanged.AddListener(
+        [](bool on) { PreferenceStore::SetInt(kSandboxKey, on ? 1 : 0); });
+
+    // The selected level's name, under its number, and its mark on the strip.
+    if (view) {
+        auto* marks = view->AddComponent<LevelViewMarks>();
+        marks->levelName =
+            Label("LevelName", view->transform(), At({0.5f, 0.5f}, {0, 24}, {300, 20}), "", 17.f);
+        marks->levelName->color = Color{1.f, 0.85f, 0.4f, 1.f};
+        marks->strip = grid;
+    }
 }
 
 void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager* money) {
@@ -210,6 +260,7 @@ void BuildHud(Transform* u, CampaignManager* cm, DebriManager* dm, MoneyManager*
     finish->GetComponent<Image>()->color = Color{0.2f, 0.55f, 0.2f, 0.95f};
     finish->SetActive(false);
     if (dm) dm->finishLevelBtn = finish;
+    hud->AddComponent<HudElement>();
     hud->SetActive(false);
     cm->playingCanvas = hud;
 }
@@ -261,6 +312,7 @@ void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money) {
                                   [] { WithCampaign(&CampaignManager::NextLevel); });
     cm->nextLvlBtn = next->GetComponent<Button>();
     MakeButton("BackButton", p, At({0.5f, 0.f}, {0, 40}, {160, 50}), "BACK", BackToLevelSelect);
+    end->AddComponent<ModalScreen>();
     end->SetActive(false);
     cm->endLevelCanvas = end;
 }
@@ -308,6 +360,9 @@ void BuildMenuFocus(const CampaignSceneLinks& links, CampaignManager* cm, GameOb
     if (picker)
         nav->screens.push_back(
             {picker, FindUnder(picker, "PickerStartButton"), pressOn(picker, "PickerBackButton")});
+    // Escape opens and closes the level menu (the desktop controls), like the pause menu.
+    if (GameObject* menu = FindUnder(u, "LevelMenu"))
+        nav->screens.push_back({menu, FindUnder(menu, "BackButton"), {}});
     if (GameObject* view = links.levelView)
         nav->screens.push_back({view, FindUnder(view, "StartButton"), {}});
     // FINISH over play: Enter or A ends the level.

@@ -12,17 +12,21 @@ void MenuKeys::Update() {
     if (!nav) return;
     if (const UIEventSystem* ui = UIEventSystem::current(); ui && ui->focusedField()) return;
     const Keyboard& kb = Keyboard::current();
-    const Gamepad& pad = Gamepad::current();
-    auto pressed = [&](Key k, GamepadButton b) {
-        return kb.WasPressedThisFrame(k) || pad.WasPressedThisFrame(b);
+    Gamepad& pad = Gamepad::current();
+    // A pad button that worked the menu is the menu's: the game does not also see it (a RESUME
+    // pressed with A must not jump or fire once play is back).
+    auto command = [&](Key k, GamepadButton b, NavCommand cmd, Key alt = Key::Count) {
+        const bool byPad = pad.WasPressedThisFrame(b);
+        const bool byKey = kb.WasPressedThisFrame(k) || (alt != Key::Count && kb.WasPressedThisFrame(alt));
+        if (!byPad && !byKey) return;
+        if (nav->Navigate(cmd) && byPad) pad.Claim(b);
     };
-    if (pressed(Key::UpArrow, GamepadButton::DpadUp)) nav->Navigate(NavCommand::Up);
-    if (pressed(Key::DownArrow, GamepadButton::DpadDown)) nav->Navigate(NavCommand::Down);
-    if (pressed(Key::LeftArrow, GamepadButton::DpadLeft)) nav->Navigate(NavCommand::Left);
-    if (pressed(Key::RightArrow, GamepadButton::DpadRight)) nav->Navigate(NavCommand::Right);
-    if (pressed(Key::Enter, GamepadButton::South) || kb.WasPressedThisFrame(Key::NumpadEnter))
-        nav->Navigate(NavCommand::Submit);
-    if (pressed(Key::Escape, GamepadButton::East)) nav->Navigate(NavCommand::Cancel);
+    command(Key::UpArrow, GamepadButton::DpadUp, NavCommand::Up);
+    command(Key::DownArrow, GamepadButton::DpadDown, NavCommand::Down);
+    command(Key::LeftArrow, GamepadButton::DpadLeft, NavCommand::Left);
+    command(Key::RightArrow, GamepadButton::DpadRight, NavCommand::Right);
+    command(Key::Enter, GamepadButton::South, NavCommand::Submit, Key::NumpadEnter);
+    command(Key::Escape, GamepadButton::East, NavCommand::Cancel);
 }
 
 }  // namespace demolab

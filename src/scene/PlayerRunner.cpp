@@ -13,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/TouchOnly.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/Widgets.h"
@@ -230,6 +231,7 @@ GameObject* FindControl(const std::string& name) {
 Status RunPress(const ScenarioStep& step) {
     std::string name;
     if (Status s = step.ReadText("widget", name); !s) return s;
+    TouchOnly::touchSeen = true;  // a scripted press is a finger's: the touch controls are up
     GameObject* go = FindControl(name);
     if (!go) return Fail("there is no on-screen control \"" + name + "\" showing");
     UIEventSystem& events = Events();
@@ -244,6 +246,20 @@ Status RunPress(const ScenarioStep& step) {
         pc->StartRoutine(ReleaseNextFrame(&events, kScenarioPointer, at));
     else
         events.PointerUp(kScenarioPointer, at);
+    return Status();
+}
+
+// The mouse wheel over a control (a list scrolls): `lines` up (positive) or down.
+Status RunScroll(const ScenarioStep& step) {
+    std::string name;
+    if (Status s = step.ReadText("widget", name); !s) return s;
+    double lines = 0.0;
+    if (Status s = step.ReadNumber("lines", -100.0, 100.0, lines); !s) return s;
+    GameObject* go = FindControl(name);
+    if (!go) return Fail("there is no on-screen control \"" + name + "\" showing");
+    UIEventSystem& events = Events();
+    const Vector2 at = UILayout::ScreenRect(go->transform(), events.screenSize()).center();
+    events.Scroll(at, {0.f, static_cast<float>(lines)});
     return Status();
 }
 
@@ -311,6 +327,10 @@ void RegisterPlayerRunnerHooks() {
     RegisterScenarioAction("set_setting", {"name", "value"}, RunSetSetting, CheckSetSetting);
     RegisterScenarioAction("press", {"widget"}, RunPress,
                            [](const ScenarioStep& step) { return step.CheckText("widget"); });
+    RegisterScenarioAction("scroll", {"widget", "lines"}, RunScroll, [](const ScenarioStep& step) {
+        if (Status s = step.CheckText("widget"); !s) return s;
+        return step.CheckNumber("lines", -100.0, 100.0);
+    });
     RegisterReportSection("player", PlayerSection);
     RegisterReportSection("settings", SettingsSection);
 }

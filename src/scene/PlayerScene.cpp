@@ -5,6 +5,7 @@
 #include "destruction/DebriManager.h"
 #include "explosives/VolumeController.h"
 #include "fire/FlameEngine.h"
+#include "game/CampaignManager.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/audio/AudioListener.h"
@@ -16,6 +17,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/DragArea.h"
+#include "platform/ui/ModalScreen.h"
+#include "platform/ui/TouchOnly.h"
+#include "platform/ui/ViewSurface.h"
 #include "player/DesktopControls.h"
 #include "player/JoyController.h"
 #include "player/MobileControls.h"
@@ -45,6 +49,7 @@ constexpr float kEyeAboveCentre = 0.6f;  // m: the camera sits near the top of t
 constexpr int kPlayerLayer = layers::kPlayer;
 
 constexpr float kFieldOfView = 55.f;
+constexpr float kCounterRow = 22.f;  // reference pixels between the counters' lines
 constexpr float kFarClip = 700.f;
 const Color kSky{0.36f, 0.56f, 0.86f, 1};
 
@@ -179,6 +184,7 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
     GameObject* look = Widget("LookArea", c, Fill());
     Panel(look, Color{1, 1, 1, 0.f});
     look->AddComponent<UIRotator>()->pc = links.player->GetComponent<PlayerController>();
+    look->AddComponent<ViewSurface>();  // a click here is a shot, not a press on the interface
     look->transform()->SetSiblingIndex(0);
 
     // Left: the movement stick appears where the thumb lands in the lower-left corner.
@@ -187,6 +193,7 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
                      {150.f, 130.f}, 170.f, false);
     auto* joy = move->gameObject()->AddComponent<JoyController>();
     joy->jostick = move;
+    move->gameObject()->AddComponent<TouchOnly>();
 
     // Right: jump above the fire controls.
     MakeHoldButton(
@@ -212,6 +219,7 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
                      {90.f, 100.f}, 150.f, true);
     if (auto* s = links.player->GetComponent<PlayerShooting>()) s->fireJoystick = fireStick;
     mc->fireBtn = fire;
+    fire->AddComponent<TouchOnly>();
 
     GameObject* detonate =
         MakeButton("DetonateButton", c, At({1.f, 0.f}, {-250.f, 300.f}, {150.f, 60.f}), "DETONATE", [] {
@@ -219,12 +227,16 @@ void BuildPlayControls(const PlayerSceneLinks& links) {
         });
     detonate->GetComponent<Image>()->color = Color{0.55f, 0.35f, 0.08f, 0.85f};
     mc->detonateBtn = detonate;
+    detonate->AddComponent<TouchOnly>();
+    if (Transform* jump = c->Find("JumpButton")) jump->gameObject()->AddComponent<TouchOnly>();
 
     // Desktop keys, out of the way of the sticks.
-    Text* hint = Label("DesktopHint", c, At({0.5f, 0.f}, {0.f, 22.f}, {560.f, 26.f}),
-                       "WASD QE move \xC2\xB7 Shift fast \xC2\xB7 right mouse or C look \xC2\xB7 Space fire "
-                       "\xC2\xB7 Esc pause",
-                       17.f);
+    Text* hint =
+        Label("DesktopHint", c, At({0.5f, 0.f}, {0.f, 22.f}, {760.f, 26.f}),
+              "WASD move \xC2\xB7 E jump/rise Q sink \xC2\xB7 Shift fast \xC2\xB7 right mouse or C look "
+              "\xC2\xB7 Space or click fire \xC2\xB7 1-9 weapon \xC2\xB7 X detonate \xC2\xB7 Esc pause "
+              "\xC2\xB7 F3 stats",
+              15.f);
     hint->color = Color{1, 1, 1, 0.75f};
 }
 
@@ -300,6 +312,7 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
     Toggle* freeze = toggle("FreezeDebrisToggle", "Freeze resting debris", 1, 0);
     Toggle* combine = toggle("CombineDebrisToggle", "Combine frozen debris", 1, 1);
     Toggle* freeCam = toggle("FreeCamToggle", "Free camera (no body)", 1, 2);
+    Toggle* touch = toggle("TouchControlsToggle", "Touch controls", 0, 3);
 
     Ref<GameObject> screenRef(screen);
     MakeButton("BackButton", p, At({0.5f, 0.f}, {0, 44.f}, {240.f, 54.f}), "BACK", [screenRef] {
@@ -324,6 +337,8 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
     SetUp(cfg->combineDebris, "CombineDebris", true, combine);
     SetUp(cfg->loweredGraphics, "LoweredGraphics", false, lowered);
     SetUp(cfg->freeCamController, prefkeys::kFreeCam, false, freeCam);
+    SetUp(cfg->touchControls, "TouchControls", false, touch);
+    cfg->touchControls.onChange.AddListener([](bool on) { TouchOnly::forced = on; });
 
     cfg->sensetivity.onChange.AddListener([](float v) {
         if (auto* pc = PlayerController::instance) pc->SetSensitivity(v);
@@ -372,9 +387,36 @@ GameObject* BuildSettingsScreen(const PlayerSceneLinks& links, DesktopControls* 
 
 }  // namespace
 
+namespace {
+
+GameObject* Named(GameObject* root, const char* name) {
+    for (Transform* t : root->GetComponentsInChildren<Transform>(true))
+        if (t->gameObject()->name() == name) return t->gameObject();
+    return nullptr;
+}
+
+// One screen at a time: the menus over play are modal, the play screen's pieces hide under them.
+void BuildScreenStack(const PlayerSceneLinks& links, GameObject* settings) {
+    GameObject* u = links.interface;
+    for (GameObject* menu : {settings, links.pauseMenu, Named(u, "MP_PauseMenu")})
+        if (menu) menu->AddComponent<ModalScreen>();
+    if (GameObject* blocker = Named(u, "UIBlocker")) {
+        auto* m = blocker->AddComponent<ModalScreen>();
+        m->coversHud = false;
+        m->closesWithPlay = false;
+        m->aboveAll = true;
+    }
+    links.controls->gameObject()->AddComponent<HudElement>();
+    for (const char* name : {"Counters", "ProgressBig", "TimerPanel"})
+        if (GameObject* g = Named(u, name)) g->AddComponent<HudElement>();
+}
+
+}  // namespace
+
 void BuildPlayerInterface(const PlayerSceneLinks& links) {
     BuildPlayControls(links);
     GameObject* settings = BuildSettingsScreen(links, links.player->GetComponent<DesktopControls>());
+    BuildScreenStack(links, settings);
     Ref<GameObject> settingsRef(settings);
     auto openSettings = [settingsRef] {
         if (settingsRef) settingsRef->SetActive(true);
@@ -387,6 +429,14 @@ void BuildPlayerInterface(const PlayerSceneLinks& links) {
         Ref<GameObject> view(links.levelView);
         MakeButton("LevelsButton", pm, At({0.5f, 0.5f}, {0, -140}, {260, 60}), "LEVELS", [view] {
             if (GameManager* gm = GameManager::instance) gm->BackToGame();
+            ModalScreen::CloseAll();
+            // Nothing of the run stays: its panel goes, the structure stands afresh as the preview.
+            if (CampaignManager* cm = CampaignManager::instance) {
+                if (GameObject* hud = cm->playingCanvas.get()) hud->SetActive(false);
+                cm->playingCampaign = false;
+                cm->RegenerateLevels(-1);
+            }
+            if (MapManager* mm = MapManager::instance) mm->RecreateMap();
             if (PlayerController* pc = PlayerController::instance) pc->EnableMapPreviewCam();
             if (PlayerShooting* s = PlayerShooting::instance) s->PlaceModeOnly();
             if (MobileControls* mc = MobileControls::instance) mc->DisableControls();
@@ -402,12 +452,62 @@ void BuildPlayerInterface(const PlayerSceneLinks& links) {
         MakeButton("SettingsButton", view->transform(), At({1.f, 0.f}, {-75, 28}, {120, 44}), "SETTINGS",
                    openSettings);
     }
+
+    auto* desktop = links.player->GetComponent<DesktopControls>();
+    // Escape on the level view: a small menu with the way out of the game.
+    GameObject* menu = Widget("LevelMenu", links.interface->transform(), Fill());
+    Panel(menu, Color{0.f, 0.f, 0.f, 0.6f});
+    Transform* m = menu->transform();
+    Label("Title", m, At({0.5f, 0.5f}, {0, 120}, {400, 60}), "DEMOLAB", 40.f);
+    Ref<GameObject> menuRef(menu);
+    MakeButton("BackButton", m, At({0.5f, 0.5f}, {0, 20}, {260, 60}), "BACK", [menuRef] {
+        if (menuRef) menuRef->SetActive(false);
+    });
+    MakeButton("SettingsButton", m, At({0.5f, 0.5f}, {0, -60}, {260, 60}), "SETTINGS", openSettings);
+    MakeButton("QuitButton", m, At({0.5f, 0.5f}, {0, -140}, {260, 60}), "QUIT", [] {
+        if (GameManager* gm = GameManager::instance) gm->QuitGame();
+    });
+    menu->AddComponent<ModalScreen>();
+    menu->SetActive(false);
+    if (desktop) {
+        desktop->levelView = links.levelView;
+        desktop->levelMenu = menu;
+        // The engine's counters are for developers: behind F3.
+        // The player's figures (progress, best) on top, the developer's lines under them.
+        if (GameObject* counters = Named(links.interface, "Counters")) {
+            auto moveRows = [](Transform* t, float rows) {
+                if (auto* rt = t->gameObject()->GetComponent<RectTransform>())
+                    rt->anchoredPosition.y -= kCounterRow * rows;
+            };
+            for (const char* line : {"Phys", "Debris", "Blocks", "Frozen", "Combined"})
+                if (Transform* t = counters->transform()->Find(line)) {
+                    moveRows(t, 1.f);
+                    t->gameObject()->SetActive(false);
+                    desktop->debugPanel.push_back(t->gameObject());
+                }
+            if (Transform* best = counters->transform()->Find("Best")) moveRows(best, -5.f);
+            // The frame holds two lines, or all seven with F3; its top edge stays put.
+            if (auto* frame = counters->GetComponent<RectTransform>()) {
+                const float top = frame->anchoredPosition.y + frame->sizeDelta.y * 0.5f;
+                Ref<RectTransform> ref(frame);
+                auto fit = [ref, top](bool all) {
+                    if (RectTransform* f = ref.get()) {
+                        f->sizeDelta.y = kCounterRow * (all ? 7.f : 2.f) + 10.f;
+                        f->anchoredPosition.y = top - f->sizeDelta.y * 0.5f;
+                    }
+                };
+                fit(false);
+                desktop->onDebugPanel = fit;
+            }
+        }
+    }
 }
 
 namespace {
 
 // A level started without the campaign: control goes to the player.
 void EnterSandboxPlay(const Ref<GameObject>& levelView) {
+    ModalScreen::CloseAll();
     if (levelView) levelView->SetActive(false);
     if (PlayerController* pc = PlayerController::instance) pc->DisableMapPreviewCam();
     if (GameManager* gm = GameManager::instance) gm->EnablePlayerControls();

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/ScrollRect.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
@@ -145,15 +146,6 @@ GameObject* PickerItemTemplate(Transform* content) {
     return item;
 }
 
-// A full-screen menu drawn over the play screens (the campaign's HUD among them) when it opens.
-class OnTopWhenOpen : public Component {
-    DEMOLAB_COMPONENT(OnTopWhenOpen)
-  public:
-    void OnEnable() override {
-        if (Transform* parent = transform()->parent()) transform()->SetSiblingIndex(parent->childCount() - 1);
-    }
-};
-
 // The balance shows whenever a menu that spends it or leads to it is open.
 class MenuBalance : public Component {
     DEMOLAB_COMPONENT(MenuBalance)
@@ -222,7 +214,7 @@ void BuildWeaponsScreen(Transform* u, Screens& s) {
     MakeButton("WeaponsBackButton", p, At({0.5f, 0.f}, {0.f, 34.f}, {220.f, 48.f}), "BACK", [ref] {
         if (ref) ref->SetActive(false);
     });
-    screen->AddComponent<OnTopWhenOpen>();
+    screen->AddComponent<ModalScreen>();
     screen->SetActive(false);
     s.weapons = screen;
 }
@@ -252,7 +244,7 @@ void BuildPickerScreen(Transform* u, Screens& s) {
         });
     start->GetComponent<Image>()->color = Color{0.2f, 0.55f, 0.2f, 0.95f};
     s.startBtn = start;
-    screen->AddComponent<OnTopWhenOpen>();
+    screen->AddComponent<ModalScreen>();
     screen->SetActive(false);
     s.picker = screen;
 }
@@ -367,6 +359,8 @@ GameObject* BuildWeaponScene(const WeaponSceneLinks& links) {
     auto* menuBalance = root->AddComponent<MenuBalance>();
     menuBalance->panel = balance;
     menuBalance->menus = {links.levelView, s.weapons, s.picker};
+    // Over the level view and the menus that spend it; not over the settings or the pause menu.
+    balance->AddComponent<HudElement>()->shownOver = {s.weapons, s.picker};
     if (auto* mm = links.mapManager ? links.mapManager->GetComponent<MapManager>() : nullptr) {
         mm->onStandaloneStart.AddListener([] { ArmStartedLevel(); });
     }
@@ -374,8 +368,11 @@ GameObject* BuildWeaponScene(const WeaponSceneLinks& links) {
 }
 
 void AddBalanceMenu(GameObject* weaponsRoot, GameObject* menu) {
-    if (MenuBalance* mb = weaponsRoot ? weaponsRoot->GetComponent<MenuBalance>() : nullptr)
+    if (MenuBalance* mb = weaponsRoot ? weaponsRoot->GetComponent<MenuBalance>() : nullptr) {
         mb->menus.push_back(menu);
+        if (GameObject* panel = mb->panel.get())
+            if (auto* hud = panel->GetComponent<HudElement>()) hud->shownOver.push_back(menu);
+    }
 }
 
 }  // namespace demolab

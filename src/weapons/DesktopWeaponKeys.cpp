@@ -3,33 +3,22 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Widgets.h"
-#include "platform/ui/UIEventSystem.h"
 #include "player/PlayerController.h"
-#include "player/UIRotator.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/SlotsWeaponry.h"
 
 namespace demolab {
 
 namespace {
-
 constexpr int kNumberKeys = 9;
-
-// Over the 3D view: nothing of the interface under the pointer but the look area.
-bool PointerOnView(const Vector2& at) {
-    const UIEventSystem* ui = UIEventSystem::current();
-    if (!ui || ui->ignoreMouse) return true;  // a captured cursor presses nothing on screen
-    GameObject* hit = ui->Raycast(at);
-    return !hit || hit->GetComponent<UIRotator>();
-}
-
 }  // namespace
 
 void DesktopWeaponKeys::Update() {
     PlayerController* pc = PlayerController::instance;
-    if (!pc || pc->MobileControls || !pc->enableControls) return;
+    if (!pc || pc->MobileControls || !pc->enableControls || ModalScreen::AnyOpen()) return;
     SlotsWeaponry* slots = SlotsWeaponry::instance;
     const Keyboard& kb = Keyboard::current();
     if (slots) {
@@ -42,8 +31,8 @@ void DesktopWeaponKeys::Update() {
         const bool listOpen = slots->scrollRect && slots->scrollRect->gameObject()->activeInHierarchy();
         if (wheel != 0.f && !listOpen) slots->PickNext(wheel > 0.f ? -1 : 1);
     }
-    const Mouse& mouse = Mouse::current();
-    if (mouse.WasPressedThisFrame(MouseButton::Left) && PointerOnView(mouse.position()))
+    // Presses and wheel turns the interface took never reach the game's mouse (InputSystem).
+    if (Mouse::current().WasPressedThisFrame(MouseButton::Left))
         if (PlayerShooting* s = PlayerShooting::instance) s->Shoot();
 }
 

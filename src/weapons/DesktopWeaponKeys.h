@@ -1,6 +1,7 @@
 #pragma once
 // Weapons on a desktop: the number keys pick slots 1 to 9, the mouse wheel steps through the
-// slots, and the left mouse button fires unless it lands on an on-screen control.
+// slots, and the left mouse button fires. A click or a wheel turn on the interface (a widget or an
+// open panel) never gets here: the input system hands it to the interface alone.
 #include "platform/core/Component.h"
 
 namespace demolab {

@@ -1,5 +1,6 @@
 #include "weapons/PlayerShooting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 
@@ -14,7 +15,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/ModalScreen.h"
 #include "player/PlayerController.h"
+#include "weapons/Missile.h"
 #include "weapons/SlotsWeaponry.h"
 #include "weapons/TornadoControl.h"
 #include "weapons/Weaponry.h"
@@ -53,7 +56,9 @@ void PlayerShooting::Awake() {
     playerController = GetComponent<PlayerController>();
     inputs.Create();
     if (InputAction* jump = inputs->Player().Jump())
-        jump->performed.AddListener([this](const InputAction::CallbackContext&) { Shoot(); });
+        jump->performed.AddListener([this](const InputAction::CallbackContext&) {
+            if (!ModalScreen::AnyOpen()) Shoot();  // a menu over play takes the keys
+        });
 }
 
 void PlayerShooting::Start() {
@@ -152,6 +157,21 @@ void PlayerShooting::Shoot() {
     if (gun.type == WeaponType::Missile) {
         for (Collider* c : Physics::OverlapSphere(position, kDebrisCheckRadius))
             if (c && c->GetComponentInParent<ExplosionRigid>()) {
+                ++count.refused;
+                return;
+            }
+        // The missile leaves a little ahead of the eye, so one that waits in frozen time is seen
+        // whole instead of filling the view; never past a surface the aim ray meets.
+        const Vector3 forward = rotation * Vector3(0.f, 0.f, 1.f);
+        float lead = kMissileLead;
+        RaycastHit hit;
+        if (Physics::Raycast(position, forward, hit, kMissileLead + kMissileClearance,
+                             LayerMask::Skip(kAimSkipLayer), QueryTriggerInteraction::Ignore))
+            lead = std::max(0.f, hit.distance - kMissileClearance);
+        position += forward * lead;
+        // Nor one into another that has not left yet (frozen time, a held key): they would stack.
+        for (Collider* c : Physics::OverlapSphere(position, kDebrisCheckRadius))
+            if (c && c->GetComponentInParent<Missile>()) {
                 ++count.refused;
                 return;
             }

@@ -37,6 +37,8 @@ class PlayerShooting : public Component, public ShotCommands {
     static constexpr float kAimRange = 200.f;  // units: weapons other than missiles need a surface this near
     static constexpr int kAimSkipLayer = layers::kPlayer;  // the player's own body and camera
     static constexpr float kDebrisCheckRadius = 0.6f;      // a missile is not fired from inside fragments
+    static constexpr float kMissileLead = 1.5f;            // m ahead of the eye a missile starts (its centre)
+    static constexpr float kMissileClearance = 0.6f;       // m kept from a surface right in front
     static constexpr size_t kShotValues = 7;               // gun, position, rotation, four levels
     static constexpr float kHeldStickOffset = 1e-3f;       // a scripted hold's stick deflection
 

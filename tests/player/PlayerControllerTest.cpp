@@ -142,8 +142,45 @@ TEST_F(ControllerTest, TheMouseLooksOnlyWhileLookingIsOn) {
     pc->mouseLook = true;
     InputSystem::QueueMouseMove({40.f, 0.f});
     Frames(1);
-    // dt * delta * 3 * 1.5 * sensitivity * 3 degrees.
-    EXPECT_NEAR(pc->m_TargetCameraState.yaw - yaw0, kFrame * 40.f * 4.5f * 3.f, 1e-3f);
+    EXPECT_NEAR(pc->m_TargetCameraState.yaw - yaw0, 40.f * pc->mouseLookDegreesPerPixel, 1e-3f);
+}
+
+// The same hand movement turns the view as far at 4 frames a second as at 60, and the pad's
+// stick turns by the seconds it is held, however they are cut into frames.
+TEST_F(ControllerTest, LookFollowsTheHandNotTheFrameRate) {
+    struct Case {
+        float frameSeconds;
+        int frames;
+    } cases[] = {{1.f / 60.f, 60}, {0.25f, 4}, {1.f / 38.f, 38}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameSeconds);
+        BuildPlayer();
+        Enter(false);
+        pc->SetSensitivity(0.5f);
+        const float yaw0 = pc->m_TargetCameraState.yaw, pitch0 = pc->m_TargetCameraState.pitch;
+        // The right button held, 120 pixels right and 60 down, spread over a second of frames.
+        InputSystem::QueueMouseButton(MouseButton::Right, true);
+        Frames(1, c.frameSeconds);
+        for (int i = 0; i < c.frames; ++i) {
+            InputSystem::QueueMouseMove(
+                {120.f / static_cast<float>(c.frames), -60.f / static_cast<float>(c.frames)});
+            Frames(1, c.frameSeconds);
+        }
+        EXPECT_NEAR(pc->m_TargetCameraState.yaw - yaw0, 120.f * pc->mouseLookDegreesPerPixel * 0.5f, 1e-3f);
+        EXPECT_NEAR(pc->m_TargetCameraState.pitch - pitch0, 60.f * pc->mouseLookDegreesPerPixel * 0.5f,
+                    1e-3f);
+        // The pad: one second fully right.
+        InputSystem::QueueGamepadConnected(true);
+        InputSystem::QueueGamepadStick(GamepadStick::Right, {1.f, 0.f});
+        const float yaw1 = pc->m_TargetCameraState.yaw;
+        Frames(c.frames, c.frameSeconds);
+        EXPECT_NEAR(pc->m_TargetCameraState.yaw - yaw1, pc->padLookDegreesPerSecond * 0.5f, 0.05f);
+        InputSystem::QueueReleaseAll();
+        InputSystem::QueueGamepadConnected(false);
+        Frames(1);
+        Destroy(player);
+        Frames(1);
+    }
 }
 
 TEST_F(ControllerTest, ThePadsSticksMoveAndLook) {

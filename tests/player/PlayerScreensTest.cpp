@@ -2,9 +2,15 @@
 // or the mouse would, on a desktop-sized and on a phone-sized screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/CampaignManager.h"
+#include "destruction/DebriManager.h"
+#include "weapons/SlotsWeaponry.h"
+#include "weapons/Weaponry.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
 #include "platform/physics/Rigidbody.h"
@@ -15,6 +21,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
+#include "platform/ui/TouchOnly.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/Widgets.h"
@@ -37,6 +44,7 @@ struct ScreensTest : ::testing::Test {
         Application::ResetQuit();
         MultiplayerManager::SetConnected(false);
         PlayerController::modes = {};
+        TouchOnly::touchSeen = false;
     }
     void TearDown() override {
         PlayerController::modes = {};
@@ -48,10 +56,10 @@ struct ScreensTest : ::testing::Test {
         objects = BuildGameScene();
         Frames(1);
     }
-    void Frames(int n) {
+    void Frames(int n, float dt = 1.f / 60.f) {
         for (int i = 0; i < n; ++i) {
             InputSystem::Update();
-            scene.Tick(1.f / 60.f);
+            scene.Tick(dt);
         }
     }
     // The showing control of that name (the topmost when several share it).
@@ -302,6 +310,256 @@ TEST_F(ScreensTest, CCapturesTheMouseAndEscapeReleasesItAndPauses) {
     InputSystem::QueueKey(Key::Escape, false);
     Frames(1);
     EXPECT_FALSE(GameManager::instance->pauseMenu->activeSelf());
+}
+
+// At 4 frames a second a 60 ms tap is pressed and let go between two frames: it still fires or
+// jumps, from every device.
+TEST_F(ScreensTest, TapsShorterThanASlowFrameStillCount) {
+    constexpr float kSlowFrame = 0.25f;
+    Build({1280, 720});
+    MapManager::instance->StartSelectedLevel();
+    Frames(4);
+    PlayerShooting* shooting = PlayerShooting::instance;
+    PlayerController* pc = PlayerController::instance;
+    ASSERT_STREQ(pc->formName(), "body");
+    InputSystem::QueueGamepadConnected(true);
+    InputSystem::QueueMousePosition({640.f, 400.f});  // over the view
+    Frames(1);
+    struct Tap {
+        const char* what;
+        std::function<void(bool down)> press;
+        bool fires;
+    } taps[] = {
+        {"Space", [](bool d) { InputSystem::QueueKey(Key::Space, d); }, true},
+        {"left button", [](bool d) { InputSystem::QueueMouseButton(MouseButton::Left, d); }, true},
+        {"right trigger",
+         [](bool d) { InputSystem::QueueGamepadTrigger(GamepadTrigger::Right, d ? 1.f : 0.f); }, true},
+        {"E", [](bool d) { InputSystem::QueueKey(Key::E, d); }, false},
+        {"pad south", [](bool d) { InputSystem::QueueGamepadButton(GamepadButton::South, d); }, false},
+    };
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(t.what);
+        Frames(8, kSlowFrame);  // settled, reloaded
+        const uint64_t shots = shooting->shotsFired;
+        const float y0 = pc->physBody->position().y;
+        t.press(true);
+        t.press(false);
+        float top = y0;
+        for (int i = 0; i < 6; ++i) {
+            Frames(1, kSlowFrame);
+            top = std::max(top, pc->physBody->position().y);
+        }
+        if (t.fires) {
+            EXPECT_EQ(shooting->shotsFired, shots + 1);
+        } else {
+            EXPECT_GT(top - y0, 0.3f) << "no jump";
+            EXPECT_EQ(pc->verticalMovement, 0) << "the jump did not end";
+        }
+    }
+}
+
+// One screen at a time: the top menu alone takes input and nothing of play shows over or under it.
+TEST_F(ScreensTest, OneScreenAtATime) {
+    Build({1280, 720});
+    auto drawn = [](const std::string& name) {
+        for (Canvas* c : UIEventSystem::CanvasesInOrder()) {
+            std::vector<GameObject*> order;
+            UIEventSystem::CollectDrawOrder(c->gameObject(), order);
+            for (GameObject* go : order)
+                if (go->name() == name) return true;
+        }
+        return false;
+    };
+    auto centre = [&](const std::string& name) {
+        GameObject* go = Showing(name);
+        return go ? UILayout::ScreenRect(go->transform(), events.screenSize()).center() : Vector2(-1.f);
+    };
+    GameManager* gm = GameManager::instance;
+    CampaignManager* cm = CampaignManager::instance;
+    cm->sandboxModTgl->SetIsOn(false);
+
+    // The settings over the level view: the balance bar does not lie over them, every row is reached.
+    Tap("SettingsButton");
+    EXPECT_FALSE(drawn("BalancePanel"));
+    for (const char* row : {"SensitivitySlider", "CameraSpeedSlider", "FlamesSlider", "DebrisSlider",
+                            "EffectsVolumeSlider", "Fps60Toggle", "FreeCamToggle", "BackButton"}) {
+        GameObject* hit = events.Raycast(centre(row));
+        EXPECT_TRUE(hit && hit->transform()->IsChildOf(Showing(row)->transform())) << row << " is covered";
+    }
+    Tap("BackButton");
+    EXPECT_TRUE(drawn("BalancePanel"));
+
+    // The shot picker: nothing of play shows through it.
+    Tap("StartButton");
+    Frames(3);
+    ASSERT_TRUE(Showing("WeaponPicker"));
+    for (const char* hud : {"SlotsButton", "FireButton", "RunPanel", "PauseButton"})
+        EXPECT_FALSE(drawn(hud)) << hud << " shows through the picker";
+    Tap("AddButton");
+    Tap("PickerStartButton");
+    Frames(2);
+    EXPECT_TRUE(drawn("RunPanel"));
+
+    // Paused: FINISH is neither shown nor pressed, by a click or by Enter; Space does not fire.
+    DebriManager::instance->FinishLevelButtonSetActive(true);
+    Frames(1);
+    const Vector2 finish = centre("FinishLevelButton");
+    ASSERT_TRUE(drawn("FinishLevelButton"));
+    Tap("PauseButton");
+    ASSERT_TRUE(gm->pauseMenu->activeSelf());
+    EXPECT_FALSE(drawn("FinishLevelButton"));
+    EXPECT_FALSE(drawn("RunPanel"));
+    events.PointerDown(0, finish);
+    events.PointerUp(0, finish);
+    InputSystem::QueueKey(Key::Space, true);
+    InputSystem::QueueKey(Key::Space, false);
+    Frames(2);
+    EXPECT_FALSE(cm->endLevelCanvas->activeSelf()) << "FINISH was pressed through the pause menu";
+    EXPECT_EQ(PlayerShooting::instance->shotsFired, 0u);
+    // The pause menu's focus is its own: Enter presses RESUME, not FINISH.
+    InputSystem::QueueKey(Key::Enter, true);
+    InputSystem::QueueKey(Key::Enter, false);
+    Frames(1);
+    EXPECT_FALSE(cm->endLevelCanvas->activeSelf());
+
+    // The level ends while paused (an online host ends it): the end screen alone, then NEXT opens
+    // the next level's picker with no pause menu left over.
+    Tap("PauseButton");
+    ASSERT_TRUE(gm->pauseMenu->activeSelf());
+    DebriManager::instance->FinishLevel();
+    Frames(2);
+    EXPECT_TRUE(cm->endLevelCanvas->activeSelf());
+    EXPECT_FALSE(gm->pauseMenu->activeSelf());
+    EXPECT_FALSE(drawn("RunPanel"));
+    cm->RetryLevel();
+    for (int i = 0; i < 8; ++i) Frames(1);
+    EXPECT_TRUE(Showing("WeaponPicker"));
+    EXPECT_FALSE(gm->pauseMenu->activeSelf());
+    EXPECT_FALSE(cm->endLevelCanvas->activeSelf());
+}
+
+// The wheel and the number keys change the weapon in play, never behind a menu.
+TEST_F(ScreensTest, TheWeaponKeysStayOffBehindAMenu) {
+    Build({1280, 720});
+    for (const GunPtr& g : Weaponry::instance->guns) g->gunUnlocked = true;
+    MapManager::instance->StartSelectedLevel();
+    Frames(3);
+    SlotsWeaponry* slots = SlotsWeaponry::instance;
+    ASSERT_GE(slots->guns.size(), 3u);
+    const GunPtr first = slots->pickedGun();
+    auto turnAndPress = [] {
+        InputSystem::QueueMousePosition({640.f, 360.f});
+        InputSystem::QueueMouseScroll({0.f, -1.f});
+        InputSystem::QueueKey(Key::Digit3, true);
+        InputSystem::QueueKey(Key::Digit3, false);
+    };
+    GameManager::instance->PauseMenu();
+    Frames(1);
+    turnAndPress();
+    Frames(2);
+    EXPECT_EQ(slots->pickedGun(), first) << "changed behind the pause menu";
+    GameManager::instance->BackToGame();
+    Frames(1);
+    turnAndPress();
+    Frames(2);
+    EXPECT_NE(slots->pickedGun(), first) << "the keys do nothing in play";
+}
+
+// The desktop layout: no touch controls until a finger is seen, the developer's counters behind F3,
+// Escape on the level view opens the way out, the level is named and marked, SANDBOX stays as left.
+TEST_F(ScreensTest, TheDesktopLayoutAndTheLevelView) {
+    Build({1280, 720});
+    auto drawn = [](const std::string& name) {
+        for (Canvas* c : UIEventSystem::CanvasesInOrder()) {
+            std::vector<GameObject*> order;
+            UIEventSystem::CollectDrawOrder(c->gameObject(), order);
+            for (GameObject* go : order)
+                if (go->name() == name) return true;
+        }
+        return false;
+    };
+    auto press = [](Key k) {
+        InputSystem::QueueKey(k, true);
+        InputSystem::QueueKey(k, false);
+    };
+    MapManager* mm = MapManager::instance;
+    // The level view: the name of the selected level, and its button marked on the strip.
+    GameObject* name = Showing("LevelName");
+    ASSERT_NE(name, nullptr);
+    Frames(1);
+    EXPECT_EQ(name->GetComponent<Text>()->text, mm->SelectedTemplate()->name());
+    auto markOf = [&](int level) {
+        GameObject* b = Showing("Level" + std::to_string(level + 1));
+        return b ? b->GetComponent<Image>()->color : Color{0.f, 0.f, 0.f, 0.f};
+    };
+    const Color marked = markOf(0);
+    EXPECT_NE(marked, markOf(1));
+    mm->NextMapID(true);
+    Frames(6);
+    EXPECT_EQ(name->GetComponent<Text>()->text, mm->SelectedTemplate()->name());
+    EXPECT_EQ(markOf(1), marked);
+    EXPECT_NE(markOf(0), marked);
+
+    // Escape on the level view: a menu with QUIT; Escape again closes it.
+    press(Key::Escape);
+    Frames(1);
+    ASSERT_TRUE(Showing("LevelMenu"));
+    EXPECT_TRUE(Showing("QuitButton"));
+    press(Key::Escape);
+    Frames(1);
+    EXPECT_FALSE(Showing("LevelMenu"));
+
+    // SANDBOX as the player left it, in the next session too.
+    CampaignManager::instance->sandboxModTgl->SetIsOn(false);
+    scene.DestroyAll();
+    Build({1280, 720});
+    EXPECT_FALSE(CampaignManager::instance->sandboxModTgl->isOn());
+    CampaignManager::instance->sandboxModTgl->SetIsOn(true);
+
+    // Play on a desktop: the keys, no sticks; a finger brings the touch controls.
+    MapManager::instance->StartSelectedLevel();
+    Frames(3);
+    for (const char* touch : {"MoveJoystick", "JumpButton", "FireButton", "FireJoystick", "DetonateButton"})
+        EXPECT_FALSE(drawn(touch)) << touch;
+    EXPECT_TRUE(drawn("DesktopHint"));
+    EXPECT_FALSE(drawn("Phys"));
+    press(Key::F3);
+    Frames(1);
+    EXPECT_TRUE(drawn("Phys"));
+    EXPECT_TRUE(drawn("Progress"));
+    const uint64_t detonations = PlayerShooting::instance->detonationsStarted;
+    press(Key::X);
+    Frames(1);
+    EXPECT_EQ(PlayerShooting::instance->detonationsStarted, detonations + 1);
+    // The setting asks for them; then a finger brings them without it.
+    Toggle* setting = nullptr;
+    for (Toggle* t : objects.interface->GetComponentsInChildren<Toggle>(true))
+        if (t->gameObject()->name() == "TouchControlsToggle") setting = t;
+    ASSERT_NE(setting, nullptr);
+    setting->SetIsOn(true);
+    EXPECT_TRUE(drawn("FireButton"));
+    EXPECT_TRUE(PreferenceStore::HasKey("TouchControls"));
+    setting->SetIsOn(false);
+    EXPECT_FALSE(drawn("FireButton"));
+    events.PointerDown(3, {640.f, 500.f});
+    events.PointerUp(3, {640.f, 500.f});
+    for (const char* touch : {"MoveJoystick", "JumpButton", "FireButton"}) EXPECT_TRUE(drawn(touch)) << touch;
+}
+
+// A structure made afresh reads as intact, and the best is this level's, not the last one's.
+TEST_F(ScreensTest, AFreshStructureShowsItsOwnFigures) {
+    Build({1280, 720});
+    DebriManager* dm = DebriManager::instance;
+    CampaignManager* cm = CampaignManager::instance;
+    dm->progressT->text = dm->progressT2->text = "47.1%";  // what the last run left
+    dm->progressBestT->text = "Best:80.0%";
+    PreferenceStore::SetFloat(CampaignManager::ProgressKey(0, 1), 0.25f);
+    MapManager::instance->NextMapID(true);
+    Frames(6);
+    EXPECT_EQ(dm->progressT->text, "0.0%");
+    EXPECT_EQ(dm->progressT2->text, "0.0%");
+    EXPECT_EQ(dm->progressBestT->text, "Best:25.0%");
+    EXPECT_EQ(cm->curLevel, 1);
 }
 
 }  // namespace

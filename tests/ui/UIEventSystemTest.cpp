@@ -361,6 +361,13 @@ TEST_F(UITest, DraggingAListScrollsItInsteadOfClickingItsItem) {
     EXPECT_FLOAT_EQ(scroll->normalizedPosition().y, 0.f);
     scroll->SetNormalizedPosition({0, 1});
     EXPECT_FLOAT_EQ(content->anchoredPosition.y, 0.f);
+
+    // Items hidden (a list sized for more than it shows): it scrolls as far as the shown ones reach,
+    // not on into an empty band.
+    layout->set_enabled(false);  // the rect keeps its size for ten
+    for (int i = 6; i < 10; ++i) items[static_cast<size_t>(i)]->gameObject()->SetActive(false);
+    scroll->ScrollBy({0, 10000});
+    EXPECT_FLOAT_EQ(content->anchoredPosition.y, 100.f);  // six items of 50 in a 200 viewport
 }
 
 TEST_F(UITest, AnIgnoredMousePressesNothingWhileFingersStillWork) {

@@ -9,6 +9,7 @@
 #include "WeaponsTestSupport.h"
 #include "explosives/Charge.h"
 #include "platform/core/Log.h"
+#include "weapons/Missile.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/TornadoControl.h"
 #include "weapons/WeaponTemplates.h"
@@ -66,12 +67,45 @@ TEST_F(ShootingTest, AMissileFliesAtTheSkyButEveryOtherWeaponNeedsASurface) {
     shooting->Shoot();
     ASSERT_TRUE(shooting->lastShot);
     EXPECT_EQ(shooting->shotsByGun["Rocket"].fired, 1);
-    // The missile starts at the camera with the camera's rotation, armed with the gun.
-    EXPECT_NEAR(glm::length(shooting->lastShot->transform()->position() - Vector3(0, 5, 0)), 0.f, 1e-4f);
+    // The missile starts a little ahead of the camera along its aim (so in frozen time it does not
+    // fill the view), with the camera's rotation, armed with the gun.
+    const Vector3 aim = glm::normalize(Vector3(0, 45, 10));
+    EXPECT_NEAR(glm::length(shooting->lastShot->transform()->position() -
+                            (Vector3(0, 5, 0) + aim * PlayerShooting::kMissileLead)),
+                0.f, 1e-4f);
     Charge* c = shooting->lastShot->GetComponent<Charge>();
     ASSERT_NE(c, nullptr);
     EXPECT_FLOAT_EQ(c->radius, shooting->guns[0]->getRadius());
     EXPECT_FALSE(shooting->canShoot);
+}
+
+// In frozen time a fired missile waits where it starts: ahead of the eye, so it does not fill the
+// view, short of a wall right in front, and a second one is not stacked into it.
+TEST_F(ShootingTest, AMissileStartsAheadOfTheEyeShortOfAWallAndNeverInsideAnother) {
+    GunPtr rocket = Gun(WeaponType::Missile, "Rocket");
+    rocket->placeTemplate->AddComponent<Missile>();
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({10.f, 5.f, 1.5f});
+    wall->AddComponent<BoxCollider>()->set_size({2.f, 2.f, 1.f});  // its face at z = 1
+    Frames(1);
+    Time::timeScale = 0.f;
+    struct Case {
+        float x;
+        float startZ;
+    } cases[] = {{0.f, PlayerShooting::kMissileLead}, {10.f, 1.f - PlayerShooting::kMissileClearance}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Aim({c.x, 5.f, 0.f}, {c.x, 5.f, 10.f});
+        const int fired = shooting->shotsByGun["Rocket"].fired;
+        shooting->Shoot();
+        ASSERT_EQ(shooting->shotsByGun["Rocket"].fired, fired + 1);
+        EXPECT_NEAR(shooting->lastShot->transform()->position().z, c.startZ, 1e-3f);
+        const int refused = shooting->shotsByGun["Rocket"].refused;
+        shooting->Shoot();  // Space again: the first has not left
+        EXPECT_EQ(shooting->shotsByGun["Rocket"].fired, fired + 1);
+        EXPECT_EQ(shooting->shotsByGun["Rocket"].refused, refused + 1);
+    }
+    Time::timeScale = 1.f;
 }
 
 TEST_F(ShootingTest, ABombOnAWallFollowsItsNormal) {

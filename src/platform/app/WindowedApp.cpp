@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <thread>
 
 #include "platform/app/GLWindow.h"
+#include "platform/app/SdlPointerFeed.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -20,87 +20,6 @@ namespace demolab {
 namespace {
 UIEventSystem* g_events = nullptr;
 RenderStats g_stats;
-
-// Feeds mouse, touch and text events to the widget event system. Window coordinates are turned
-// into drawable pixels with the origin at the bottom-left.
-class PointerFeed {
-  public:
-    void Handle(const SDL_Event& e, SDL_Window* win, UIEventSystem& ui) {
-        int ww = 1, wh = 1, dw = 1, dh = 1;
-        SDL_GetWindowSize(win, &ww, &wh);
-        SDL_GL_GetDrawableSize(win, &dw, &dh);
-        const float sx = static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
-        const float sy = static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
-        auto toScreen = [&](int x, int y) {
-            return Vector2(static_cast<float>(x) * sx, static_cast<float>(dh) - static_cast<float>(y) * sy);
-        };
-        switch (e.type) {
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    ui.PointerDown(-1, toScreen(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    ui.PointerUp(-1, toScreen(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                    mouse_ = toScreen(e.motion.x, e.motion.y);
-                    ui.PointerMove(-1, mouse_);
-                }
-                break;
-            case SDL_MOUSEWHEEL:
-                if (e.wheel.which != SDL_TOUCH_MOUSEID)
-                    ui.Scroll(mouse_, Vector2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                const Vector2 p(e.tfinger.x * static_cast<float>(dw),
-                                (1.f - e.tfinger.y) * static_cast<float>(dh));
-                const int id = FingerId(e.tfinger.fingerId);
-                if (e.type == SDL_FINGERDOWN) ui.PointerDown(id, p);
-                if (e.type == SDL_FINGERMOTION) ui.PointerMove(id, p);
-                if (e.type == SDL_FINGERUP) {
-                    ui.PointerUp(id, p);
-                    fingers_.erase(e.tfinger.fingerId);
-                }
-                break;
-            }
-            case SDL_TEXTINPUT:
-                ui.TextInput(e.text.text);
-                break;
-            case SDL_KEYDOWN:
-                if (ui.focusedField()) {
-                    if (e.key.keysym.sym == SDLK_BACKSPACE) ui.KeyDown(UIKey::Backspace);
-                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                        ui.KeyDown(UIKey::Enter);
-                    if (e.key.keysym.sym == SDLK_ESCAPE) ui.KeyDown(UIKey::Escape);
-                }
-                break;
-            default:
-                break;
-        }
-    }
-
-  private:
-    // Finger ids become small non-negative numbers (the mouse is -1).
-    int FingerId(SDL_FingerID f) {
-        auto it = fingers_.find(f);
-        if (it != fingers_.end()) return it->second;
-        int id = 0;
-        for (bool used = true; used; ++id) {
-            used = false;
-            for (auto& [k, v] : fingers_)
-                if (v == id) used = true;
-            if (!used) break;
-        }
-        fingers_[f] = id;
-        return id;
-    }
-    std::map<SDL_FingerID, int> fingers_;
-    Vector2 mouse_{0.f};
-};
 
 // Tells the player's window changes (size, fullscreen) once they settle: a drag of the window's
 // edge sends dozens of sizes, and only the last one matters.
@@ -198,7 +117,7 @@ int RunWindowed(const WindowedOptions& o) {
     ui.Init(win.window(), win.context());
     UIEventSystem events;
     g_events = &events;
-    PointerFeed feed;
+    SdlPointerFeed feed;
     int status = 0;
     {
         Scene scene;

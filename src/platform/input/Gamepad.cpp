@@ -14,11 +14,16 @@ Vector2 Gamepad::dpad() const {
             d(GamepadButton::DpadUp) - d(GamepadButton::DpadDown)};
 }
 bool Gamepad::WasPressedThisFrame(GamepadButton b) const {
-    return InputSystem::updateCount() > 0 && pressedFrame_[static_cast<int>(b)] == InputSystem::updateCount();
+    return InputSystem::updateCount() > 0 && !claimed_[static_cast<int>(b)] &&
+           pressedFrame_[static_cast<int>(b)] == InputSystem::updateCount();
 }
 bool Gamepad::WasReleasedThisFrame(GamepadButton b) const {
     return InputSystem::updateCount() > 0 &&
            releasedFrame_[static_cast<int>(b)] == InputSystem::updateCount();
+}
+bool Gamepad::WasTriggerPressedThisFrame(GamepadTrigger t) const {
+    return InputSystem::updateCount() > 0 &&
+           triggerPressedFrame_[t == GamepadTrigger::Left ? 0 : 1] == InputSystem::updateCount();
 }
 void Gamepad::Clear() {
     const int connected = connected_;

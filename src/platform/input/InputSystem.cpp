@@ -29,6 +29,7 @@ struct QueuedInput {
     Vector2 v{0.f};
     int64_t touchId = 0;
     TouchPhase phase = TouchPhase::Began;
+    bool toInterface = false;  // a mouse press or wheel turn the on-screen interface took
 };
 
 namespace {
@@ -45,6 +46,9 @@ struct State {
     bool cursorLocked = false;
     bool cursorVisible = true;
     Event<bool, bool> cursorChanged;
+    InputSystem::InterfaceHitTest interfaceHit;
+    Vector2 queuedMousePosition{0.f};  // where the pointer is once the queue is applied
+    bool queuedPositionKnown = false;
 };
 State& S() {
     static State s;
@@ -78,17 +82,37 @@ double InputSystem::time() {
 void InputSystem::QueueKey(Key key, bool down) {
     if (key < Key::Count) Push({QueuedInput::Kind::Key, static_cast<int>(key), down});
 }
+namespace {
+bool InterfaceTakes() {
+    State& s = S();
+    if (!s.interfaceHit) return false;
+    return s.interfaceHit(s.queuedPositionKnown ? s.queuedMousePosition : Mouse::current().position());
+}
+}  // namespace
+
 void InputSystem::QueueMouseButton(MouseButton b, bool down) {
-    if (b < MouseButton::Count) Push({QueuedInput::Kind::MouseButton, static_cast<int>(b), down});
+    if (b >= MouseButton::Count) return;
+    QueuedInput e{QueuedInput::Kind::MouseButton, static_cast<int>(b), down};
+    // Only the press is asked about: its release follows it wherever the pointer went.
+    e.toInterface = down && InterfaceTakes();
+    Push(e);
 }
 void InputSystem::QueueMouseMove(Vector2 delta) {
     Push({QueuedInput::Kind::MouseMove, 0, false, delta});
 }
 void InputSystem::QueueMousePosition(Vector2 p) {
+    State& s = S();
+    s.queuedMousePosition = p;
+    s.queuedPositionKnown = true;
     Push({QueuedInput::Kind::MousePosition, 0, false, p});
 }
 void InputSystem::QueueMouseScroll(Vector2 d) {
-    Push({QueuedInput::Kind::MouseScroll, 0, false, d});
+    QueuedInput e{QueuedInput::Kind::MouseScroll, 0, false, d};
+    e.toInterface = InterfaceTakes();
+    Push(e);
+}
+void InputSystem::SetInterfaceHitTest(InterfaceHitTest hitTest) {
+    S().interfaceHit = std::move(hitTest);
 }
 void InputSystem::QueueGamepadConnected(bool c) {
     Push({QueuedInput::Kind::PadConnected, 0, c});
@@ -126,6 +150,14 @@ void InputSystem::Apply(const QueuedInput& e, uint64_t frame) {
             kb.Set(static_cast<Key>(e.code), e.down, frame);
             break;
         case QueuedInput::Kind::MouseButton:
+            if (e.down && e.toInterface) {
+                mouse.toInterface_[e.code] = true;
+                break;
+            }
+            if (!e.down && mouse.toInterface_[e.code]) {
+                mouse.toInterface_[e.code] = false;  // the interface's press ends unseen
+                break;
+            }
             setButton(mouse.down_, mouse.pressedFrame_, mouse.releasedFrame_, e.code, e.down);
             break;
         case QueuedInput::Kind::MouseMove:
@@ -135,7 +167,7 @@ void InputSystem::Apply(const QueuedInput& e, uint64_t frame) {
             mouse.position_ = e.v;
             break;
         case QueuedInput::Kind::MouseScroll:
-            mouse.scroll_ += e.v;
+            if (!e.toInterface) mouse.scroll_ += e.v;
             break;
         case QueuedInput::Kind::PadConnected:
             pad.connected_ = std::max(0, pad.connected_ + (e.down ? 1 : -1));
@@ -147,14 +179,20 @@ void InputSystem::Apply(const QueuedInput& e, uint64_t frame) {
             }
             break;
         case QueuedInput::Kind::PadButton:
+            if (!e.down) pad.claimed_[e.code] = false;
             setButton(pad.down_, pad.pressedFrame_, pad.releasedFrame_, e.code, e.down);
             break;
         case QueuedInput::Kind::PadStick:
             pad.sticks_[e.code] = ClampUnit(e.v);
             break;
-        case QueuedInput::Kind::PadTrigger:
-            pad.triggers_[e.code] = std::clamp(e.v.x, 0.f, 1.f);
+        case QueuedInput::Kind::PadTrigger: {
+            const float v = std::clamp(e.v.x, 0.f, 1.f);
+            // A pull past the press point counts even when it is let go before the frame ends.
+            if (pad.triggers_[e.code] < Gamepad::kTriggerPressPoint && v >= Gamepad::kTriggerPressPoint)
+                pad.triggerPressedFrame_[e.code] = frame;
+            pad.triggers_[e.code] = v;
             break;
+        }
         case QueuedInput::Kind::Touch: {
             auto& list = Touchscreen::current().touches_;
             auto it = std::find_if(list.begin(), list.end(), [&](const Touch& t) {
@@ -180,10 +218,14 @@ void InputSystem::Apply(const QueuedInput& e, uint64_t frame) {
         }
         case QueuedInput::Kind::ReleaseAll:
             for (int i = 0; i < kKeyCount; ++i) kb.Set(static_cast<Key>(i), false, frame);
-            for (int i = 0; i < kMouseButtonCount; ++i)
+            for (int i = 0; i < kMouseButtonCount; ++i) {
                 setButton(mouse.down_, mouse.pressedFrame_, mouse.releasedFrame_, i, false);
-            for (int i = 0; i < kGamepadButtonCount; ++i)
+                mouse.toInterface_[i] = false;
+            }
+            for (int i = 0; i < kGamepadButtonCount; ++i) {
                 setButton(pad.down_, pad.pressedFrame_, pad.releasedFrame_, i, false);
+                pad.claimed_[i] = false;
+            }
             pad.sticks_[0] = pad.sticks_[1] = Vector2{0.f};
             pad.triggers_[0] = pad.triggers_[1] = 0.f;
             for (Touch& t : Touchscreen::current().touches_)
@@ -263,6 +305,7 @@ Event<bool, bool>& InputSystem::cursorStateChanged() {
 void InputSystem::Reset() {
     State& s = S();
     s.queue.clear();
+    s.queuedPositionKnown = false;
     Keyboard::current().Clear();
     Mouse::current().Clear();
     Gamepad::current() = Gamepad{};

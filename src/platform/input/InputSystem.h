@@ -8,6 +8,7 @@
 //
 // Tests and tools inject input with the Queue functions, exactly as the SDL translation does.
 #include <cstdint>
+#include <functional>
 
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
@@ -41,6 +42,14 @@ class InputSystem {
     static void QueueTouch(int64_t touchId, TouchPhase phase, Vector2 position);
     // Lets go of every key, button, stick and finger (focus lost, device gone).
     static void QueueReleaseAll();
+
+    // Where the on-screen interface takes the mouse: true for a position (pixels from the
+    // bottom-left) over a widget or an open panel. Asked when a button press or a wheel turn is
+    // queued, so it sees the screen as it was under the pointer at that moment (the interface may
+    // act on the press before the next update). A press it takes, and that press's release, never
+    // reach the game's mouse or actions; nor does a wheel turn over it. None set: nothing is taken.
+    using InterfaceHitTest = std::function<bool(Vector2 position)>;
+    static void SetInterfaceHitTest(InterfaceHitTest hitTest);
 
     // Cursor state the window applies (relative mouse mode while locked). Changing it raises
     // cursorStateChanged(locked, visible).

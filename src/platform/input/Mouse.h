@@ -28,6 +28,7 @@ class Mouse {
     Vector2 delta_{0.f};
     Vector2 scroll_{0.f};
     bool down_[kMouseButtonCount] = {};
+    bool toInterface_[kMouseButtonCount] = {};  // held down by a press the interface took
     uint64_t pressedFrame_[kMouseButtonCount] = {};
     uint64_t releasedFrame_[kMouseButtonCount] = {};
 };

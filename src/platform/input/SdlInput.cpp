@@ -232,11 +232,17 @@ void FeedSdlEvent(const void* sdlEvent) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            // Where the press lands decides whether it is the interface's or the game's.
+            const int h = WindowHeight(e.button.windowID);
+            InputSystem::QueueMousePosition(
+                {static_cast<float>(e.button.x),
+                 h > 0 ? static_cast<float>(h - 1 - e.button.y) : static_cast<float>(e.button.y)});
             if (auto b = MouseButtonFromSdl(e.button.button))
                 InputSystem::QueueMouseButton(*b, e.type == SDL_MOUSEBUTTONDOWN);
             break;
+        }
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
             const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;

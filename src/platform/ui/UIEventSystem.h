@@ -50,6 +50,9 @@ class UIEventSystem {
     // The topmost widget under a point (null over the world).
     GameObject* Raycast(const Vector2& position) const;
     bool IsPointerOverUI(const Vector2& position) const { return Raycast(position) != nullptr; }
+    // True when a mouse press at the point is the interface's: it lands on a widget or an open
+    // panel, not on the view (nothing, or a ViewSurface). False while the mouse is ignored.
+    bool TakesMouse(const Vector2& position) const;
     // True while a pointer that went down on a widget is held.
     bool IsPointerCaptured(int pointerId) const;
 
@@ -57,6 +60,9 @@ class UIEventSystem {
     // drawing order (parents before children, siblings in order).
     static std::vector<Canvas*> CanvasesInOrder();
     static void CollectDrawOrder(GameObject* root, std::vector<GameObject*>& out);
+    // Active but not shown: a HUD piece under a modal screen, a touch control on a desktop.
+    // Neither drawn nor hit, with everything under it.
+    static bool HiddenByScreens(const GameObject* go);
     // Runs the layout groups of every active canvas.
     static void ArrangeLayouts();
 

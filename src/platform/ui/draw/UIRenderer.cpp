@@ -155,7 +155,7 @@ void DrawText(const Ctx& c, const UIRect& r, const std::string& text, const Colo
 }
 
 void DrawNode(const Ctx& c, GameObject* go) {
-    if (!go->activeInHierarchy()) return;
+    if (!go->activeInHierarchy() || UIEventSystem::HiddenByScreens(go)) return;
     const UIRect r = UILayout::ScreenRect(go->transform(), c.screen);
     const ImVec2 a = c.Min(r), b = c.Max(r);
     const Selectable* sel = go->GetComponent<Selectable>();

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILayout.h"
@@ -83,6 +84,12 @@ std::vector<Selectable*> FocusNavigator::Candidates(GameObject* root) {
 }
 
 const FocusNavigator::Screen* FocusNavigator::activeScreen() const {
+    // A modal screen open: it has the focus, or nothing has (a blocker over everything).
+    if (const ModalScreen* top = ModalScreen::Top()) {
+        for (const Screen& s : screens)
+            if (s.root && s.root.get() == top->gameObject()) return &s;
+        return nullptr;
+    }
     for (const Screen& s : screens)
         if (s.root && s.root->activeInHierarchy()) return &s;
     return nullptr;

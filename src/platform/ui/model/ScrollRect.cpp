@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/Widgets.h"
 
@@ -17,7 +18,19 @@ Vector2 ScrollRect::Overflow() const {
     const UIRect vr = UILayout::ScreenRect(view->transform(), screen);
     const UIRect cr = UILayout::ScreenRect(c->transform(), screen);
     const float k = UILayout::ScreenToCanvasScale(transform(), screen);
-    return {std::max(0.f, (cr.width - vr.width) * k), std::max(0.f, (cr.height - vr.height) * k)};
+    // Down only as far as the items that show reach: a content rect sized for hidden items too
+    // would scroll on into an empty band.
+    float height = cr.height;
+    const float top = cr.y + cr.height;
+    float bottom = top;
+    bool any = false;
+    for (Transform* ch : c->transform()->children()) {
+        if (!ch->gameObject()->activeSelf() || !ch->gameObject()->GetComponent<RectTransform>()) continue;
+        bottom = std::min(bottom, UILayout::ScreenRect(ch, screen).y);
+        any = true;
+    }
+    if (any) height = top - bottom;
+    return {std::max(0.f, (cr.width - vr.width) * k), std::max(0.f, (height - vr.height) * k)};
 }
 
 Vector2 ScrollRect::normalizedPosition() const {

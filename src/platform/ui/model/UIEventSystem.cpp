@@ -7,7 +7,10 @@
 #include "platform/ui/DragArea.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/TouchOnly.h"
+#include "platform/ui/ViewSurface.h"
 #include "platform/ui/Widgets.h"
 
 namespace demolab {
@@ -90,8 +93,16 @@ std::vector<Canvas*> UIEventSystem::CanvasesInOrder() {
     return out;
 }
 
+bool UIEventSystem::HiddenByScreens(const GameObject* go) {
+    if (const HudElement* hud = go->GetComponent<HudElement>(); hud && hud->enabled() && hud->Covered())
+        return true;
+    const TouchOnly* t = go->GetComponent<TouchOnly>();
+    return t && t->enabled() && !TouchOnly::Shown();
+}
+
 void UIEventSystem::CollectDrawOrder(GameObject* root, std::vector<GameObject*>& out) {
     if (!root->activeInHierarchy()) return;
+    if (HiddenByScreens(root)) return;
     out.push_back(root);
     for (Transform* ch : root->transform()->children()) CollectDrawOrder(ch->gameObject(), out);
 }
@@ -112,6 +123,9 @@ bool UIEventSystem::Clipped(const GameObject* go, const Vector2& p) const {
 
 GameObject* UIEventSystem::Raycast(const Vector2& p) const {
     ArrangeLayouts();
+    // Only the top screen takes input: whatever lies outside it, above or below, is not hit.
+    const ModalScreen* modal = ModalScreen::Top();
+    Transform* top = modal ? modal->transform() : nullptr;
     std::vector<Canvas*> canvases = CanvasesInOrder();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         std::vector<GameObject*> order;
@@ -120,12 +134,19 @@ GameObject* UIEventSystem::Raycast(const Vector2& p) const {
             GameObject* go = *o;
             if (go->GetComponent<Canvas>() == *it) continue;  // the canvas itself is the whole screen
             if (!IsTarget(go)) continue;
+            if (top && !go->transform()->IsChildOf(top)) continue;
             if (!UILayout::ScreenRect(go->transform(), screen_).Contains(p)) continue;
             if (Clipped(go, p)) continue;
             return go;
         }
     }
     return nullptr;
+}
+
+bool UIEventSystem::TakesMouse(const Vector2& p) const {
+    if (ignoreMouse) return false;
+    GameObject* hit = Raycast(p);
+    return hit && !hit->GetComponentInParent<ViewSurface>();
 }
 
 PointerEventData UIEventSystem::MakeData(int id, const PointerState& s, const Vector2& pos) const {
@@ -164,6 +185,7 @@ void UIEventSystem::PointerDown(int id, const Vector2& pos) {
         return;
     }
     if (pointers_.count(id)) PointerCancel(id);
+    if (id != kMousePointer) TouchOnly::touchSeen = true;  // a finger: the touch controls appear
     PointerState s;
     s.pressPosition = s.lastPosition = pos;
     GameObject* hit = Raycast(pos);
