@@ -284,10 +284,12 @@ T* SceneSingleton() {
 }  // namespace
 
 void RegisterDebrisRunnerHooks();
+void RegisterSupportRunnerHooks();
 
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
     RegisterDebrisRunnerHooks();
+    RegisterSupportRunnerHooks();
     RegisterCampaignRunnerHooks();
     RegisterExplosivesRunnerHooks();
     RegisterFireRunnerHooks();
