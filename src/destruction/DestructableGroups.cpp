@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "destruction/Connector.h"
+#include "destruction/Debri.h"
 #include "destruction/Destructable.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -16,6 +17,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace demolab {
@@ -46,6 +48,25 @@ Destructable* OtherEnd(const Joint* j, const Destructable* d) {
     return other ? other->GetComponent<Destructable>() : nullptr;
 }
 
+// Metres: half the size of the cell searched for rubble under a block; a fragment is a little
+// smaller than its cell (Debri::kShrink), and the blocks around the cell are not reached.
+constexpr float kRubbleReach = 0.45f;
+
+// The pieces of a broken block do not carry what stood on it: they are crushed (dissolved) when
+// what they are under is released, instead of propping a tower up where its base was.
+void CrushRubbleUnder(const Destructable* d) {
+    const Connector* c = d->connector.get();
+    if (!c || c->onGround) return;
+    const GameObject* below = c->below.get();
+    if (below && !below->destroyPending()) return;  // it still stands on a block
+    const Vector3 cell = d->transform()->position() - d->transform()->up();
+    for (Collider* col : Physics::OverlapBox(cell, Vector3(kRubbleReach), d->transform()->rotation(), kAllLayers)) {
+        Rigidbody* rb = col->attachedRigidbody();
+        Debri* f = rb ? rb->GetComponent<Debri>() : col->GetComponent<Debri>();
+        if (f && !f->dissolving() && !f->frozen) f->Dissolve();
+    }
+}
+
 }  // namespace
 
 BlockGroup::Stats& BlockGroup::stats() {
@@ -62,6 +83,7 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
         if (d && d->anchored() && !d->gameObject()->destroyPending() && d->GetComponent<Rigidbody>())
             live.push_back(d);
     if (live.empty()) return nullptr;
+    for (Destructable* d : live) CrushRubbleUnder(d);
     if (live.size() == 1) {
         live[0]->Release();
         return nullptr;
