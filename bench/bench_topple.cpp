@@ -33,11 +33,11 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using demolab::GluedBox;
 using demolab::RawBulletGlued;
 using demolab::Vector2;
 using demolab::Vector3;
+using nlohmann::json;
 
 constexpr const char* kCases[] = {"topple_skyscraper_west_bottom_row", "topple_skyscraper_west_two_rows",
                                   "topple_skyscraper_east_wall_left", "topple_steel_bunker_one_base_block",
@@ -100,8 +100,8 @@ std::vector<GluedBox> Remaining(const fs::path& content, const Case& c, float& g
 std::optional<json> PlayGame(const fs::path& game, const fs::path& scenario, const fs::path& dir) {
     const fs::path report = dir / (scenario.stem().string() + "-report.json");
     const fs::path prefs = dir / (scenario.stem().string() + "-prefs.sqlite");
-    std::vector<std::string> args = {game.string(),   "--headless", "--scenario", scenario.string(), "--report",
-                                     report.string(), "--prefs",    prefs.string()};
+    std::vector<std::string> args = {game.string(), "--headless",    "--scenario", scenario.string(),
+                                     "--report",    report.string(), "--prefs",    prefs.string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -144,8 +144,8 @@ int main(int, char** argv) {
     const fs::path source = DEMOLAB_SOURCE_DIR;
     const fs::path dir = fs::temp_directory_path() / ("bench_topple_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::printf("%-36s %6s | %-13s %8s %9s | %-13s %8s %9s %6s | %s\n", "case", "blocks", "glued: toward", "at 2.5s",
-                "past 15", "game: toward", "at 2.5s", "past 15", "blocks", "game later by");
+    std::printf("%-36s %6s | %-13s %8s %9s | %-13s %8s %9s %6s | %s\n", "case", "blocks", "glued: toward",
+                "at 2.5s", "past 15", "game: toward", "at 2.5s", "past 15", "blocks", "game later by");
     int failed = 0;
     for (const char* name : kCases) {
         const fs::path scenario = source / "bench" / "scenarios" / (std::string(name) + ".json");
@@ -193,8 +193,8 @@ int main(int, char** argv) {
             later = buf;
         }
         std::printf("%-36s %6zu | %-13s %7.1f° %9s | %-13s %7.1f° %9s %6d | %s\n", name, boxes.size(),
-                    Dir(gluedToward).c_str(), gluedAt, Seconds(gluedPass).c_str(), Dir(gameToward).c_str(), gameAt,
-                    Seconds(gamePass).c_str(), g["blocks"].get<int>(), later.c_str());
+                    Dir(gluedToward).c_str(), gluedAt, Seconds(gluedPass).c_str(), Dir(gameToward).c_str(),
+                    gameAt, Seconds(gamePass).c_str(), g["blocks"].get<int>(), later.c_str());
         std::fflush(stdout);
     }
     fs::remove_all(dir);

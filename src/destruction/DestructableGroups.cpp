@@ -60,7 +60,8 @@ void CrushRubbleUnder(const Destructable* d) {
     const GameObject* below = c->below.get();
     if (below && !below->destroyPending()) return;  // it still stands on a block
     const Vector3 cell = d->transform()->position() - d->transform()->up();
-    for (Collider* col : Physics::OverlapBox(cell, Vector3(kRubbleReach), d->transform()->rotation(), kAllLayers)) {
+    for (Collider* col :
+         Physics::OverlapBox(cell, Vector3(kRubbleReach), d->transform()->rotation(), kAllLayers)) {
         Rigidbody* rb = col->attachedRigidbody();
         Debri* f = rb ? rb->GetComponent<Debri>() : col->GetComponent<Debri>();
         if (f && !f->dissolving() && !f->frozen) f->Dissolve();
@@ -116,6 +117,24 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
     GameObject* go = GameObject::Create("Falling group", parent);
     go->transform()->SetPosition(centre);
     BlockGroup* g = go->AddComponent<BlockGroup>();
+    // What stays around the group: it must fall past the faces it was cut from, not hang on them by
+    // friction (a span that fits its gap exactly is wedged there by the solver's push-out).
+    std::unordered_set<Destructable*> around;
+    auto near = [&](GameObject* go) {
+        if (Destructable* o = go ? go->GetComponent<Destructable>() : nullptr;
+            o && !in.count(o) && o->anchored())
+            around.insert(o);
+    };
+    for (Destructable* d : live) {
+        if (const Connector* c = d->connector.get()) {
+            near(c->below.get());
+            for (const auto& r : c->above) near(r.get());
+            for (const auto& r : c->neighbors) near(r.get());
+        }
+        ForEachJoint(d, [&](Joint* j) {
+            if (Destructable* o = OtherEnd(j, d)) near(o->gameObject());
+        });
+    }
     for (Destructable* d : live) {
         // Ties to what stays are cut: the group was released because they do not hold it. Ties
         // inside rest while the group is one body and come back if it breaks up.
@@ -133,6 +152,13 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
         d->JoinGroupInternal();
         g->members_.emplace_back(d);
     }
+    g->apartFrom_ = live[0]->GetComponent<Collider>();
+    if (Collider* own = g->apartFrom_.get())
+        for (Destructable* o : around)
+            if (Collider* c = o->GetComponent<Collider>()) {
+                Physics::IgnoreCollision(own, c);
+                g->apart_.emplace_back(c);
+            }
     Rigidbody* rb = go->AddComponent<Rigidbody>();
     rb->set_mass(mass);
     rb->set_inertiaTensor(inertia);
@@ -209,6 +235,11 @@ void BlockGroup::Leave(bool atRest, bool inPlace) {
         }
         rb->set_enabled(true);
     }
+    // Blocks on their own meet what stood around them again.
+    if (Collider* own = apartFrom_.get())
+        for (const auto& r : apart_)
+            if (Collider* c = r.get()) Physics::IgnoreCollision(own, c, false);
+    apart_.clear();
     // Joints inside the group are ties between its blocks again.
     for (Destructable* d : back)
         ForEachJoint(d, [&](Joint* j) {

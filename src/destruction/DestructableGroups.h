@@ -17,6 +17,7 @@
 
 namespace demolab {
 
+class Collider;
 class Destructable;
 struct Collision;
 
@@ -70,6 +71,10 @@ class BlockGroup : public Component {
     float HoldOf(const Destructable* block) const;
 
     std::vector<Ref<Destructable>> members_;
+    // Colliders of the blocks the group was cut from: the group falls past them (the pairs are
+    // ignored, through the first member's collider) until it breaks up.
+    std::vector<Ref<Collider>> apart_;
+    Ref<Collider> apartFrom_;
     bool done_ = false;
     bool sampled_ = false;  // this is the group whose tilt the report keeps
 };

@@ -88,7 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
         SupportCase{"JointsWeakerThanTheWeight", 1.f, 2, kWall, {"b4", "b7"}},
         // Made top down, so the upper blocks hold the joints to the ones below them.
         SupportCase{"LoneStack", 2000.f, 2, {{0, 1, 0}, {0, 3, 0}, {0, 2, 0}}, {"b1", "b2"}},
-        SupportCase{"StandingWithoutJoints", 2000.f, 0, {{-1, 1, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}}, {}}),
+        SupportCase{"StandingWithoutJoints", 2000.f, 0, {{-1, 1, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}}, {}},
+        // A deck between two piers on a middle pier whose base breaks: the span and the pier's top
+        // come down between the piers, as one body, past the deck blocks that stay.
+        SupportCase{"DeckSpanBetweenPiers",
+                    1.f,
+                    2,
+                    {{2, 1, 0},
+                     {0, 1, 0},
+                     {0, 2, 0},
+                     {4, 1, 0},
+                     {4, 2, 0},
+                     {0, 3, 0},
+                     {4, 3, 0},
+                     {2, 2, 0},
+                     {1, 3, 0},
+                     {2, 3, 0},
+                     {3, 3, 0}},
+                    {"b7", "b8", "b9", "b10"}}),
     [](const ::testing::TestParamInfo<SupportCase>& i) { return std::string(i.param.name); });
 
 TEST_F(DestructableSupportTest, BlockOnABlockThatBreaksIsReleasedAgain) {

@@ -32,7 +32,8 @@ struct RawBulletGlued::Impl {
     btVector3 topStart{0, 0, 0};  // and where it started, world
 };
 
-RawBulletGlued::RawBulletGlued(const std::vector<GluedBox>& list, float groundY) : impl_(std::make_unique<Impl>()) {
+RawBulletGlued::RawBulletGlued(const std::vector<GluedBox>& list, float groundY)
+    : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.world.setGravity(btVector3(0, -9.81f, 0));
     m.world.getSolverInfo().m_numIterations = std::max(1, Physics::defaultSolverIterations);
@@ -48,7 +49,8 @@ RawBulletGlued::RawBulletGlued(const std::vector<GluedBox>& list, float groundY)
     float top = -1e30f;
     btVector3 topWorld(0, 0, 0);
     for (const GluedBox& b : list) {
-        m.boxes.push_back(std::make_unique<btBoxShape>(btVector3(b.halfExtents.x, b.halfExtents.y, b.halfExtents.z)));
+        m.boxes.push_back(
+            std::make_unique<btBoxShape>(btVector3(b.halfExtents.x, b.halfExtents.y, b.halfExtents.z)));
         btTransform t;
         t.setIdentity();
         t.setOrigin(btVector3(b.centre.x, b.centre.y, b.centre.z));
