@@ -41,7 +41,11 @@ void Destructable::Start() {
     if (materialType->burnable) er->SetBurnable();
     if (DebriManager::instance) DebriManager::instance->DestructableApprove(this);
     health *= GameClock::current ? GameClock::current->GetHealthMultiplier() : 1.f;
-    if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->set_mass(rb->mass() * materialType->massMultiplier);
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) {
+        rb->set_mass(rb->mass() * materialType->massMultiplier);
+        supportMass_ = rb->mass();
+    }
+    if (const Collider* col = GetComponent<Collider>()) supportExtents_ = col->bounds().extents;
     StartRoutine(Anchor());
 }
 

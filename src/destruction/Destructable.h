@@ -56,6 +56,11 @@ class Destructable : public Component {
     void JoinGroupInternal();
     void LeaveGroupInternal(GroupExit how);
 
+    // What the support check weighs: the body's mass (kg) and the half size of the block's box
+    // (metres, world axes), read on the block's first frame.
+    float supportMass() const { return supportMass_; }
+    const Vector3& supportExtents() const { return supportExtents_; }
+
     // Seconds (scaled) between the looks a released block gets to see whether it lies still.
     static constexpr float kSettleCheckSeconds = 0.5f;
     // Metres and radians a released block may move between two looks and still count as lying
@@ -76,6 +81,8 @@ class Destructable : public Component {
     void WakeSettledAround();
 
     Vector3 builtPosition_{0.f};
+    float supportMass_ = 0.f;
+    Vector3 supportExtents_{0.5f};
     Standing standing_ = Standing::Building;
 };
 

@@ -12,7 +12,6 @@
 #include "destruction/SupportRule.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -31,15 +30,21 @@ Destructable* StandingBlock(const GameObject* go) {
 
 // The anchored blocks connected to the touched ones, found by walking the structure from them
 // (standing on one another, or tied), so a check costs what the pieces around the breaks hold.
+// Objects are looked up by pointer first: a block is reached over several edges, and finding its
+// components costs more than the lookup.
 struct Gathered {
     std::vector<Destructable*> blocks;
     std::vector<SupportBlock> rule;
     std::vector<SupportTie> ties;
-    std::unordered_map<const Destructable*, int> index;
+    std::unordered_map<const GameObject*, int> index;  // -1: not a standing block
+    std::vector<int> open;
 
-    int Add(Destructable* d, std::vector<int>& open) {
-        auto [it, fresh] = index.emplace(d, static_cast<int>(blocks.size()));
-        if (fresh) {
+    int Reach(GameObject* go) {
+        if (!go) return -1;
+        auto [it, fresh] = index.emplace(go, -1);
+        if (!fresh) return it->second;
+        if (Destructable* d = StandingBlock(go)) {
+            it->second = static_cast<int>(blocks.size());
             blocks.push_back(d);
             open.push_back(it->second);
         }
@@ -48,50 +53,42 @@ struct Gathered {
 };
 
 void Gather(Gathered& g, const std::vector<Destructable*>& from) {
-    std::vector<int> open;
-    for (Destructable* d : from) g.Add(d, open);
-    while (!open.empty()) {
-        const int i = open.back();
-        open.pop_back();
-        Destructable* d = g.blocks[static_cast<size_t>(i)];
-        const Connector* c = d->connector.get();
+    // About the whole structure when a base block breaks.
+    if (DebriManager* dm = DebriManager::instance) g.index.reserve(2 * dm->destructableList.size());
+    for (Destructable* d : from) g.Reach(d->gameObject());
+    std::vector<int> below;
+    while (!g.open.empty()) {
+        const int i = g.open.back();
+        g.open.pop_back();
+        const Connector* c = g.blocks[static_cast<size_t>(i)]->connector.get();
+        if (below.size() <= static_cast<size_t>(i)) below.resize(static_cast<size_t>(i) + 1, -1);
         if (!c) continue;
-        if (Destructable* b = StandingBlock(c->below.get())) g.Add(b, open);
-        for (const auto& r : c->above)
-            if (Destructable* n = StandingBlock(r.get())) g.Add(n, open);
-        for (const auto& r : c->outgoing)
-            if (const Joint* j = r.get(); j && j->enabled() && j->connectedBody())
-                if (Destructable* o = StandingBlock(j->connectedBody()->gameObject())) g.Add(o, open);
+        below[static_cast<size_t>(i)] = g.Reach(c->below.get());
+        for (const auto& r : c->above) g.Reach(r.get());
+        // Each joint between two blocks is an outgoing one of the block that made it.
+        for (const auto& r : c->outgoing) {
+            const Joint* j = r.get();
+            if (!j || !j->enabled() || !j->connectedBody()) continue;  // broken, or being removed
+            const int o = g.Reach(j->connectedBody()->gameObject());
+            if (o < 0 || o == i) continue;
+            g.ties.push_back({i, o, Vector3(0.f), j->breakForce(), j->breakTorque()});
+        }
         for (const auto& r : c->incoming)
-            if (const Joint* j = r.get(); j && j->enabled())
-                if (Destructable* o = StandingBlock(j->gameObject())) g.Add(o, open);
+            if (const Joint* j = r.get(); j && j->enabled()) g.Reach(j->gameObject());
     }
+    below.resize(g.blocks.size(), -1);
     g.rule.resize(g.blocks.size());
     for (size_t i = 0; i < g.blocks.size(); ++i) {
         Destructable* d = g.blocks[i];
         SupportBlock& b = g.rule[i];
         b.centre = d->transform()->position();
-        if (const Collider* col = d->GetComponent<Collider>()) b.halfExtents = col->bounds().extents;
-        const Rigidbody* rb = d->GetComponent<Rigidbody>();
-        b.mass = rb ? rb->mass() : 0.f;
-        const Connector* c = d->connector.get();
-        if (!c) continue;
-        b.onGround = c->onGround;
-        if (const Destructable* below = StandingBlock(c->below.get())) {
-            auto it = g.index.find(below);
-            b.below = it == g.index.end() ? -1 : it->second;
-        }
-        // Each joint between two blocks is an outgoing one of the block that made it.
-        for (const auto& r : c->outgoing) {
-            const Joint* j = r.get();
-            if (!j || !j->enabled() || !j->connectedBody()) continue;  // broken, or being removed
-            const Destructable* o = StandingBlock(j->connectedBody()->gameObject());
-            auto it = o ? g.index.find(o) : g.index.end();
-            if (it == g.index.end() || it->second == static_cast<int>(i)) continue;
-            const Vector3 at = 0.5f * (b.centre + o->transform()->position());
-            g.ties.push_back({static_cast<int>(i), it->second, at, j->breakForce(), j->breakTorque()});
-        }
+        b.halfExtents = d->supportExtents();
+        b.mass = d->supportMass();
+        b.onGround = d->connector && d->connector->onGround;
+        b.below = below[i];
     }
+    for (SupportTie& t : g.ties)
+        t.point = 0.5f * (g.rule[static_cast<size_t>(t.a)].centre + g.rule[static_cast<size_t>(t.b)].centre);
 }
 
 }  // namespace

@@ -69,24 +69,50 @@ SupportResult CheckSupport(const std::vector<SupportBlock>& blocks, const std::v
     SupportResult out;
     const size_t n = blocks.size();
     if (n == 0) return out;
-    // Neighbours in the structure: standing on one another, or tied.
-    std::vector<std::vector<int>> adj(n), tiesOf(n), standingOn(n);
+    // Neighbours in the structure (standing on one another, or tied), the ties of each block and
+    // what stands on each, as flat lists with offsets: no allocation per block.
+    struct Lists {
+        std::vector<int> start, items;
+        void Build(size_t count, const std::vector<std::pair<int, int>>& pairs) {
+            start.assign(count + 1, 0);
+            for (const auto& [from, to] : pairs) ++start[static_cast<size_t>(from) + 1];
+            for (size_t i = 0; i < count; ++i) start[i + 1] += start[i];
+            items.resize(pairs.size());
+            std::vector<int> fill(start.begin(), start.end() - 1);
+            for (const auto& [from, to] : pairs)
+                items[static_cast<size_t>(fill[static_cast<size_t>(from)]++)] = to;
+        }
+        struct Range {
+            const int *b, *e;
+            const int* begin() const { return b; }
+            const int* end() const { return e; }
+        };
+        Range operator[](size_t i) const { return {items.data() + start[i], items.data() + start[i + 1]}; }
+    };
+    std::vector<std::pair<int, int>> adjPairs, tiePairs, standPairs;
+    adjPairs.reserve(2 * (n + ties.size()));
+    tiePairs.reserve(2 * ties.size());
+    standPairs.reserve(n);
     for (size_t i = 0; i < n; ++i)
         if (const int b = blocks[i].below; b >= 0 && static_cast<size_t>(b) < n && b != static_cast<int>(i)) {
-            adj[i].push_back(b);
-            adj[static_cast<size_t>(b)].push_back(static_cast<int>(i));
-            standingOn[static_cast<size_t>(b)].push_back(static_cast<int>(i));
+            adjPairs.emplace_back(static_cast<int>(i), b);
+            adjPairs.emplace_back(b, static_cast<int>(i));
+            standPairs.emplace_back(b, static_cast<int>(i));
         }
     for (size_t t = 0; t < ties.size(); ++t) {
         const SupportTie& tie = ties[t];
         if (tie.a < 0 || tie.b < 0 || static_cast<size_t>(tie.a) >= n || static_cast<size_t>(tie.b) >= n ||
             tie.a == tie.b)
             continue;
-        adj[static_cast<size_t>(tie.a)].push_back(tie.b);
-        adj[static_cast<size_t>(tie.b)].push_back(tie.a);
-        tiesOf[static_cast<size_t>(tie.a)].push_back(static_cast<int>(t));
-        tiesOf[static_cast<size_t>(tie.b)].push_back(static_cast<int>(t));
+        adjPairs.emplace_back(tie.a, tie.b);
+        adjPairs.emplace_back(tie.b, tie.a);
+        tiePairs.emplace_back(tie.a, static_cast<int>(t));
+        tiePairs.emplace_back(tie.b, static_cast<int>(t));
     }
+    Lists adj, tiesOf, standingOn;
+    adj.Build(n, adjPairs);
+    tiesOf.Build(n, tiePairs);
+    standingOn.Build(n, standPairs);
 
     std::vector<int> seen(n, 0);  // 0 unseen, else the piece's mark
     std::vector<char> held(n, 0), released(n, 0);
