@@ -1,6 +1,7 @@
 #include "destruction/DestructableGroups.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -79,6 +80,7 @@ void BlockGroup::ResetStats() {
 }
 
 BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
+    const auto began = std::chrono::steady_clock::now();
     std::vector<Destructable*> live;
     for (Destructable* d : blocks)
         if (d && d->anchored() && !d->gameObject()->destroyPending() && d->GetComponent<Rigidbody>())
@@ -171,6 +173,9 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
     }
     ++gStats.made;
     g->StartRoutine(g->Watch());
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    gStats.makeMsMax = std::max(gStats.makeMsMax, ms);
     return g;
 }
 

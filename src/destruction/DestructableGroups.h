@@ -26,10 +26,11 @@ class BlockGroup : public Component {
   public:
     // Run-wide counts for the report.
     struct Stats {
-        int made = 0;     // groups that moved as one body
-        int broken = 0;   // of those, broken up into blocks
-        int rested = 0;   // of those, come to rest whole
-        int largest = 0;  // blocks of the largest group
+        int made = 0;            // groups that moved as one body
+        int broken = 0;          // of those, broken up into blocks
+        int rested = 0;          // of those, come to rest whole
+        int largest = 0;         // blocks of the largest group
+        double makeMsMax = 0.0;  // the longest making of a group (its blocks handed to one body), ms
         // Tilt (degrees) over time (seconds of game time since its release) of the largest group.
         std::vector<std::pair<float, float>> tilt;
         Vector3 tippedToward{0.f};  // where the largest group's top went, in plan (unit or zero)

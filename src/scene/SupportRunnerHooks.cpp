@@ -25,6 +25,7 @@ void RegisterSupportRunnerHooks() {
                               {"compounds_broken", g.broken},
                               {"compounds_rested", g.rested},
                               {"check_ms_max", s.checkMsMax},
+                              {"make_ms_max", g.makeMsMax},
                               {"largest_compound",
                                {{"blocks", g.largest},
                                 {"tipped_toward", {g.tippedToward.x, g.tippedToward.z}},
