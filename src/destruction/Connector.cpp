@@ -84,7 +84,10 @@ void Connector::FindNeighborsRaycast() {
             GameObject* go = hit.rigidbody ? hit.rigidbody->gameObject() : hit.collider->gameObject();
             if (go != self && go->GetComponent<Connector>()) {
                 AddNeighbor(neighbors, go);
-                if (i == 1 && !below) below = go;
+                if (i == 1 && !below) {
+                    below = go;
+                    go->GetComponent<Connector>()->above.emplace_back(self);
+                }
             }
             break;
         }

@@ -24,6 +24,9 @@ class Connector : public Component {
     // What a block rests on, found by its first ray search: the block right below, or the ground.
     Ref<GameObject> below;
     bool onGround = false;
+    // Blocks whose first ray search found this one below them (a block made before its neighbours
+    // does not see them: its own lists are one-sided).
+    std::vector<Ref<GameObject>> above;
     // Joints this object made to its neighbours, and those other objects made to it (they go
     // when this object breaks).
     std::vector<Ref<Joint>> outgoing;

@@ -9,6 +9,7 @@
 #include "destruction/Connector.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
+#include "destruction/DestructableGroups.h"
 #include "destruction/DestructableSupport.h"
 #include "destruction/ExplosionRigid.h"
 #include "fire/FlameEngine.h"
@@ -40,7 +41,11 @@ void Destructable::Start() {
     if (materialType->burnable) er->SetBurnable();
     if (DebriManager::instance) DebriManager::instance->DestructableApprove(this);
     health *= GameClock::current ? GameClock::current->GetHealthMultiplier() : 1.f;
-    if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->set_mass(rb->mass() * materialType->massMultiplier);
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) {
+        rb->set_mass(rb->mass() * materialType->massMultiplier);
+        supportMass_ = rb->mass();
+    }
+    if (const Collider* col = GetComponent<Collider>()) supportExtents_ = col->bounds().extents;
     StartRoutine(Anchor());
 }
 
@@ -65,6 +70,20 @@ void Destructable::Release() {
             rb->WakeUp();
         }
     StartRoutine(SettleWhenStill());
+}
+
+void Destructable::JoinGroupInternal() {
+    standing_ = Standing::Carried;
+}
+
+void Destructable::LeaveGroupInternal(GroupExit how) {
+    if (standing_ != Standing::Carried) return;
+    if (how != GroupExit::Moving) {
+        standing_ = how == GroupExit::Anchored ? Standing::Anchored : Standing::Settled;
+        return;
+    }
+    standing_ = Standing::Building;  // a moving body already: Release only starts the settling
+    Release();
 }
 
 Routine Destructable::SettleWhenStill() {
@@ -118,6 +137,9 @@ void Destructable::BreakApart() {
     GameObject* model = demolishedModel.get();
     if (!destroyable || !model) return;
     destroyable = false;
+    // Out of its group's body first: the block moves on its own again and its fragments take its
+    // motion, and the rest of the group goes on as blocks.
+    if (carried()) BlockGroup::BreakUpAround(this);
 
     Vector3 v(0.f), w(0.f);
     if (Rigidbody* rb = GetComponent<Rigidbody>()) {
@@ -169,10 +191,11 @@ void Destructable::BreakApart() {
     }
     model->transform()->SetParent(transform()->parent(), true);
     demolishedModel = nullptr;
+    // What stood on this block or hung from it may now hang on nothing (asked while the block
+    // still knows what was tied to it).
+    DestructableSupport::Request(this);
     if (Connector* c = connector.get()) c->ReleaseIncomingJoints();
     Destroy(gameObject());
-    // What stood on this block or hung from it may now hang on nothing.
-    DestructableSupport::Request();
 }
 
 void Destructable::SetDemolishedModel(GameObject* go) {

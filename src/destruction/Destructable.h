@@ -46,7 +46,20 @@ class Destructable : public Component {
     // structure) until something it lies on breaks.
     bool anchored() const { return standing_ == Standing::Anchored; }
     bool settled() const { return standing_ == Standing::Settled; }
+    // Moving as a part of a released group's one body (BlockGroup); its own body is switched off.
+    bool carried() const { return standing_ == Standing::Carried; }
     void Release();
+    // Called by BlockGroup as the block joins its body and as it leaves it: broken up (the block
+    // moves on its own), come to rest whole where it stood (anchored again, part of its structure)
+    // or elsewhere (settled where it lies).
+    enum class GroupExit : uint8_t { Moving, Anchored, Settled };
+    void JoinGroupInternal();
+    void LeaveGroupInternal(GroupExit how);
+
+    // What the support check weighs: the body's mass (kg) and the half size of the block's box
+    // (metres, world axes), read on the block's first frame.
+    float supportMass() const { return supportMass_; }
+    const Vector3& supportExtents() const { return supportExtents_; }
 
     // Seconds (scaled) between the looks a released block gets to see whether it lies still.
     static constexpr float kSettleCheckSeconds = 0.5f;
@@ -59,7 +72,7 @@ class Destructable : public Component {
     static constexpr float kSettleAngle = 0.1f;
 
   private:
-    enum class Standing : uint8_t { Building, Anchored, Released, Settled };
+    enum class Standing : uint8_t { Building, Anchored, Released, Settled, Carried };
 
     // A structure is built at rest: once its joints exist the block is anchored where it stands.
     Routine Anchor();
@@ -68,6 +81,8 @@ class Destructable : public Component {
     void WakeSettledAround();
 
     Vector3 builtPosition_{0.f};
+    float supportMass_ = 0.f;
+    Vector3 supportExtents_{0.5f};
     Standing standing_ = Standing::Building;
 };
 

@@ -1,6 +1,6 @@
 #include "destruction/DestructableSupport.h"
 
-#include <numeric>
+#include <chrono>
 #include <unordered_map>
 
 #include <glm/geometric.hpp>
@@ -8,7 +8,10 @@
 #include "destruction/Connector.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
+#include "destruction/DestructableGroups.h"
+#include "destruction/SupportRule.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -17,132 +20,162 @@ namespace demolab {
 
 namespace {
 
-struct Node {
-    Destructable* block = nullptr;
-    int below = -1;  // the anchored block it stands on
-    bool ground = false;
-    float weight = 0.f;  // N
-};
+DestructableSupport::Stats gStats;
 
-struct Tie {
-    int a, b;
-    float strength;  // the joint's break force, N
-};
-
-int Find(std::vector<int>& parent, int i) {
-    while (parent[static_cast<size_t>(i)] != i) {
-        parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
-        i = parent[static_cast<size_t>(i)];
-    }
-    return i;
+Destructable* StandingBlock(const GameObject* go) {
+    if (!go || go->destroyPending()) return nullptr;
+    Destructable* d = go->GetComponent<Destructable>();
+    return d && d->anchored() ? d : nullptr;
 }
 
-void Unite(std::vector<int>& parent, int a, int b) {
-    a = Find(parent, a);
-    b = Find(parent, b);
-    if (a != b) parent[static_cast<size_t>(a)] = b;
+// The anchored blocks connected to the touched ones, found by walking the structure from them
+// (standing on one another, or tied), so a check costs what the pieces around the breaks hold.
+// Objects are looked up by pointer first: a block is reached over several edges, and finding its
+// components costs more than the lookup.
+struct Gathered {
+    std::vector<Destructable*> blocks;
+    std::vector<SupportBlock> rule;
+    std::vector<SupportTie> ties;
+    std::unordered_map<const GameObject*, int> index;  // -1: not a standing block
+    std::vector<int> open;
+
+    int Reach(GameObject* go) {
+        if (!go) return -1;
+        auto [it, fresh] = index.emplace(go, -1);
+        if (!fresh) return it->second;
+        if (Destructable* d = StandingBlock(go)) {
+            it->second = static_cast<int>(blocks.size());
+            blocks.push_back(d);
+            open.push_back(it->second);
+        }
+        return it->second;
+    }
+};
+
+void Gather(Gathered& g, const std::vector<Destructable*>& from) {
+    // About the whole structure when a base block breaks.
+    if (DebriManager* dm = DebriManager::instance) g.index.reserve(2 * dm->destructableList.size());
+    for (Destructable* d : from) g.Reach(d->gameObject());
+    std::vector<int> below;
+    while (!g.open.empty()) {
+        const int i = g.open.back();
+        g.open.pop_back();
+        const Connector* c = g.blocks[static_cast<size_t>(i)]->connector.get();
+        if (below.size() <= static_cast<size_t>(i)) below.resize(static_cast<size_t>(i) + 1, -1);
+        if (!c) continue;
+        below[static_cast<size_t>(i)] = g.Reach(c->below.get());
+        for (const auto& r : c->above) g.Reach(r.get());
+        // Each joint between two blocks is an outgoing one of the block that made it.
+        for (const auto& r : c->outgoing) {
+            const Joint* j = r.get();
+            if (!j || !j->enabled() || !j->connectedBody()) continue;  // broken, or being removed
+            const int o = g.Reach(j->connectedBody()->gameObject());
+            if (o < 0 || o == i) continue;
+            g.ties.push_back({i, o, Vector3(0.f), j->breakForce(), j->breakTorque()});
+        }
+        for (const auto& r : c->incoming)
+            if (const Joint* j = r.get(); j && j->enabled()) g.Reach(j->gameObject());
+    }
+    below.resize(g.blocks.size(), -1);
+    g.rule.resize(g.blocks.size());
+    for (size_t i = 0; i < g.blocks.size(); ++i) {
+        Destructable* d = g.blocks[i];
+        SupportBlock& b = g.rule[i];
+        b.centre = d->transform()->position();
+        b.halfExtents = d->supportExtents();
+        b.mass = d->supportMass();
+        b.onGround = d->connector && d->connector->onGround;
+        b.below = below[i];
+    }
+    for (SupportTie& t : g.ties)
+        t.point = 0.5f * (g.rule[static_cast<size_t>(t.a)].centre + g.rule[static_cast<size_t>(t.b)].centre);
 }
 
 }  // namespace
 
-void DestructableSupport::Request() {
+DestructableSupport::Stats& DestructableSupport::stats() {
+    return gStats;
+}
+
+void DestructableSupport::ResetStats() {
+    gStats = Stats{};
+}
+
+void DestructableSupport::Request(Destructable* near) {
+    Request(near ? near->gameObject() : nullptr);
+}
+
+void DestructableSupport::Request(GameObject* near) {
     DebriManager* dm = DebriManager::instance;
     if (!dm || !dm->gameObject() || !dm->gameObject()->activeInHierarchy()) return;
     DestructableSupport* s = dm->GetComponent<DestructableSupport>();
     if (!s) s = dm->gameObject()->AddComponent<DestructableSupport>();
+    Destructable* block = near ? near->GetComponent<Destructable>() : nullptr;
+    if (!block) {
+        s->all_ = true;
+    } else {
+        // The block itself (it may be one that lost a joint) and what was next to it.
+        s->touched_.emplace_back(block);
+        if (const Connector* c = block->connector.get()) {
+            auto touch = [&](GameObject* n) {
+                if (Destructable* d = n ? n->GetComponent<Destructable>() : nullptr)
+                    s->touched_.emplace_back(d);
+            };
+            touch(c->below.get());
+            for (const auto& r : c->above) touch(r.get());
+            for (const auto& r : c->neighbors) touch(r.get());
+            for (const auto& r : c->outgoing)
+                if (const Joint* j = r.get(); j && j->connectedBody())
+                    touch(j->connectedBody()->gameObject());
+            for (const auto& r : c->incoming)
+                if (Joint* j = r.get()) touch(j->gameObject());
+        }
+    }
     if (s->check_.IsRunning()) return;
     s->check_ = s->StartRoutine(s->CheckAtEndOfFrame());
 }
 
 Routine DestructableSupport::CheckAtEndOfFrame() {
     co_await WaitForEndOfFrame();
+    std::vector<Ref<Destructable>> touched;
+    if (all_) {
+        if (DebriManager* dm = DebriManager::instance) touched = dm->destructableList;
+    } else {
+        touched.swap(touched_);
+    }
+    touched_.clear();
+    all_ = false;
     // Releasing blocks breaks none, so one pass settles the frame's breaks.
-    if (DebriManager* dm = DebriManager::instance) ReleaseUnsupported(dm->destructableList);
+    ReleaseUnsupported(touched);
 }
 
-int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>& blocks) {
-    std::vector<Node> nodes;
-    std::unordered_map<const GameObject*, int> index;
-    nodes.reserve(blocks.size());
-    index.reserve(blocks.size());
-    for (const auto& ref : blocks) {
-        Destructable* d = ref.get();
-        if (!d || !d->anchored() || d->gameObject()->destroyPending()) continue;
-        index.emplace(d->gameObject(), static_cast<int>(nodes.size()));
-        nodes.push_back(Node{d});
-    }
-    if (nodes.empty()) return 0;
-    auto indexOf = [&](const GameObject* go) {
-        auto it = go ? index.find(go) : index.end();
-        return it == index.end() ? -1 : it->second;
-    };
-
-    const float g = glm::length(Physics::gravity());
-    std::vector<Tie> ties;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        Node& n = nodes[i];
-        if (const Rigidbody* rb = n.block->GetComponent<Rigidbody>()) n.weight = rb->mass() * g;
-        const Connector* c = n.block->connector.get();
-        if (!c) continue;
-        n.ground = c->onGround;
-        n.below = indexOf(c->below.get());
-        // Each joint between two blocks is an outgoing one of the block that made it.
-        for (const auto& ref : c->outgoing) {
-            const Joint* j = ref.get();
-            if (!j || !j->enabled() || !j->connectedBody()) continue;  // broken, or being removed
-            const int other = indexOf(j->connectedBody()->gameObject());
-            if (other >= 0 && other != static_cast<int>(i))
-                ties.push_back({static_cast<int>(i), other, j->breakForce()});
-        }
-    }
-
-    // Held from below: the ground, then whatever stands on a held block.
-    const size_t count = nodes.size();
-    std::vector<std::vector<int>> standingOn(count);
-    for (size_t i = 0; i < count; ++i)
-        if (nodes[i].below >= 0)
-            standingOn[static_cast<size_t>(nodes[i].below)].push_back(static_cast<int>(i));
-    std::vector<char> held(count, 0);
-    std::vector<int> open;
-    for (size_t i = 0; i < count; ++i)
-        if (nodes[i].ground) {
-            held[i] = 1;
-            open.push_back(static_cast<int>(i));
-        }
-    while (!open.empty()) {
-        const int i = open.back();
-        open.pop_back();
-        for (int k : standingOn[static_cast<size_t>(i)])
-            if (!held[static_cast<size_t>(k)]) {
-                held[static_cast<size_t>(k)] = 1;
-                open.push_back(k);
-            }
-    }
-
-    // The rest hangs, in groups: blocks tied by joints or resting on one another load the same ties.
-    std::vector<int> parent(count);
-    std::iota(parent.begin(), parent.end(), 0);
-    for (size_t i = 0; i < count; ++i)
-        if (!held[i] && nodes[i].below >= 0 && !held[static_cast<size_t>(nodes[i].below)])
-            Unite(parent, static_cast<int>(i), nodes[i].below);
-    for (const Tie& t : ties)
-        if (!held[static_cast<size_t>(t.a)] && !held[static_cast<size_t>(t.b)]) Unite(parent, t.a, t.b);
-    std::vector<float> weight(count, 0.f), strength(count, 0.f);
-    for (size_t i = 0; i < count; ++i)
-        if (!held[i]) weight[static_cast<size_t>(Find(parent, static_cast<int>(i)))] += nodes[i].weight;
-    for (const Tie& t : ties) {
-        const bool ha = held[static_cast<size_t>(t.a)], hb = held[static_cast<size_t>(t.b)];
-        if (ha == hb) continue;
-        strength[static_cast<size_t>(Find(parent, ha ? t.b : t.a))] += t.strength;
-    }
-
+int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>& touched) {
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<Destructable*> from;
+    from.reserve(touched.size());
+    for (const auto& r : touched)
+        if (Destructable* d = r.get(); d && d->anchored() && !d->gameObject()->destroyPending())
+            from.push_back(d);
+    ++gStats.checks;
     int released = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (held[i]) continue;
-        const auto root = static_cast<size_t>(Find(parent, static_cast<int>(i)));
-        if (weight[root] > strength[root]) {
-            nodes[i].block->Release();
-            ++released;
+    if (!from.empty()) {
+        Gathered g;
+        Gather(g, from);
+        const SupportResult result = CheckSupport(g.rule, g.ties, {}, glm::length(Physics::gravity()));
+        // The check itself; releasing what it found is the physics' cost, seen in the step times.
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        if (ms > gStats.checkMsMax) gStats.checkMsMax = ms;
+        gStats.groupsChecked += result.groupsChecked;
+        for (const ReleasedGroup& group : result.released) {
+            std::vector<Destructable*> blocks;
+            blocks.reserve(group.blocks.size());
+            for (int i : group.blocks) blocks.push_back(g.blocks[static_cast<size_t>(i)]);
+            ++gStats.groupsReleased;
+            if (group.verdict == SupportVerdict::Tips) ++gStats.tipped;
+            if (group.verdict == SupportVerdict::Overhang) ++gStats.overhangs;
+            released += static_cast<int>(blocks.size());
+            BlockGroup::Make(blocks);
         }
     }
     return released;

@@ -1,14 +1,12 @@
 #pragma once
-// Which intact blocks a structure still holds up after blocks broke.
+// Which intact blocks a structure still holds up after blocks broke or lost joints.
 //
 // Intact blocks stand anchored (kinematic) where they were built: an awake tower of jointed blocks
 // is more than the iterative solver can hold, so it would sag, break its own joints and fall with
-// nothing having hit it. Support is decided here instead, by the structure's shape: a block is held
-// from below when it stands on the ground or on a held block; the others hang, tied by joints. A
-// group of hanging blocks (tied together by joints, or resting on one another) stays up while the
-// joints that tie it to held blocks are together stronger than its weight. A group that hangs on
-// nothing, or on too little, is released to the physics and comes down; its joints then carry the
-// real load and break or hold.
+// nothing having hit it. Support is decided here instead, by the structure's shape and weight
+// (SupportRule.h): what hangs on too little, an overhang whose moment its joints cannot carry, and
+// a piece whose centre of mass is off the faces it stands on are released, each as one moving body
+// (BlockGroup), and the physics takes over.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -18,19 +16,37 @@
 namespace demolab {
 
 class Destructable;
+class GameObject;
 
 class DestructableSupport : public Component {
     DEMOLAB_COMPONENT(DestructableSupport)
   public:
-    // Asks for a check of the debris manager's intact blocks at the end of this frame: a burst of
-    // breaks in one frame costs one check.
-    static void Request();
-    // Releases every anchored block of the list that its structure no longer holds; returns how many.
-    static int ReleaseUnsupported(const std::vector<Ref<Destructable>>& blocks);
+    // Run-wide counts for the report.
+    struct Stats {
+        int checks = 0;           // end-of-frame checks run
+        int groupsChecked = 0;    // pieces of structure looked at
+        int groupsReleased = 0;   // released groups (hanging, overhanging or tipping)
+        int tipped = 0;           // of those, released because their centre of mass left their support
+        int overhangs = 0;        // of those, because their joints could not carry their moment
+        double checkMsMax = 0.0;  // the longest check, milliseconds
+    };
+    static Stats& stats();
+    static void ResetStats();
+
+    // Asks for a check at the end of this frame of the structure around `near` (a block that broke
+    // or lost a joint: its neighbours are looked at), or of every intact block when it is null. A
+    // burst of breaks in one frame costs one check.
+    static void Request(GameObject* near = nullptr);
+    static void Request(Destructable* near);
+    // Releases what the structure no longer holds of the pieces holding the `touched` blocks (all
+    // pieces when empty); returns how many blocks.
+    static int ReleaseUnsupported(const std::vector<Ref<Destructable>>& touched);
 
   private:
     Routine CheckAtEndOfFrame();
     RoutineHandle check_;  // the check waiting for the end of this frame
+    std::vector<Ref<Destructable>> touched_;
+    bool all_ = false;  // a check of every intact block was asked for
 };
 
 }  // namespace demolab

@@ -162,10 +162,10 @@ Routine ExplosionRigid::Burn() {
             const int r = Random::Range(0, 100);
             // An anchored structure only sags once its support is looked at again.
             if (f->GetBurnState() * kJointLossPerBurnState > static_cast<float>(r) && RemoveOneJoint())
-                DestructableSupport::Request();
+                DestructableSupport::Request(gameObject());
         }
         if (f->burntOut) {
-            if (RemoveOneJoint()) DestructableSupport::Request();
+            if (RemoveOneJoint()) DestructableSupport::Request(gameObject());
             break;
         }
     }

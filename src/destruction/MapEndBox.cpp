@@ -4,6 +4,7 @@
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
+#include "destruction/DestructableGroups.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -26,6 +27,12 @@ void MapEndBox::RemoveFromLevel(Rigidbody* rb) {
     }
     Transform* level = CurrentLevel::current ? CurrentLevel::current->CurrentMapRoot() : nullptr;
     if (!level || !go->transform()->IsChildOf(level)) return;
+    // A group of blocks goes back to being blocks: each is then removed as a block (it counts as
+    // destroyed) when it is outside.
+    if (BlockGroup* g = go->GetComponent<BlockGroup>()) {
+        g->BreakUp();
+        return;
+    }
     if (Destructable* block = go->GetComponent<Destructable>())
         if (DebriManager::instance) DebriManager::instance->RemoveDestructable(block);
     go->SetActive(false);

@@ -237,10 +237,12 @@ T* SceneSingleton() {
 }  // namespace
 
 void RegisterDebrisRunnerHooks();
+void RegisterSupportRunnerHooks();
 
 void RegisterGameSceneRunnerHooks() {
     RegisterLevelRunnerHooks();
     RegisterDebrisRunnerHooks();
+    RegisterSupportRunnerHooks();
     RegisterCampaignRunnerHooks();
     RegisterExplosivesRunnerHooks();
     RegisterFireRunnerHooks();

@@ -198,20 +198,18 @@ Status RunImpulse(const ScenarioStep& step) {
     float radius = 0.f;
     if (Status s = ReadImpulse(step, p, v, radius); !s) return s;
     std::unordered_set<Rigidbody*> seen;
-    bool releasedBlocks = false;
     for (Collider* c : Physics::OverlapSphere(p, radius, kAllLayers)) {
         Rigidbody* rb = c->attachedRigidbody();
         if (!rb || !seen.insert(rb).second) continue;
         // Intact blocks stand anchored: a push this size moves them, so they go over to the physics.
         if (Destructable* d = rb->GetComponent<Destructable>(); d && (d->anchored() || d->settled())) {
             d->Release();
-            releasedBlocks = true;
+            // What it held up may no longer stand.
+            DestructableSupport::Request(d);
         }
         if (rb->isKinematic()) continue;
         rb->AddForce(v, ForceMode::VelocityChange);
     }
-    // Blocks pushed out of a structure no longer hold up what stood on them.
-    if (releasedBlocks) DestructableSupport::Request();
     return Status();
 }
 

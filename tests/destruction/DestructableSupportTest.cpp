@@ -6,6 +6,7 @@
 
 #include "DestructionTestSupport.h"
 #include "destruction/Connector.h"
+#include "destruction/DestructableGroups.h"
 #include "destruction/DestructableSupport.h"
 #include "platform/physics/Joint.h"
 
@@ -88,7 +89,24 @@ INSTANTIATE_TEST_SUITE_P(
         SupportCase{"JointsWeakerThanTheWeight", 1.f, 2, kWall, {"b4", "b7"}},
         // Made top down, so the upper blocks hold the joints to the ones below them.
         SupportCase{"LoneStack", 2000.f, 2, {{0, 1, 0}, {0, 3, 0}, {0, 2, 0}}, {"b1", "b2"}},
-        SupportCase{"StandingWithoutJoints", 2000.f, 0, {{-1, 1, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}}, {}}),
+        SupportCase{"StandingWithoutJoints", 2000.f, 0, {{-1, 1, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}}, {}},
+        // A deck between two piers on a middle pier whose base breaks: the span and the pier's top
+        // come down between the piers, as one body, past the deck blocks that stay.
+        SupportCase{"DeckSpanBetweenPiers",
+                    1.f,
+                    2,
+                    {{2, 1, 0},
+                     {0, 1, 0},
+                     {0, 2, 0},
+                     {4, 1, 0},
+                     {4, 2, 0},
+                     {0, 3, 0},
+                     {4, 3, 0},
+                     {2, 2, 0},
+                     {1, 3, 0},
+                     {2, 3, 0},
+                     {3, 3, 0}},
+                    {"b7", "b8", "b9", "b10"}}),
     [](const ::testing::TestParamInfo<SupportCase>& i) { return std::string(i.param.name); });
 
 TEST_F(DestructableSupportTest, BlockOnABlockThatBreaksIsReleasedAgain) {
@@ -154,6 +172,69 @@ TEST_F(DestructableSupportTest, AnchoredBlocksCostTheWorldNothing) {
     EXPECT_EQ(s.kinematicBodies, 24);
     EXPECT_EQ(s.dynamicBodies - s.sleepingBodies, 0);
     EXPECT_EQ(s.contacts, 0);
+}
+
+}  // namespace
+}  // namespace demolab::test
+
+namespace demolab::test {
+namespace {
+
+TEST_F(DestructableSupportTest, ATowerOnOneCornerTipsAsOneBodyTowardTheGap) {
+    Manager();
+    Ground();
+    // 2 x 2, eight high; three of its four base blocks go, the one at (0, 0) stays.
+    std::vector<Destructable*> base;
+    std::vector<Ref<Destructable>> upper;
+    for (int y = 1; y <= 8; ++y)
+        for (int x = 0; x < 2; ++x)
+            for (int z = 0; z < 2; ++z) {
+                Destructable* d = Block(Vector3(x, y, z))->GetComponent<Destructable>();
+                if (y == 1 && (x || z)) base.push_back(d);
+                if (y > 1) upper.emplace_back(d);
+            }
+    Arm();
+    BlockGroup::ResetStats();
+    for (Destructable* d : base) ClearAway(d);
+    Frames(1);
+    for (const auto& r : upper) ASSERT_TRUE(r->carried());
+    EXPECT_EQ(BlockGroup::stats().made, 1);
+    EXPECT_EQ(BlockGroup::stats().largest, 29);
+    const Vector3 top = upper.back()->transform()->position();  // (1, 8, 1)
+    Frames(240);
+    // It went over its corner toward the gap (+x, +z), as one body.
+    ASSERT_TRUE(upper.back());
+    const Vector3 moved = upper.back()->transform()->position() - top;
+    EXPECT_GT(std::max(moved.x, moved.z), 0.5f);
+    EXPECT_GT(std::min(moved.x, moved.z), -0.1f);
+    EXPECT_GT(BlockGroup::stats().tilt.back().second, 5.f);
+}
+
+TEST_F(DestructableSupportTest, AGroupThatComesToRestWhereItStoodIsHeldAgain) {
+    Manager();
+    Ground();
+    manager->maxJointsPerBody = 6;
+    // Four wide, five high, on the feet of its two east columns: its centre is 9 cm inside their
+    // edge, within the margin, so it is released, and being stable it comes to rest where it stood.
+    std::vector<Ref<Destructable>> wall;
+    for (int x : {0, 1}) wall.emplace_back(Block(Vector3(x, 1, 0))->GetComponent<Destructable>());
+    for (int y = 2; y <= 6; ++y)
+        for (int x = -2; x <= 1; ++x)
+            wall.emplace_back(Block(Vector3(x, y, 0))->GetComponent<Destructable>());
+    Destructable* extra = Block(Vector3(5, 1, 0))->GetComponent<Destructable>();  // broken to ask for a check
+    Arm();
+    BlockGroup::ResetStats();
+    ClearAway(extra);
+    DestructableSupport::Request(wall[0].get());
+    Frames(1);
+    ASSERT_EQ(BlockGroup::stats().made, 1);
+    for (const auto& r : wall) ASSERT_TRUE(r->carried());
+    Frames(240);
+    EXPECT_EQ(BlockGroup::stats().rested, 1);
+    for (const auto& r : wall) {
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->anchored());
+    }
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ def two_games(args):
     ]:
         # Headless games run faster than real time: the first one plays long enough (in game time)
         # for the second to meet it; on a fast machine the length doubles until they do.
-        for length in (20, 40, 80, 160):
+        for length in (20, 40, 80, 160, 320, 640):
             folder = tempfile.mkdtemp(dir=work)
             store = os.path.join(folder, "prefs.sqlite")
             seed_store(store, 100, 5)
@@ -273,7 +273,10 @@ def two_games(args):
             a.communicate(timeout=300)
             said = [l for l in b.stderr.decode(errors="replace").splitlines()
                     if "Preference store" in l or "--prefs" in l]
-            if any("in use by another Demolab" in l for l in said):
+            # They met when the second found the store taken; with the short wait the first must
+            # also still hold it when that wait ends, or the run says nothing of the copy.
+            met = any("in use by another Demolab" in l for l in said)
+            if met and (want_rc == 0 or not any("is free now" in l for l in said)):
                 break
         rows = read_store(store)[1]
         text = want_text.format(pid=a.pid)

@@ -43,7 +43,9 @@ void SetMassProps(btRigidBody* r, const Rigidbody* rb, bool solid) {
     } else {
         const float m = std::max(rb->mass(), kMinMass);
         btVector3 inertia(0, 0, 0);
-        if (solid && !r->getCollisionShape()->isConcave())
+        if (const Vector3& given = rb->inertiaTensor(); given != Vector3(0.f))
+            inertia = btVector3(given.x, given.y, given.z);
+        else if (solid && !r->getCollisionShape()->isConcave())
             r->getCollisionShape()->calculateLocalInertia(m, inertia);
         else
             inertia = btVector3(1, 1, 1) * (kFallbackInertia * m);

@@ -1,6 +1,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "platform/core/GameObject.h"
@@ -15,6 +16,7 @@ using namespace detail;
 Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o),
       mass_(o.mass_),
+      inertiaTensor_(o.inertiaTensor_),
       drag_(o.drag_),
       angularDrag_(o.angularDrag_),
       useGravity_(o.useGravity_),
@@ -39,6 +41,10 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::set_mass(float m) {
     mass_ = std::max(m, 1e-7f);
+    if (actor_) actor_->world->BodyMassChanged(this);
+}
+void Rigidbody::set_inertiaTensor(const Vector3& moments) {
+    inertiaTensor_ = glm::max(moments, Vector3(0.f));
     if (actor_) actor_->world->BodyMassChanged(this);
 }
 void Rigidbody::set_drag(float d) {

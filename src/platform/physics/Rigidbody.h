@@ -36,6 +36,11 @@ class Rigidbody final : public Component {
 
     float mass() const { return mass_; }
     void set_mass(float m);
+    // Principal moments of inertia (kg m^2) about the body's own axes through its origin; zero (the
+    // default) takes them from the shape. A body made of many colliders (a compound) is given them by
+    // whoever knows the parts' masses: Bullet's compound uses its bounding box.
+    const Vector3& inertiaTensor() const { return inertiaTensor_; }
+    void set_inertiaTensor(const Vector3& moments);
     // Linear drag: each step velocity *= 1 / (1 + drag * dt). Angular drag likewise on spin.
     float drag() const { return drag_; }
     void set_drag(float d);
@@ -105,6 +110,7 @@ class Rigidbody final : public Component {
 
   private:
     float mass_ = 1.f;
+    Vector3 inertiaTensor_{0.f};
     float drag_ = 0.f;
     float angularDrag_ = 0.05f;
     bool useGravity_ = true;

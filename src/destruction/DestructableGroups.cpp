@@ -1,0 +1,312 @@
+#include "destruction/DestructableGroups.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <unordered_set>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "destruction/Connector.h"
+#include "destruction/Debri.h"
+#include "destruction/Destructable.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace demolab {
+
+namespace {
+
+BlockGroup::Stats gStats;
+
+float TurnedBetween(const Quaternion& a, const Quaternion& b) {
+    return 2.f * std::acos(std::min(1.f, std::abs(glm::dot(a, b))));
+}
+
+template <class F>
+void ForEachJoint(const Destructable* d, F&& f) {
+    if (const Connector* c = d->connector.get()) {
+        for (const auto& r : c->outgoing)
+            if (Joint* j = r.get()) f(j);
+        for (const auto& r : c->incoming)
+            if (Joint* j = r.get()) f(j);
+    }
+}
+
+// The block at the other end of a joint of `d`'s, or null.
+Destructable* OtherEnd(const Joint* j, const Destructable* d) {
+    const GameObject* own = j->gameObject();
+    const Rigidbody* cb = j->connectedBody();
+    const GameObject* other = own == d->gameObject() ? (cb ? cb->gameObject() : nullptr) : own;
+    return other ? other->GetComponent<Destructable>() : nullptr;
+}
+
+// Metres: half the size of the cell searched for rubble under a block; a fragment is a little
+// smaller than its cell (Debri::kShrink), and the blocks around the cell are not reached.
+constexpr float kRubbleReach = 0.45f;
+
+// The pieces of a broken block do not carry what stood on it: they are crushed (dissolved) when
+// what they are under is released, instead of propping a tower up where its base was.
+void CrushRubbleUnder(const Destructable* d) {
+    const Connector* c = d->connector.get();
+    if (!c || c->onGround) return;
+    const GameObject* below = c->below.get();
+    if (below && !below->destroyPending()) return;  // it still stands on a block
+    const Vector3 cell = d->transform()->position() - d->transform()->up();
+    for (Collider* col :
+         Physics::OverlapBox(cell, Vector3(kRubbleReach), d->transform()->rotation(), kAllLayers)) {
+        Rigidbody* rb = col->attachedRigidbody();
+        Debri* f = rb ? rb->GetComponent<Debri>() : col->GetComponent<Debri>();
+        if (f && !f->dissolving() && !f->frozen) f->Dissolve();
+    }
+}
+
+}  // namespace
+
+BlockGroup::Stats& BlockGroup::stats() {
+    return gStats;
+}
+
+void BlockGroup::ResetStats() {
+    gStats = Stats{};
+}
+
+BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<Destructable*> live;
+    for (Destructable* d : blocks)
+        if (d && d->anchored() && !d->gameObject()->destroyPending() && d->GetComponent<Rigidbody>())
+            live.push_back(d);
+    if (live.empty()) return nullptr;
+    for (Destructable* d : live) CrushRubbleUnder(d);
+    if (live.size() == 1) {
+        live[0]->Release();
+        return nullptr;
+    }
+    std::unordered_set<const Destructable*> in(live.begin(), live.end());
+
+    // Mass, centre and principal moments about world axes (the group starts unrotated; the
+    // products of inertia of a block structure are small beside its moments, and left out).
+    float mass = 0.f;
+    Vector3 centre(0.f);
+    for (Destructable* d : live) {
+        const float m = d->GetComponent<Rigidbody>()->mass();
+        mass += m;
+        centre += m * d->transform()->position();
+    }
+    centre /= mass;
+    Vector3 inertia(0.f);
+    for (Destructable* d : live) {
+        const float m = d->GetComponent<Rigidbody>()->mass();
+        Vector3 size(1.f);
+        if (const Collider* c = d->GetComponent<Collider>()) size = 2.f * c->bounds().extents;
+        const Vector3 r = d->transform()->position() - centre;
+        const Vector3 s2 = size * size;
+        inertia += m * Vector3((s2.y + s2.z) / 12.f + r.y * r.y + r.z * r.z,
+                               (s2.x + s2.z) / 12.f + r.x * r.x + r.z * r.z,
+                               (s2.x + s2.y) / 12.f + r.x * r.x + r.y * r.y);
+    }
+
+    Transform* parent = live[0]->transform()->parent();
+    GameObject* go = GameObject::Create("Falling group", parent);
+    go->transform()->SetPosition(centre);
+    BlockGroup* g = go->AddComponent<BlockGroup>();
+    // What stays around the group: it must fall past the faces it was cut from, not hang on them by
+    // friction (a span that fits its gap exactly is wedged there by the solver's push-out).
+    std::unordered_set<Destructable*> around;
+    auto near = [&](GameObject* go) {
+        if (Destructable* o = go ? go->GetComponent<Destructable>() : nullptr;
+            o && !in.count(o) && o->anchored())
+            around.insert(o);
+    };
+    for (Destructable* d : live) {
+        if (const Connector* c = d->connector.get()) {
+            near(c->below.get());
+            for (const auto& r : c->above) near(r.get());
+            for (const auto& r : c->neighbors) near(r.get());
+        }
+        ForEachJoint(d, [&](Joint* j) {
+            if (Destructable* o = OtherEnd(j, d)) near(o->gameObject());
+        });
+    }
+    for (Destructable* d : live) {
+        // Ties to what stays are cut: the group was released because they do not hold it. Ties
+        // inside rest while the group is one body and come back if it breaks up.
+        ForEachJoint(d, [&](Joint* j) {
+            const Destructable* other = OtherEnd(j, d);
+            if (other && in.count(other)) {
+                j->set_enabled(false);
+            } else {
+                j->set_enabled(false);
+                Destroy(j);
+            }
+        });
+        d->GetComponent<Rigidbody>()->set_enabled(false);
+        d->transform()->SetParent(go->transform(), true);
+        d->JoinGroupInternal();
+        g->members_.emplace_back(d);
+    }
+    g->apartFrom_ = live[0]->GetComponent<Collider>();
+    if (Collider* own = g->apartFrom_.get())
+        for (Destructable* o : around)
+            if (Collider* c = o->GetComponent<Collider>()) {
+                Physics::IgnoreCollision(own, c);
+                g->apart_.emplace_back(c);
+            }
+    Rigidbody* rb = go->AddComponent<Rigidbody>();
+    rb->set_mass(mass);
+    rb->set_inertiaTensor(inertia);
+    // The largest group of the run is the one whose fall the report follows.
+    if (static_cast<int>(live.size()) > gStats.largest) {
+        gStats.largest = static_cast<int>(live.size());
+        gStats.tilt.clear();
+        gStats.tippedToward = Vector3(0.f);
+        g->sampled_ = true;
+    }
+    ++gStats.made;
+    g->StartRoutine(g->Watch());
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    gStats.makeMsMax = std::max(gStats.makeMsMax, ms);
+    return g;
+}
+
+void BlockGroup::BreakUpAround(Destructable* block) {
+    if (BlockGroup* g = block->GetComponentInParent<BlockGroup>()) g->BreakUp();
+}
+
+float BlockGroup::HoldOf(const Destructable* block) const {
+    float hold = 0.f;
+    ForEachJoint(block, [&](Joint* j) {
+        if (const Destructable* other = OtherEnd(j, block); other && other->carried())
+            hold += j->breakForce();
+    });
+    return hold;
+}
+
+void BlockGroup::OnCollisionEnter(const Collision& collision) {
+    if (done_ || collision.approachSpeed < Destructable::kMinImpactSpeed || Time::fixedDeltaTime <= 0.f)
+        return;
+    // The block hit: what the impact does to the group goes through the joints that tie it in.
+    const Destructable* hit = nullptr;
+    for (const ContactPoint& p : collision.contacts)
+        if (p.thisCollider)
+            if (const Destructable* d = p.thisCollider->GetComponent<Destructable>(); d && d->carried()) {
+                hit = d;
+                break;
+            }
+    if (!hit) return;
+    const float load = glm::length(collision.impulse) / Time::fixedDeltaTime;
+    if (load > HoldOf(hit)) BreakUp();
+}
+
+void BlockGroup::BreakUp() {
+    if (done_) return;
+    ++gStats.broken;
+    Leave(false, false);
+}
+
+void BlockGroup::ComeToRest(bool inPlace) {
+    if (done_) return;
+    ++gStats.rested;
+    Leave(true, inPlace);
+}
+
+void BlockGroup::Leave(bool atRest, bool inPlace) {
+    done_ = true;
+    Rigidbody* own = GetComponent<Rigidbody>();
+    const Vector3 w = own ? own->angularVelocity() : Vector3(0.f);
+    Transform* parent = transform()->parent();
+    std::vector<Destructable*> back;
+    for (const auto& r : members_)
+        if (Destructable* d = r.get(); d && !d->gameObject()->destroyPending()) back.push_back(d);
+    for (Destructable* d : back) {
+        const Vector3 v = own ? own->GetPointVelocity(d->transform()->position()) : Vector3(0.f);
+        d->transform()->SetParent(parent, true);
+        Rigidbody* rb = d->GetComponent<Rigidbody>();
+        if (!rb) continue;
+        rb->set_isKinematic(atRest);
+        if (!atRest) {
+            rb->set_velocity(v);
+            rb->set_angularVelocity(w);
+        }
+        rb->set_enabled(true);
+    }
+    // Blocks on their own meet what stood around them again.
+    if (Collider* own = apartFrom_.get())
+        for (const auto& r : apart_)
+            if (Collider* c = r.get()) Physics::IgnoreCollision(own, c, false);
+    apart_.clear();
+    // Joints inside the group are ties between its blocks again.
+    for (Destructable* d : back)
+        ForEachJoint(d, [&](Joint* j) {
+            if (!j->gameObject()->destroyPending()) j->set_enabled(true);
+        });
+    const auto how = !atRest   ? Destructable::GroupExit::Moving
+                     : inPlace ? Destructable::GroupExit::Anchored
+                               : Destructable::GroupExit::Settled;
+    for (Destructable* d : back) d->LeaveGroupInternal(how);
+    members_.clear();
+    Destroy(gameObject());
+}
+
+Routine BlockGroup::Watch() {
+    Transform* t = transform();
+    const Quaternion start = t->rotation();
+    const Vector3 startPos = t->position();
+    const double released = Time::time;
+    // The top block's place in the group, and how far the farthest block is from its centre.
+    Vector3 top(0.f);
+    float topY = -1e30f, reach = 0.f;
+    for (const auto& r : members_)
+        if (const Destructable* d = r.get()) {
+            const Vector3 local = d->transform()->localPosition();
+            reach = std::max(reach, glm::length(local));
+            if (d->transform()->position().y > topY) {
+                topY = d->transform()->position().y;
+                top = local;
+            }
+        }
+    Vector3 lastPos = startPos;
+    Quaternion lastRot = start;
+    double nextLook = released + kRestCheckSeconds;
+    int still = 0;
+    for (;;) {
+        co_await WaitForSeconds(kTiltSampleSeconds);
+        if (done_) co_return;
+        Rigidbody* rb = GetComponent<Rigidbody>();
+        // A tower tipping from its edge turns slower than the world's sleeping speeds for seconds:
+        // it must not be put to sleep half-way over.
+        if (rb) rb->WakeUp();
+        const Quaternion rot = t->rotation();
+        if (sampled_) {
+            gStats.tilt.emplace_back(static_cast<float>(Time::time - released),
+                                     glm::degrees(TurnedBetween(start, rot)));
+            Vector3 moved = rot * top - start * top;
+            moved.y = 0.f;
+            if (glm::length(moved) > 0.01f) gStats.tippedToward = glm::normalize(moved);
+        }
+        if (Time::time + 1e-6 < nextLook) continue;
+        nextLook = Time::time + kRestCheckSeconds;
+        const Vector3 pos = t->position();
+        const float motion = glm::length(pos - lastPos) + TurnedBetween(lastRot, rot) * reach;
+        still = motion < kRestDistance ? still + 1 : 0;
+        lastPos = pos;
+        lastRot = rot;
+        if (still >= kRestLooks) {
+            ComeToRest(glm::length(pos - startPos) < kInPlaceDistance &&
+                       TurnedBetween(start, rot) < kInPlaceAngle);
+            co_return;
+        }
+    }
+}
+
+}  // namespace demolab

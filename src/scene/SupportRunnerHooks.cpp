@@ -1,0 +1,36 @@
+// The `support` section of the run's report: what the support checks released, and how the
+// released groups moved.
+#include <nlohmann/json.hpp>
+
+#include "destruction/DestructableGroups.h"
+#include "destruction/DestructableSupport.h"
+#include "common/RunnerHooks.h"
+
+namespace demolab {
+
+void RegisterSupportRunnerHooks() {
+    DestructableSupport::ResetStats();
+    BlockGroup::ResetStats();
+    RegisterReportSection("support", [] {
+        const DestructableSupport::Stats& s = DestructableSupport::stats();
+        const BlockGroup::Stats& g = BlockGroup::stats();
+        nlohmann::json tilt = nlohmann::json::array();
+        for (const auto& [t, deg] : g.tilt) tilt.push_back({t, deg});
+        return nlohmann::json{{"checks", s.checks},
+                              {"pieces_checked", s.groupsChecked},
+                              {"groups_released", s.groupsReleased},
+                              {"tipped", s.tipped},
+                              {"overhangs", s.overhangs},
+                              {"compounds", g.made},
+                              {"compounds_broken", g.broken},
+                              {"compounds_rested", g.rested},
+                              {"check_ms_max", s.checkMsMax},
+                              {"make_ms_max", g.makeMsMax},
+                              {"largest_compound",
+                               {{"blocks", g.largest},
+                                {"tipped_toward", {g.tippedToward.x, g.tippedToward.z}},
+                                {"tilt", std::move(tilt)}}}};
+    });
+}
+
+}  // namespace demolab
