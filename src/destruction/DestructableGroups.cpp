@@ -1,3 +1,4 @@
+#include "common/RunStats.h"
 #include "destruction/DestructableGroups.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@
 namespace demolab {
 
 namespace {
-
-BlockGroup::Stats gStats;
 
 float TurnedBetween(const Quaternion& a, const Quaternion& b) {
     return 2.f * std::acos(std::min(1.f, std::abs(glm::dot(a, b))));
@@ -72,11 +71,11 @@ void CrushRubbleUnder(const Destructable* d) {
 }  // namespace
 
 BlockGroup::Stats& BlockGroup::stats() {
-    return gStats;
-}
-
-void BlockGroup::ResetStats() {
-    gStats = Stats{};
+    if (Stats* s = RunStats::Find<Stats>()) return *s;
+    // No run counts this scene: the counts go to a scratch copy that nothing reads.
+    static Stats scratch;
+    scratch = Stats{};
+    return scratch;
 }
 
 BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
@@ -165,17 +164,17 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
     rb->set_mass(mass);
     rb->set_inertiaTensor(inertia);
     // The largest group of the run is the one whose fall the report follows.
-    if (static_cast<int>(live.size()) > gStats.largest) {
-        gStats.largest = static_cast<int>(live.size());
-        gStats.tilt.clear();
-        gStats.tippedToward = Vector3(0.f);
+    if (static_cast<int>(live.size()) > stats().largest) {
+        stats().largest = static_cast<int>(live.size());
+        stats().tilt.clear();
+        stats().tippedToward = Vector3(0.f);
         g->sampled_ = true;
     }
-    ++gStats.made;
+    ++stats().made;
     g->StartRoutine(g->Watch());
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    gStats.makeMsMax = std::max(gStats.makeMsMax, ms);
+    stats().makeMsMax = std::max(stats().makeMsMax, ms);
     return g;
 }
 
@@ -210,13 +209,13 @@ void BlockGroup::OnCollisionEnter(const Collision& collision) {
 
 void BlockGroup::BreakUp() {
     if (done_) return;
-    ++gStats.broken;
+    ++stats().broken;
     Leave(false, false);
 }
 
 void BlockGroup::ComeToRest(bool inPlace) {
     if (done_) return;
-    ++gStats.rested;
+    ++stats().rested;
     Leave(true, inPlace);
 }
 
@@ -288,11 +287,11 @@ Routine BlockGroup::Watch() {
         if (rb) rb->WakeUp();
         const Quaternion rot = t->rotation();
         if (sampled_) {
-            gStats.tilt.emplace_back(static_cast<float>(Time::time - released),
-                                     glm::degrees(TurnedBetween(start, rot)));
+            stats().tilt.emplace_back(static_cast<float>(Time::time - released),
+                                      glm::degrees(TurnedBetween(start, rot)));
             Vector3 moved = rot * top - start * top;
             moved.y = 0.f;
-            if (glm::length(moved) > 0.01f) gStats.tippedToward = glm::normalize(moved);
+            if (glm::length(moved) > 0.01f) stats().tippedToward = glm::normalize(moved);
         }
         if (Time::time + 1e-6 < nextLook) continue;
         nextLook = Time::time + kRestCheckSeconds;

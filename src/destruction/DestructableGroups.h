@@ -24,7 +24,7 @@ struct Collision;
 class BlockGroup : public Component {
     DEMOLAB_COMPONENT(BlockGroup)
   public:
-    // Run-wide counts for the report.
+    // This run's counts for the report, kept in the run's RunStats.
     struct Stats {
         int made = 0;            // groups that moved as one body
         int broken = 0;          // of those, broken up into blocks
@@ -36,7 +36,6 @@ class BlockGroup : public Component {
         Vector3 tippedToward{0.f};  // where the largest group's top went, in plan (unit or zero)
     };
     static Stats& stats();
-    static void ResetStats();
 
     // Makes the blocks (anchored, of one structure) one moving body under their common parent.
     // One block alone is simply released. Returns the group, or null.

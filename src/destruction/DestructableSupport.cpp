@@ -1,3 +1,4 @@
+#include "common/RunStats.h"
 #include "destruction/DestructableSupport.h"
 
 #include <chrono>
@@ -19,8 +20,6 @@
 namespace demolab {
 
 namespace {
-
-DestructableSupport::Stats gStats;
 
 Destructable* StandingBlock(const GameObject* go) {
     if (!go || go->destroyPending()) return nullptr;
@@ -94,11 +93,11 @@ void Gather(Gathered& g, const std::vector<Destructable*>& from) {
 }  // namespace
 
 DestructableSupport::Stats& DestructableSupport::stats() {
-    return gStats;
-}
-
-void DestructableSupport::ResetStats() {
-    gStats = Stats{};
+    if (Stats* s = RunStats::Find<Stats>()) return *s;
+    // No run counts this scene: the counts go to a scratch copy that nothing reads.
+    static Stats scratch;
+    scratch = Stats{};
+    return scratch;
 }
 
 void DestructableSupport::Request(Destructable* near) {
@@ -156,7 +155,7 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
     for (const auto& r : touched)
         if (Destructable* d = r.get(); d && d->anchored() && !d->gameObject()->destroyPending())
             from.push_back(d);
-    ++gStats.checks;
+    ++stats().checks;
     int released = 0;
     if (!from.empty()) {
         Gathered g;
@@ -165,15 +164,15 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
         // The check itself; releasing what it found is the physics' cost, seen in the step times.
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-        if (ms > gStats.checkMsMax) gStats.checkMsMax = ms;
-        gStats.groupsChecked += result.groupsChecked;
+        if (ms > stats().checkMsMax) stats().checkMsMax = ms;
+        stats().groupsChecked += result.groupsChecked;
         for (const ReleasedGroup& group : result.released) {
             std::vector<Destructable*> blocks;
             blocks.reserve(group.blocks.size());
             for (int i : group.blocks) blocks.push_back(g.blocks[static_cast<size_t>(i)]);
-            ++gStats.groupsReleased;
-            if (group.verdict == SupportVerdict::Tips) ++gStats.tipped;
-            if (group.verdict == SupportVerdict::Overhang) ++gStats.overhangs;
+            ++stats().groupsReleased;
+            if (group.verdict == SupportVerdict::Tips) ++stats().tipped;
+            if (group.verdict == SupportVerdict::Overhang) ++stats().overhangs;
             released += static_cast<int>(blocks.size());
             BlockGroup::Make(blocks);
         }

@@ -21,7 +21,7 @@ class GameObject;
 class DestructableSupport : public Component {
     DEMOLAB_COMPONENT(DestructableSupport)
   public:
-    // Run-wide counts for the report.
+    // This run's counts for the report, kept in the run's RunStats.
     struct Stats {
         int checks = 0;           // end-of-frame checks run
         int groupsChecked = 0;    // pieces of structure looked at
@@ -31,7 +31,6 @@ class DestructableSupport : public Component {
         double checkMsMax = 0.0;  // the longest check, milliseconds
     };
     static Stats& stats();
-    static void ResetStats();
 
     // Asks for a check at the end of this frame of the structure around `near` (a block that broke
     // or lost a joint: its neighbours are looked at), or of every intact block when it is null. A

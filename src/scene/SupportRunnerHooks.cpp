@@ -9,8 +9,6 @@
 namespace demolab {
 
 void RegisterSupportRunnerHooks() {
-    DestructableSupport::ResetStats();
-    BlockGroup::ResetStats();
     RegisterReportSection("support", [] {
         const DestructableSupport::Stats& s = DestructableSupport::stats();
         const BlockGroup::Stats& g = BlockGroup::stats();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DestructionTestSupport.h"
+#include "common/RunStats.h"
 #include "destruction/Connector.h"
 #include "destruction/DestructableGroups.h"
 #include "destruction/DestructableSupport.h"
@@ -194,7 +195,7 @@ TEST_F(DestructableSupportTest, ATowerOnOneCornerTipsAsOneBodyTowardTheGap) {
                 if (y > 1) upper.emplace_back(d);
             }
     Arm();
-    BlockGroup::ResetStats();
+    GameObject::Create("RunStats")->AddComponent<RunStats>();  // this case's counters
     for (Destructable* d : base) ClearAway(d);
     Frames(1);
     for (const auto& r : upper) ASSERT_TRUE(r->carried());
@@ -223,7 +224,7 @@ TEST_F(DestructableSupportTest, AGroupThatComesToRestWhereItStoodIsHeldAgain) {
             wall.emplace_back(Block(Vector3(x, y, 0))->GetComponent<Destructable>());
     Destructable* extra = Block(Vector3(5, 1, 0))->GetComponent<Destructable>();  // broken to ask for a check
     Arm();
-    BlockGroup::ResetStats();
+    GameObject::Create("RunStats")->AddComponent<RunStats>();  // this case's counters
     ClearAway(extra);
     DestructableSupport::Request(wall[0].get());
     Frames(1);
