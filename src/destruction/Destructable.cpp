@@ -1,6 +1,7 @@
 #include "destruction/Destructable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -25,7 +26,18 @@
 
 namespace demolab {
 
+namespace {
+double startSeconds = 0.0;
+}  // namespace
+
+double Destructable::TakeStartSeconds() {
+    const double s = startSeconds;
+    startSeconds = 0.0;
+    return s;
+}
+
 void Destructable::Start() {
+    const auto began = std::chrono::steady_clock::now();
     if (!materialType) {
         Log::Error("Block " + gameObject()->name() + " has no material; it uses the default block values");
         materialType = std::make_shared<MaterialType>();
@@ -42,6 +54,7 @@ void Destructable::Start() {
     health *= GameClock::current ? GameClock::current->GetHealthMultiplier() : 1.f;
     if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->set_mass(rb->mass() * materialType->massMultiplier);
     StartRoutine(Anchor());
+    startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
 Routine Destructable::Anchor() {
