@@ -17,6 +17,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
 
@@ -261,9 +263,14 @@ Routine MapManager::MapRecreation() {
             Instantiate(part->gameObject(), part->localPosition(), part->localRotation(), root->transform());
         }
         const double copied = std::chrono::duration<double>(LoadClock::now() - began).count();
+        const uint64_t steps = Physics::stats().steps;
         co_await NextFrame();              // the batch's first frames ran at this frame's start
         if (!currentMap.get()) co_return;  // torn down meanwhile by a builder or another level
-        const double perBlock = (copied + Destructable::TakeStartSeconds()) / static_cast<double>(batch);
+        // A physics step taken meanwhile carried the new bodies and joints for the first time.
+        const PhysicsStats st = Physics::stats();
+        const double stepped = st.steps > steps ? st.lastStepMs * 1e-3 : 0.0;
+        const double perBlock =
+            (copied + Destructable::TakeStartSeconds() + stepped) / static_cast<double>(batch);
         batch = perBlock > 0.0
                     ? static_cast<size_t>(std::clamp(budget / perBlock, 4.0, static_cast<double>(kMaxBatch)))
                     : kMaxBatch;
