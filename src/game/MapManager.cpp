@@ -333,6 +333,8 @@ Transform* MapManager::GetMapTransform() {
 }
 
 Transform* MapManager::CurrentMapRoot() const {
+    // A structure still being copied is not the level yet: the preview frames it once it stands.
+    if (recreateRoutine_.IsRunning()) return nullptr;
     GameObject* go = currentMap.get();
     return go ? go->transform() : nullptr;
 }
