@@ -12,6 +12,9 @@ class Wallet {
     [[nodiscard]] virtual bool ApprovePurchase(int price) = 0;
     // The same for stars.
     [[nodiscard]] virtual bool ApproveStarsPurchase(int price) = 0;
+    // The balances as last read from the store: what the lists compare prices with.
+    virtual int CashHeld() const = 0;
+    virtual int StarsHeld() const = 0;
 
   protected:
     ~Wallet() = default;

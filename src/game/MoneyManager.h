@@ -55,6 +55,8 @@ class MoneyManager : public Component, public Wallet {
     void IncreaseStars(int earned);
     [[nodiscard]] bool ApprovePurchase(int price) override;
     [[nodiscard]] bool ApproveStarsPurchase(int price) override;
+    int CashHeld() const override { return moneyBalance; }
+    int StarsHeld() const override { return starsBalance; }
     void UpdateBalance();
     void ShowMoneyCanvas();
     void HideMoneyCanvas();

@@ -215,8 +215,8 @@ void BuildLevelInfo(Transform* screen, GameObject* view, CampaignManager* cm) {
     cm->availableLabel = available;
     cm->lockedLabel = locked;
     cm->sandboxModTgl = MakeToggle("SandboxToggle", i, At({0.5f, 0.f}, {0, 30}, {220, 36}), "SANDBOX");
-    // As the player left it; free play until then (START goes straight into the level).
-    cm->sandboxModTgl->SetIsOnWithoutNotify(PreferenceStore::GetInt(kSandboxKey, 1) != 0);
+    // As the player left it; a new player starts in the campaign.
+    cm->sandboxModTgl->SetIsOnWithoutNotify(PreferenceStore::GetInt(kSandboxKey, 0) != 0);
     cm->sandboxModTgl->onValueChanged.AddListener(
         [](bool on) { PreferenceStore::SetInt(kSandboxKey, on ? 1 : 0); });
 

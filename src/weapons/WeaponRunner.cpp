@@ -86,27 +86,31 @@ Status RunUnlock(const ScenarioStep& step) {
     return Status();
 }
 
-// "param": 0 to 3 or the parameter's name; -1 for anything else.
-int ParamIndex(const ScenarioStep& step) {
+// "param": 0 to 3 or the parameter's name. A number goes through the step reader, so one out of
+// range (4294967297) is refused with its value instead of being cut to its low bits.
+Status ReadParam(const ScenarioStep& step, int& param) {
     const JsonValue v = step.value()["param"];
-    if (v.isInteger()) return v.Integer(0, 3).valueOr(-1);
+    if (v.isNumber()) return step.ReadInt("param", 0, 3, param);
     const Result<std::string> name = v.Text();
     for (int i = 0; name && i < 4; ++i)
-        if (name.value() == kParamFields[i]) return i;
-    return -1;
+        if (name.value() == kParamFields[i]) {
+            param = i;
+            return Status();
+        }
+    return Fail(kParamMessage);
 }
 
 Status CheckUpgrade(const ScenarioStep& step) {
     if (Status s = step.CheckText("gun"); !s) return s;
-    if (ParamIndex(step) < 0) return Fail(kParamMessage);
-    return Status();
+    int param = -1;
+    return ReadParam(step, param);
 }
 
 Status RunUpgrade(const ScenarioStep& step) {
     int id = -1;
     if (Status s = GunIndex(step, id); !s) return s;
-    const int param = ParamIndex(step);
-    if (param < 0) return Fail(kParamMessage);
+    int param = -1;
+    if (Status s = ReadParam(step, param); !s) return s;
     Weaponry::instance->UpgradeParam(param, id);
     return Status();
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Widgets.h"
 #include "player/PlayerController.h"
 #include "services/AnalyticsManager.h"
+#include "services/UserLogger.h"
 #include "weapons/SlotsWeaponry.h"
 #include "weapons/WeaponIcon.h"
 
@@ -72,6 +73,24 @@ std::string Signed(char sign, int v) {
     return s;
 }
 
+constexpr float kRefusalSeconds = 3.f;
+
+void SetColor(Text* t, const Color& c) {
+    if (t) t->color = c;
+}
+
+// Says on the message line (and in the log) why a purchase was refused.
+void Refused(const std::string& why) {
+    Log::Info(why);
+    if (UserLogger* u = UserLogger::instance) u->LogMessage(why, kRefusalSeconds);
+}
+
+std::string Cash(int thousands) {
+    std::string s = std::to_string(thousands);
+    s += 'k';
+    return s;
+}
+
 std::string PriceText(const Param& p) {
     return p.MaxUpgraded() ? "MAX" : std::to_string(p.GetUpgradePrice()) + "k $";
 }
@@ -116,6 +135,40 @@ void Weaponry::LoadGunState(Gun& gun) {
 void Weaponry::Awake() {
     instance = this;
     BuildInventory();
+}
+
+void Weaponry::Update() {
+    if (CurrentBasis() != pricedFor_) RefreshPrices();
+}
+
+Weaponry::PriceBasis Weaponry::CurrentBasis() const {
+    PriceBasis b;
+    if (const Wallet* money = Wallet::current) {
+        b.cash = money->CashHeld();
+        b.stars = money->StarsHeld();
+    }
+    b.firePowerLeft = MaxFirePower() - firePowerInUse;
+    return b;
+}
+
+void Weaponry::RefreshPrices() {
+    pricedFor_ = CurrentBasis();
+    const PriceBasis& b = pricedFor_;
+    for (const GunPtr& g : guns) {
+        if (!g) continue;
+        GameObject* up = g->upgradeUIObject.get();
+        for (int r = 0; up && r < kShownParams; ++r) {
+            const Param& p = g->stats[static_cast<size_t>(r)];
+            SetColor(ChildText(up, {2, r, 0}), p.MaxUpgraded()                 ? kNoPriceColor
+                                               : b.cash >= p.GetUpgradePrice() ? kPayableColor
+                                                                               : kUnpayableColor);
+        }
+        if (up && !g->isUnlocked())
+            SetColor(ChildText(up, {3, 0, 0}),
+                     b.stars >= g->unlockPrice ? kStarPayableColor : kUnpayableColor);
+        SetColor(ChildText(g->campaignPickerUIObject.get(), {2, 3, 1}),
+                 b.firePowerLeft >= g->priceCampaign ? kPayableColor : kUnpayableColor);
+    }
 }
 
 void Weaponry::OnDestroy() {
@@ -209,6 +262,7 @@ void Weaponry::BuildInventory() {
     if (upTmpl) upTmpl->SetActive(false);
     if (pickTmpl) pickTmpl->SetActive(false);
     UpdatePowerInUse();
+    RefreshPrices();
 }
 
 void Weaponry::RefreshUpgradeItem(Gun& gun) {
@@ -242,7 +296,12 @@ void Weaponry::UnlockGun(int gunID) {
     // The stars paid and the unlock are one change in the store: a kill between them loses neither.
     PreferenceStore::Transaction tx;
     Wallet* money = Wallet::current;
-    if (!money || !money->ApproveStarsPurchase(gun.unlockPrice)) return;
+    if (!money) return;
+    if (!money->ApproveStarsPurchase(gun.unlockPrice)) {
+        Refused("Not enough stars to unlock " + gun.gunName + ": " + std::to_string(gun.unlockPrice) +
+                " needed, " + std::to_string(money->StarsHeld()) + " held");
+        return;
+    }
     if (AnalyticsManager* am = AnalyticsManager::instance)
         am->WeaponUnlockEvent(gun.gunName, gun.unlockPrice);
     if (GameObject* lock = Child(gun.upgradeUIObject.get(), {3})) lock->SetActive(false);
@@ -261,8 +320,9 @@ void Weaponry::UpgradeParam(int param, int gunID) {
     // The cash paid and the new level are one change in the store.
     PreferenceStore::Transaction tx;
     Wallet* money = Wallet::current;
-    if (!money || !money->ApprovePurchase(price)) {
-        Log::Info("Can NOT Upgrade gun:" + std::to_string(gunID) + " param:" + std::to_string(param));
+    if (!money) return;
+    if (!money->ApprovePurchase(price)) {
+        Refused("Not enough cash: " + Cash(price) + " needed, " + Cash(money->CashHeld()) + " held");
         return;
     }
     if (AnalyticsManager* am = AnalyticsManager::instance)
@@ -275,7 +335,12 @@ void Weaponry::UpgradeParam(int param, int gunID) {
 void Weaponry::AddWeapon(int gunID) {
     if (gunID < 0 || gunID >= static_cast<int>(guns.size()) || !guns[static_cast<size_t>(gunID)]) return;
     Gun& gun = *guns[static_cast<size_t>(gunID)];
-    if (firePowerInUse + gun.priceCampaign > MaxFirePower()) return;
+    if (firePowerInUse + gun.priceCampaign > MaxFirePower()) {
+        Refused("Not enough fire power for another " + gun.gunName + ": " +
+                std::to_string(gun.priceCampaign) + " needed, " +
+                std::to_string(MaxFirePower() - firePowerInUse) + " left");
+        return;
+    }
     firePowerInUse += gun.priceCampaign;
     gun.amountCampaign += 1;
     gun.lastPriceCampaign = gun.priceCampaign;

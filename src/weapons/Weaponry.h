@@ -25,6 +25,12 @@ class Weaponry : public Component {
     static constexpr float kItemSpacing = 10.f;  // reference pixels between list items
     static constexpr int kShownParams = 3;       // radius, force, duration; potential force has no row
     static constexpr float kFillPerLevel = 0.2f;
+    // Prices the balance covers read in the cash green (stars in gold), the others in red; MAX is
+    // no price.
+    static constexpr Color kPayableColor{0.55f, 0.95f, 0.45f, 1.f};
+    static constexpr Color kStarPayableColor{1.f, 0.84f, 0.2f, 1.f};
+    static constexpr Color kUnpayableColor{0.95f, 0.35f, 0.3f, 1.f};
+    static constexpr Color kNoPriceColor{1.f, 1.f, 1.f, 0.7f};
 
     Ref<GameObject> weaponItemTemplate;         // upgrade-list item; its parent is the list's content
     Ref<GameObject> weaponItemCompanyTemplate;  // picker item; its parent is the picker's content
@@ -35,6 +41,7 @@ class Weaponry : public Component {
     int allowanceOverride = 0;  // > 0: replaces the level's allowance (tests, tools)
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Builds the two lists; Awake does it. Building again rebuilds the items.
@@ -57,6 +64,9 @@ class Weaponry : public Component {
     const std::vector<GunPtr>& GetGunsArray() const { return guns; }
     void UpdateGunCampaign(int gunID);
     void UpdateWeapnUI(Gun& gun);
+    // Colours every price by whether it can be paid now: cash for upgrades, stars for unlocks, the
+    // fire power left for the picker's shots. Update calls it when a balance changes.
+    void RefreshPrices();
 
     // The gun's index in the catalogue by name, -1 when there is none.
     int FindGun(const std::string& name) const;
@@ -73,6 +83,14 @@ class Weaponry : public Component {
     static const char* ParamAnalyticsName(int param);
 
   private:
+    // What the lists last coloured their prices for.
+    struct PriceBasis {
+        int cash = -1, stars = -1, firePowerLeft = -1;
+        bool operator==(const PriceBasis&) const = default;
+    };
+    PriceBasis CurrentBasis() const;
+    PriceBasis pricedFor_;
+
     void RefreshUpgradeItem(Gun& gun);
     void RefreshPickerFills(Gun& gun);
     bool InCampaign() const;

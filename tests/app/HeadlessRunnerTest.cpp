@@ -169,18 +169,20 @@ TEST_F(HeadlessRunnerTest, AScenarioDrivesTheRunOnTheRealClock) {
     EXPECT_EQ(j["scenario"]["done"], 4);
 }
 
-// A fresh store opens only the first level of each pack; scripted starts open any level, also one
-// started in the frame its pack was switched.
+// A fresh store opens only the first level of each pack; scripted starts in the sandbox open any level, also
+// one started in the frame its pack was switched.
 TEST_F(HeadlessRunnerTest, ScriptedStartsArmLockedLevelsAndLevelsSwitchedInTheSameFrame) {
     const struct {
         const char* steps;
         int pack, level;
     } cases[] = {
-        {R"([{"at": 0.3, "do": "select_level", "pack": 0, "level": 3},
+        {R"([{"at": 0.0, "do": "sandbox", "on": true},
+             {"at": 0.3, "do": "select_level", "pack": 0, "level": 3},
              {"at": 0.5, "do": "start_level"},
              {"at": 1.5, "do": "break_block", "point": [0, 1, 0]}])",
          0, 3},
-        {R"([{"at": 0.5, "do": "select_pack", "pack": 1},
+        {R"([{"at": 0.0, "do": "sandbox", "on": true},
+             {"at": 0.5, "do": "select_pack", "pack": 1},
              {"at": 0.5, "do": "start_level"},
              {"at": 1.5, "do": "break_block", "point": [0, 1, 0]}])",
          1, 0},
@@ -406,6 +408,7 @@ TEST_F(HeadlessRunnerTest, LaterSubsystemsAddActionsSettingsAndReportSections) {
 TEST_F(HeadlessRunnerTest, EachRunCountsItsOwnBlastsChargesAndFire) {
     // The bomb's timer runs about 5 s of game time: it goes off near the end.
     const std::string file = Write("count.json", R"([
+        {"at": 0.0, "do": "sandbox", "on": true},
         {"at": 0.2, "do": "select_level", "pack": 0, "level": 1},
         {"at": 0.3, "do": "start_level"},
         {"at": 2.0, "do": "place_charge", "point": [6, 0.5, 6], "type": "Bomb"},

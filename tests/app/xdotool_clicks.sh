@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # xdotool_clicks.sh DEMOLAB WORKDIR: the game in a window under a virtual X server, clicked by
-# xdotool as a player would: START in the sandbox, RESUME on the pause menu, START in the campaign's
+# xdotool as a player would: SANDBOX ticked, START in the sandbox, RESUME on the pause menu, START in the campaign's
 # shot picker, then QUIT. No click may fire: the report's `shots` must stay empty. A second run
 # captures the mouse (C) and turns far past the window's edge: the view keeps turning.
 #
@@ -75,6 +75,7 @@ key() {
 }
 
 start_game "$work/report.json"
+click 703 447 "SANDBOX (on: a new player starts in the campaign)"
 click 400 449 "START (sandbox)" 4
 key Escape
 click 400 227 "RESUME"
@@ -116,6 +117,7 @@ EOF
 # Captured, the mouse turns the view by its motion, never stopped by the window's edge: 3000
 # pixels to the right from the middle of an 800-pixel window.
 start_game "$work/capture.json"
+click 703 447 "SANDBOX (on: a new player starts in the campaign)"
 click 400 449 "START (sandbox)" 4
 xdotool mousemove --window "$wid" 400 240
 sleep 0.5

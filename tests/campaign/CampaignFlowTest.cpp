@@ -43,6 +43,7 @@ struct CampaignFlowTest : ::testing::Test {
         MultiplayerManager::SetConnected(false);
         InputSystem::Reset();
         ui.SetScreenSize({1280.f, 720.f});
+        PreferenceStore::SetInt("SandboxMode", 1);  // these screens are played free
         objects = BuildGameScene();
         Frames(10);
         ASSERT_NE(FocusNavigator::instance, nullptr);

@@ -81,6 +81,7 @@ struct ClickTest : ::testing::Test {
         Time::Reset();
         TouchOnly::touchSeen = false;  // a desktop: the mouse alone
         events.SetScreenSize({kWidth, kHeight});
+        PreferenceStore::SetInt("SandboxMode", 1);  // these screens are played free
         objects = BuildGameScene();
         Frames(8);  // settled: the level grid is built again once the first structure stands
     }

@@ -45,6 +45,7 @@ struct ScreensTest : ::testing::Test {
         MultiplayerManager::SetConnected(false);
         PlayerController::modes = {};
         TouchOnly::touchSeen = false;
+        PreferenceStore::SetInt("SandboxMode", 1);  // these screens are played free
     }
     void TearDown() override {
         PlayerController::modes = {};
@@ -151,6 +152,7 @@ TEST_F(ScreensTest, EveryControlWorksOnADesktopAndAPhoneSizedScreen) {
         SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" +
                      std::to_string(static_cast<int>(screen.y)));
         PreferenceStore::DeleteAll();
+        PreferenceStore::SetInt("SandboxMode", 1);
         Build(screen);
         PlayerController* pc = PlayerController::instance;
         PlayerShooting* shooting = PlayerShooting::instance;
@@ -511,6 +513,11 @@ TEST_F(ScreensTest, TheDesktopLayoutAndTheLevelView) {
 
     // SANDBOX as the player left it, in the next session too.
     CampaignManager::instance->sandboxModTgl->SetIsOn(false);
+    scene.DestroyAll();
+    Build({1280, 720});
+    EXPECT_FALSE(CampaignManager::instance->sandboxModTgl->isOn());
+    // A new player starts in the campaign.
+    PreferenceStore::DeleteKey("SandboxMode");
     scene.DestroyAll();
     Build({1280, 720});
     EXPECT_FALSE(CampaignManager::instance->sandboxModTgl->isOn());

@@ -93,6 +93,7 @@ TEST_F(TourTest, TheBodyWalksJumpsAndIsHeldAtTheEdge) {
 
 TEST_F(TourTest, SettingsAndPressesGoThroughTheScreens) {
     const std::string steps = Write(R"json([
+        {"at": 0.0, "do": "sandbox", "on": true},
         {"at": 0.1, "do": "press", "widget": "StartButton"},
         {"at": 0.5, "do": "set_setting", "name": "sensetivity", "value": 2.5},
         {"at": 0.5, "do": "set_setting", "name": "FreeCam", "value": true},

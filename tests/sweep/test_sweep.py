@@ -70,6 +70,9 @@ def walk_errors(sc, levels):
         elif do == "freeze":
             if not isinstance(s["on"], bool):
                 errors.append(where + ": bad freeze")
+        elif do == "sandbox":
+            if i != 0 or s["on"] is not True:
+                errors.append(where + ": the sandbox is set once, first")
         elif do == "quit":
             if i != len(sc.steps) - 1:
                 errors.append(where + ": quit before the end")
@@ -108,7 +111,7 @@ class GeneratorTest(unittest.TestCase):
                     selects_after_break += 1
                     broke = False
         self.assertEqual(actions, {"select_level", "select_pack", "start_level", "break_block",
-                                   "impulse", "speed", "freeze", "quit"})
+                                   "impulse", "speed", "freeze", "quit", "sandbox"})
         self.assertEqual((min(caps), max(caps)), (generator.MIN_CAP, generator.MAX_CAP))
         self.assertLess(min(speeds), 0.01)
         self.assertGreater(max(speeds), 2000)

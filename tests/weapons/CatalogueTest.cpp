@@ -2,6 +2,8 @@
 // slot bar, stored state across a restart, and the value texts.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "WeaponsTestSupport.h"
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,7 @@
 #include "platform/ui/Widgets.h"
 #include "common/RunStats.h"
 #include "common/RunnerHooks.h"
+#include "services/UserLogger.h"
 #include "weapons/WeaponRunner.h"
 
 namespace demolab::test {
@@ -100,7 +103,7 @@ TEST_F(CatalogueTest, PurchasesTheBalanceDoesNotCoverChangeNothing) {
     Weaponry* w = Catalogue({rocket, tornado});
     LogCapture log;
     w->UpgradeParam(1, 0);  // costs 35
-    EXPECT_TRUE(log.Contains("Can NOT Upgrade gun:0 param:1"));
+    EXPECT_TRUE(log.Contains("Not enough cash: 35k needed, 34k held"));
     EXPECT_EQ(rocket->stats[1].level, 0);
     EXPECT_EQ(money->moneyBalance, 34);
     EXPECT_FALSE(PreferenceStore::HasKey("GunRocketstat1level"));
@@ -108,6 +111,60 @@ TEST_F(CatalogueTest, PurchasesTheBalanceDoesNotCoverChangeNothing) {
     EXPECT_FALSE(tornado->isUnlocked());
     EXPECT_EQ(money->starsBalance, 19);
     EXPECT_FALSE(PreferenceStore::HasKey("GunTornado"));
+}
+
+// A refused purchase says on the message line why and what it needs; prices read red while the
+// balance cannot pay them and turn green once it can.
+TEST_F(CatalogueTest, RefusedPurchasesSayWhyAndPricesShowWhatCanBePaid) {
+    MoneyManager* money = Money(40, 19);
+    GameObject* line = GameObject::Create("MessageLine");
+    auto* logger = line->AddComponent<UserLogger>();
+    logger->logT = GameObject::Create("Text", line->transform())->AddComponent<Text>();
+    auto rocket = TestGun("Rocket", WeaponType::Missile);
+    auto tornado = TestGun("Tornado", WeaponType::OnTerrain, 20);
+    PreferenceStore::SetInt(Weaponry::LevelKey(*rocket, 0), 4);  // the next costs 250
+    GameObject* go = GameObject::Create("Weaponry");
+    go->SetActive(false);
+    auto* w = go->AddComponent<Weaponry>();
+    w->guns = {rocket, tornado};
+    w->weaponItemTemplate = UpgradeItem();
+    go->SetActive(true);
+    GameObject* rocketItem = rocket->upgradeUIObject.get();
+    GameObject* tornadoItem = tornado->upgradeUIObject.get();
+    ASSERT_NE(rocketItem, nullptr);
+    ASSERT_NE(tornadoItem, nullptr);
+    auto colorAt = [](GameObject* item, std::initializer_list<int> path) {
+        Transform* t = item->transform();
+        for (int i : path) t = t->GetChild(i);
+        return t->gameObject()->GetComponent<Text>()->color;
+    };
+    EXPECT_EQ(colorAt(rocketItem, {2, 0, 0}), Weaponry::kUnpayableColor);   // 250k of 40k
+    EXPECT_EQ(colorAt(rocketItem, {2, 1, 0}), Weaponry::kPayableColor);     // 35k
+    EXPECT_EQ(colorAt(tornadoItem, {3, 0, 0}), Weaponry::kUnpayableColor);  // 20 stars of 19
+
+    w->UpgradeParam(0, 0);
+    EXPECT_EQ(logger->logT->text, "Not enough cash: 250k needed, 40k held");
+    EXPECT_EQ(rocket->stats[0].level, 4);
+    w->UnlockGun(1);
+    EXPECT_EQ(logger->logT->text, "Not enough stars to unlock Tornado: 20 needed, 19 held");
+    EXPECT_FALSE(tornado->isUnlocked());
+    w->allowanceOverride = 20;  // a shot needs 30
+    w->AddWeapon(0);
+    EXPECT_EQ(logger->logT->text, "Not enough fire power for another Rocket: 30 needed, 20 left");
+    EXPECT_EQ(rocket->amountCampaign, 0);
+
+    // Paying the 35k upgrade leaves 5k: that price is now out of reach too.
+    w->UpgradeParam(1, 0);
+    EXPECT_EQ(money->moneyBalance, 5);
+    Frames(1);
+    EXPECT_EQ(colorAt(rocketItem, {2, 1, 0}), Weaponry::kUnpayableColor);  // 75k of 5k
+    // Earnings and stars are seen on the next frame.
+    money->IncreaseBalance(300);
+    money->IncreaseStars(1);
+    Frames(1);
+    EXPECT_EQ(colorAt(rocketItem, {2, 0, 0}), Weaponry::kPayableColor);
+    EXPECT_EQ(colorAt(rocketItem, {2, 1, 0}), Weaponry::kPayableColor);
+    EXPECT_EQ(colorAt(tornadoItem, {3, 0, 0}), Weaponry::kStarPayableColor);
 }
 
 TEST_F(CatalogueTest, UnlocksAndUpgradesAreStoredAndSurviveARestart) {
@@ -174,6 +231,49 @@ TEST_F(CatalogueTest, AScriptedBuyTheAllowanceCutsShortSaysHowManyItGot) {
     EXPECT_TRUE(buy->run(ScenarioStep::Parse(R"({"gun": "Rocket"})").value()).ok());
     EXPECT_EQ(gun->amountCampaign, 2);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+// A scripted upgrade names its parameter by number or name; anything else is refused with what is
+// wrong and upgrades nothing (4294967297 once upgraded param 1, its low bits).
+TEST_F(CatalogueTest, AScriptedUpgradeRefusesAParamOutOfRange) {
+    Money(1000);
+    auto gun = TestGun("Rocket", WeaponType::Missile);
+    Catalogue({gun});
+    RegisterWeaponRunnerHooks();
+    const ScenarioAction* upgrade = FindScenarioAction("upgrade");
+    ASSERT_NE(upgrade, nullptr);
+    const std::string names =
+        "\"param\" must be 0 to 3 or \"radius\", \"force\", \"duration\", \"potential_force\"";
+    const struct {
+        const char* param;
+        const char* error;  // "" when the step upgrades
+    } cases[] = {
+        {"4294967297", "\"param\" must be from 0 to 3, not 4294967297"},
+        {"18446744073709551617", "\"param\" must be from 0 to 3, not 1.8446744073709552e+19"},
+        {"-1", "\"param\" must be from 0 to 3, not -1"},
+        {"4", "\"param\" must be from 0 to 3, not 4"},
+        {"1.5", "\"param\" must be a whole number"},
+        {"\"speed\"", nullptr},
+        {"true", nullptr},
+        {"1", ""},
+        {"2.0", ""},
+        {"\"potential_force\"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(R"({"gun": "Rocket", "param": )") + c.param + "}";
+        const ScenarioStep step = ScenarioStep::Parse(text).value();
+        const std::string error = c.error ? c.error : names;
+        std::array<int, 4> before{};
+        for (size_t i = 0; i < 4; ++i) before[i] = gun->stats[i].level;
+        EXPECT_EQ(upgrade->check(step).message(), error) << text;
+        EXPECT_EQ(upgrade->run(step).message(), error) << text;
+        int raised = 0;
+        for (size_t i = 0; i < 4; ++i) raised += gun->stats[i].level - before[i];
+        EXPECT_EQ(raised, error.empty() ? 1 : 0) << text;
+    }
+    EXPECT_EQ(gun->stats[1].level, 1);
+    EXPECT_EQ(gun->stats[2].level, 1);
+    EXPECT_EQ(gun->stats[3].level, 1);
 }
 
 TEST_F(CatalogueTest, ThreeShotsCost105AndRemovingOneRefunds40) {

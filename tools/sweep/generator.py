@@ -292,6 +292,8 @@ def generate(seed, levels, profile="short"):
 
     lo, hi = PROFILES[profile]
     end_ms = int(rng.uniform(lo, hi) * 1000)
+    # A fresh store starts in the campaign; the sweep plays free, as it always has.
+    plan.add("sandbox", on=True)
     _opening(plan, sc.primary)
     # However long the opening took, the level gets time to be played.
     end_ms = max(end_ms, plan.ms + 1000)

@@ -5,6 +5,13 @@
 
 #include <algorithm>
 #include <string>
+#if defined(DEMOLAB_SANITIZE)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <vector>
+#endif
 
 #include "platform/core/Log.h"
 
@@ -17,6 +24,25 @@ constexpr int kFrameAllowanceHeight = 48;
 // The smallest window the game's layouts are made for.
 constexpr int kMinWidth = 640;
 constexpr int kMinHeight = 400;
+
+#if defined(DEMOLAB_SANITIZE)
+// Mesa unloads its driver when the context goes, before the leak check at exit: what the driver
+// keeps until then is reported from "<unknown module>", which no suppression can name. Pinned, the
+// driver stays mapped, its data is scanned and nothing it still holds is reported.
+void PinGraphicsDriver() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // RTLD_NOLOAD only raises the count of what is loaded; the handle is left open on purpose.
+    for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 // Shrinks w x h, keeping its shape, into the usable area of the display the window opens on.
 void FitToDesktop(int& w, int& h) {
@@ -77,6 +103,9 @@ bool GLWindow::Open(const std::string& title, int width, int height, bool hidden
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+#if defined(DEMOLAB_SANITIZE)
+    PinGraphicsDriver();
+#endif
     if (epoxy_gl_version() < 33) {
         Log::Error("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) +
                    "." + std::to_string(epoxy_gl_version() % 10));
