@@ -25,6 +25,7 @@
 #include "player/MapPreviewCamera.h"
 #include "player/PlayerController.h"
 #include "prefs/TempPrefs.h"
+#include "services/AdsManager.h"
 #include "scene/GameScene.h"
 #include "common/RunnerHooks.h"
 #include "weapons/Weaponry.h"
@@ -43,6 +44,7 @@ struct CampaignFlowTest : ::testing::Test {
         MultiplayerManager::SetConnected(false);
         InputSystem::Reset();
         ui.SetScreenSize({1280.f, 720.f});
+        PreferenceStore::SetInt(AdsManager::kNpaKey, 1);  // a player who answered the consent panel
         objects = BuildGameScene();
         Frames(10);
         ASSERT_NE(FocusNavigator::instance, nullptr);
