@@ -68,10 +68,10 @@ void BuildOffer(Transform* u, AdsManager* ads) {
     Panel(p, kPanelColor, true, "panel");
     Transform* t = p->transform();
     Label("Title", t, At({0.5f, 1.f}, {0, -36}, {420, 36}), "A GIFT FOR YOU", 28.f);
-    GameObject* icon = Widget("RewardIcon", t, At({0.5f, 1.f}, {-60, -110}, {64, 64}));
+    GameObject* icon = Widget("RewardIcon", t, At({0.5f, 1.f}, {-110, -110}, {56, 56}));
     ads->rewardImg = icon->AddComponent<Image>();
-    ads->rewardImg->sprite = ads->cashSprite;
-    ads->rewardAdOfferT = Label("Amount", t, At({0.5f, 1.f}, {40, -110}, {140, 60}), "+10k", 34.f);
+    ads->rewardImg->set_enabled(false);
+    ads->rewardAdOfferT = Label("Amount", t, At({0.5f, 1.f}, {0, -110}, {200, 60}), "+10k", 34.f);
     MakeButton("WatchButton", t, At({0.5f, 0.f}, {0, 100}, {300, 60}), "WATCH AN AD", [] {
         if (AdsManager* a = AdsManager::instance) a->ShowRewardedAdForCashStars();
     });
@@ -132,7 +132,8 @@ void BuildAnotherShotButton(GameObject* interface, AnotherShotReward* reward) {
     b->GetComponent<Image>()->color = Color{0.55f, 0.35f, 0.1f, 0.95f};
     GameObject* icon = Widget("GunIcon", b->transform(), At({0.f, 0.5f}, {28, 0}, {34, 34}));
     reward->anotherShotGunImg = icon->AddComponent<Image>();
-    reward->anotherShotGunImg->sprite = reward->missileSprite;
+    reward->anotherShotGunImg->set_enabled(false);
+    reward->caption = CaptionOf(b);
     b->SetActive(false);
     reward->anotherShotBtn = b;
 }

@@ -29,6 +29,12 @@ bool Rewarded(AdType t) {
     return t == AdType::DoubleRev || t == AdType::RewardMoney || t == AdType::RewardStars ||
            t == AdType::AnotherShot;
 }
+// An icon without a sprite is left out rather than drawn as a blank square.
+void SetIcon(Image* i, const std::string& sprite) {
+    if (!i) return;
+    i->sprite = sprite;
+    i->set_enabled(!sprite.empty());
+}
 size_t Slot(AdType t) {
     const int v = static_cast<int>(t);
     return v >= 0 && v < 5 ? static_cast<size_t>(v) : 0;
@@ -256,12 +262,12 @@ void AdsManager::PingAdOffer() {
     Show(rewardedAdOffer, true);
     Log1("ShownAdOffer|");
     if (Random::Range(0, 10) == 1) {
-        if (Image* i = rewardImg.get()) i->sprite = starSprite;
+        SetIcon(rewardImg.get(), starSprite);
         rewardForOffer = 3;
         rewardOffer = AdType::RewardStars;
         if (Text* t = rewardAdOfferT.get()) t->text = "+3";
     } else {
-        if (Image* i = rewardImg.get()) i->sprite = cashSprite;
+        SetIcon(rewardImg.get(), cashSprite);
         rewardForOffer = 10;
         rewardOffer = AdType::RewardMoney;
         if (Text* t = rewardAdOfferT.get()) t->text = "+10k";

@@ -18,6 +18,14 @@ void AnotherShotReward::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void AnotherShotReward::SetIcon(const std::string& sprite) {
+    if (Image* i = anotherShotGunImg.get()) {
+        i->sprite = sprite;
+        i->set_enabled(!sprite.empty());  // no sprite: the caption alone
+    }
+    if (Text* t = caption.get()) t->text = gunType == 2 ? "ANOTHER SHOT: LIGHTNING" : "ANOTHER SHOT";
+}
+
 void AnotherShotReward::ResetPings() {
     if (GameObject* b = anotherShotBtn.get()) b->SetActive(false);
     wasPinged = false;
@@ -31,11 +39,11 @@ void AnotherShotReward::PingAnotherShot() {
     wasPinged = true;
     if (GameObject* b = anotherShotBtn.get()) b->SetActive(true);
     if (Random::Range(0, 100) > 95) {
-        if (Image* i = anotherShotGunImg.get()) i->sprite = lightningSprite;
         gunType = 2;
+        SetIcon(lightningSprite);
     } else {
-        if (Image* i = anotherShotGunImg.get()) i->sprite = missileSprite;
         gunType = 0;
+        SetIcon(missileSprite);
     }
 }
 

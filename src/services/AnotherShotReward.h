@@ -10,6 +10,7 @@ namespace demolab {
 
 class GameObject;
 class Image;
+class Text;
 
 class AnotherShotReward : public Component {
     DEMOLAB_COMPONENT(AnotherShotReward)
@@ -20,7 +21,8 @@ class AnotherShotReward : public Component {
 
     Ref<GameObject> anotherShotBtn;
     Ref<Image> anotherShotGunImg;
-    std::string ballSprite = "ball", lightningSprite = "lightning", missileSprite = "missile";
+    Ref<Text> caption;                                       // the button's caption names the weapon
+    std::string ballSprite, lightningSprite, missileSprite;  // none drawn: the caption names it
     bool wasPinged = false;
     int gunType = 0;
 
@@ -31,6 +33,9 @@ class AnotherShotReward : public Component {
 
     void Awake() override;
     void OnDestroy() override;
+
+  private:
+    void SetIcon(const std::string& sprite);
 };
 
 }  // namespace demolab
