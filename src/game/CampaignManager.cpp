@@ -19,7 +19,9 @@
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
+#include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AnotherShotReward.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/SlotsWeaponry.h"
 #include "weapons/Weaponry.h"
@@ -283,6 +285,7 @@ void CampaignManager::RefreshLevelStats() {
 void CampaignManager::StartLevel(int lvl) {
     Show(endLevelCanvas, false);
     if (MoneyManager* m = MoneyManager::instance) m->HideMoneyCanvas();
+    if (AnotherShotReward* r = AnotherShotReward::instance) r->ResetPings();
     anotherShotProvided = false;
     if (!MultiplayerManager::IsMultiplayerMode() && !LevelValid(lvl)) return;
     levelInPlay_ = true;
@@ -472,6 +475,7 @@ void CampaignManager::MechanicLevelDone() {
                                     anotherShotProvided, completed);
         PreferenceStore::SetFloat(TryKey(curpack, curLevel, tries), progress);
         onComplete.Invoke(1);
+        if (AnotherShotReward* r = AnotherShotReward::instance) r->PingAnotherShot();
     }
     Show(starsCompletionReqPanel, isCampaignMode());
     if (SlotsWeaponry* s = SlotsWeaponry::instance) s->HideSlots(false);
@@ -487,6 +491,7 @@ void CampaignManager::MechanicLevelDone() {
         if (TimerClock* t = gm->GetComponent<TimerClock>()) t->StopTimer();
     if (gm) gm->SetTimeFreeze(true);
     if (MoneyManager* m = MoneyManager::instance) m->ShowMoneyCanvas();
+    if (AdsManager* ads = AdsManager::instance) ads->PingPopAd();
     if (PlayerController* pc = PlayerController::instance) pc->EnableMapPreviewCam();
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/RunStats.h"
 #include "common/RunnerHooks.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/analytics/AnalyticsSdk.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -19,6 +20,8 @@
 #include "runner/RunReport.h"
 #include "runner/Scenario.h"
 #include "scene/GameScene.h"
+#include "services/AdsManager.h"
+#include "services/CrossPromo.h"
 
 namespace demolab {
 
@@ -137,6 +140,7 @@ Result<std::unique_ptr<GameSession>> GameSession::Prepare(const RunnerOptions& o
     Log::ResetCounts();
     Application::ResetQuit();
     Random::InitState(options.seed);
+    AdNetwork::Reset();
     return s;
 }
 
@@ -146,7 +150,16 @@ Status GameSession::BuildInto(Scene& scene) {
     // The run's counters, new with the run, before anything that counts exists.
     GameObject::Create("RunStats")->AddComponent<RunStats>();
     Status set;
-    BuildGameScene([&](GameSceneObjects&) { set = ApplySettings(m.options); });
+    BuildGameScene([&](GameSceneObjects& objects) {
+        // A scripted run asks for consent and shows the cross promotion only when told to
+        // (a consent step, or the settings): its steps would wait under the panel otherwise.
+        if (!m.scenario.empty() || m.options.headless)
+            if (objects.services) {
+                if (auto* a = objects.services->GetComponent<AdsManager>()) a->askConsentOnLaunch = false;
+                if (auto* c = objects.services->GetComponent<CrossPromo>()) c->enabled = false;
+            }
+        set = ApplySettings(m.options);
+    });
     if (!set) return set;
     if (!m.options.settings.empty()) {
         // The player's stored settings load in a Start and would undo an override such as

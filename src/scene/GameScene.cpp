@@ -22,6 +22,8 @@
 #include "scene/PlayerScene.h"
 #include "common/RunnerHooks.h"
 #include "scene/SceneWidgets.h"
+#include "scene/AdsScene.h"
+#include "services/AdsRunner.h"
 #include "services/AnalyticsManager.h"
 #include "services/UserLogger.h"
 #include "scene/WeaponScene.h"
@@ -249,6 +251,7 @@ void RegisterGameSceneRunnerHooks() {
     RegisterPlayerRunnerHooks();
     RegisterWeaponRunnerHooks();
     RegisterMoneyRunnerHooks();
+    RegisterAdsRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const ScenarioStep& step) { return step.CheckInt("level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
@@ -361,6 +364,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
                                     out.level.debrisManager, out.weapons,        links.controls};
         campaign.player = out.player;
         out.campaign = BuildCampaignScene(campaign);
+        BuildAdsScene({out.services, out.interface});
     }
 
     if (beforeWake) beforeWake(out);

@@ -110,9 +110,9 @@ std::string Weaponry::RoundFloat(float v) {
 const char* Weaponry::ParamAnalyticsName(int param) {
     switch (param) {
         case 0:
-            return "Force";
-        case 1:
             return "Radius";
+        case 1:
+            return "Force";
         case 2:
             return "Duration";
         case 3:

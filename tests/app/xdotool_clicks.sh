@@ -42,6 +42,8 @@ start_game() {  # report file
     done
     [ -n "$wid" ] || fail "no window"
     sleep 4
+    # A fresh store is a first launch: the ad consent panel comes first.
+    click 490 304 "NON-PERSONALISED (the consent panel)" 2
 }
 wait_game() {  # report file
     for attempt in 1 2 3; do
@@ -108,6 +110,8 @@ if r["campaign"]["screen"] != "playing" or r["campaign"]["sandbox"] or not r["ca
     problems.append("the clicks did not reach the campaign's play")
 if sum(bought.values()) != 1:
     problems.append(f"expected one bought shot, found {bought}")
+if r["ads"]["npa"] != 1 or r["ads"]["consent_panel"]:
+    problems.append(f"the consent click did not land: {r['ads']}")
 if problems:
     print("xdotool_clicks: FAIL:", "; ".join(problems))
     sys.exit(1)

@@ -25,6 +25,7 @@
 #include "player/MapPreviewCamera.h"
 #include "player/PlayerController.h"
 #include "prefs/TempPrefs.h"
+#include "services/AdsManager.h"
 #include "scene/GameScene.h"
 #include "common/RunnerHooks.h"
 #include "weapons/Weaponry.h"
@@ -44,6 +45,7 @@ struct CampaignFlowTest : ::testing::Test {
         InputSystem::Reset();
         ui.SetScreenSize({1280.f, 720.f});
         PreferenceStore::SetInt("SandboxMode", 1);  // these screens are played free
+        PreferenceStore::SetInt(AdsManager::kNpaKey, 1);  // a player who answered the consent panel
         objects = BuildGameScene();
         Frames(10);
         ASSERT_NE(FocusNavigator::instance, nullptr);

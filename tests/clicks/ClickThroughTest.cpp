@@ -22,12 +22,14 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/SdlInput.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/TouchOnly.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/Widgets.h"
 #include "player/PlayerController.h"
 #include "prefs/TempPrefs.h"
+#include "services/AdsManager.h"
 #include "scene/GameScene.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/TornadoControl.h"
@@ -84,6 +86,13 @@ struct ClickTest : ::testing::Test {
         PreferenceStore::SetInt("SandboxMode", 1);  // these screens are played free
         objects = BuildGameScene();
         Frames(8);  // settled: the level grid is built again once the first structure stands
+        // A first launch asks for ad consent before anything else takes a click.
+        ASSERT_NE(ModalScreen::Top(), nullptr);
+        ASSERT_EQ(ModalScreen::Top()->gameObject()->name(), "ConsentPanel");
+        ASSERT_FALSE(PreferenceStore::HasKey(AdsManager::kNpaKey)) << "nothing is stored before the answer";
+        Click("NonPersonalisedButton");
+        ASSERT_EQ(PreferenceStore::GetInt(AdsManager::kNpaKey, -1), 1);
+        ASSERT_EQ(ModalScreen::Top(), nullptr);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {

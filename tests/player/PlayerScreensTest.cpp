@@ -29,6 +29,7 @@
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
 #include "prefs/TempPrefs.h"
+#include "services/AdsManager.h"
 #include "scene/GameScene.h"
 #include "weapons/PlayerShooting.h"
 
@@ -54,6 +55,7 @@ struct ScreensTest : ::testing::Test {
     }
     void Build(Vector2 screen) {
         events.SetScreenSize(screen);
+        PreferenceStore::SetInt(AdsManager::kNpaKey, 1);  // a player who answered the consent panel
         objects = BuildGameScene();
         Frames(1);
     }

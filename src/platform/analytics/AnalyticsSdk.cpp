@@ -26,6 +26,7 @@ struct State {
     std::mutex workerMutex;
     std::thread worker;
     std::string lastFailedPath;  // one warning per path, not one per event
+    std::map<std::string, int> written;
     ~State() {
         if (worker.joinable()) worker.join();
     }
@@ -119,6 +120,11 @@ void AnalyticsSdk::Reset() {
     s.collection = false;
     s.overridePath.clear();
     s.lastFailedPath.clear();
+    s.written.clear();
+}
+
+std::map<std::string, int> AnalyticsSdk::writtenCounts() {
+    return St().written;
 }
 
 void AnalyticsSdk::LogEvent(const std::string& name) {
@@ -161,6 +167,7 @@ void AnalyticsSdk::LogEvent(const std::string& name, const std::vector<Analytics
         return;
     }
     if (s.lastFailedPath == path) s.lastFailedPath.clear();
+    ++s.written[name];
 }
 
 }  // namespace demolab

@@ -6,6 +6,7 @@
 // Nothing is written while collection is off, which it is until switched on.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,6 +47,8 @@ class AnalyticsSdk {
     // Where events go; by default analytics.jsonl in the preference store's folder.
     static void SetOutputPath(const std::string& path);
     static std::string outputPath();
+    // Events written since the start state, by name (the run's report).
+    static std::map<std::string, int> writtenCounts();
     // Back to the start state: collection off, default output (tests).
     static void Reset();
 };
