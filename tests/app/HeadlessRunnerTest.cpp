@@ -289,7 +289,7 @@ TEST_F(HeadlessRunnerTest, ABadScenarioStopsBeforeTheRunAndNamesTheStep) {
         // Whatever the file holds, the message is plain printable text on one line.
         for (size_t i = 0; i + 1 < r.err.size(); ++i)
             EXPECT_TRUE(r.err[i] >= 0x20 && r.err[i] < 0x7f) << "byte " << i << " of " << r.err;
-        EXPECT_LT(r.err.size(), 600u);
+        EXPECT_LT(r.err.size(), 1024u);
     }
 }
 

@@ -44,7 +44,7 @@ struct CampaignFlowTest : ::testing::Test {
         MultiplayerManager::SetConnected(false);
         InputSystem::Reset();
         ui.SetScreenSize({1280.f, 720.f});
-        PreferenceStore::SetInt("SandboxMode", 1);  // these screens are played free
+        PreferenceStore::SetInt("SandboxMode", 1);        // these screens are played free
         PreferenceStore::SetInt(AdsManager::kNpaKey, 1);  // a player who answered the consent panel
         objects = BuildGameScene();
         Frames(10);
