@@ -1,7 +1,6 @@
 #include "destruction/Destructable.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -27,18 +26,7 @@
 
 namespace demolab {
 
-namespace {
-double startSeconds = 0.0;
-}  // namespace
-
-double Destructable::TakeStartSeconds() {
-    const double s = startSeconds;
-    startSeconds = 0.0;
-    return s;
-}
-
 void Destructable::Start() {
-    const auto began = std::chrono::steady_clock::now();
     if (!materialType) {
         Log::Error("Block " + gameObject()->name() + " has no material; it uses the default block values");
         materialType = std::make_shared<MaterialType>();
@@ -59,7 +47,6 @@ void Destructable::Start() {
     }
     if (const Collider* col = GetComponent<Collider>()) supportExtents_ = col->bounds().extents;
     StartRoutine(Anchor());
-    startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
 Routine Destructable::Anchor() {

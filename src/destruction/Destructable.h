@@ -24,10 +24,6 @@ class Destructable : public Component {
     Ref<Connector> connector;
     bool destroyable = false;  // armed: a demolished model is attached and the block has not broken
 
-    // Seconds the blocks' first frames (registration and joints) took since the last call: a level
-    // being built paces its copying by it.
-    static double TakeStartSeconds();
-
     static constexpr float kMinImpact = 0.5f;  // smaller impacts do no damage
     // m/s: a contact whose surfaces closed slower than this is a block resting or sliding on
     // something, not a hit, whatever impulse holds it up. Twice the speed below which a body

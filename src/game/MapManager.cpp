@@ -3,22 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <chrono>
-#include <vector>
 
 #include "common/AuthoredDefaults.h"
 #include "common/MapCompaign.h"
 #include "common/MapInstance.h"
 #include "common/PlayerPrefKeys.h"
 #include "destruction/DebriManager.h"
-#include "destruction/Destructable.h"
 #include "game/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Physics.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
 
@@ -169,63 +164,9 @@ void MapManager::RecreateMap() {
     BeginRecreation();
 }
 
-namespace {
-using LoadClock = std::chrono::steady_clock;
-
-// Work of one recreation frame: tearing down and copying are spread so that no frame of the menu
-// or of a start stalls (the blocks' first frames come on top of the copying).
-constexpr std::chrono::microseconds kRecreationBudget(5000);
-constexpr size_t kFirstBatch = 32;  // blocks, before their cost is known
-constexpr size_t kMaxBatch = 4096;
-
-// The live root carries the template's level records, as a whole copy would.
-void CopyLevelRecords(const GameObject* tmpl, GameObject* root) {
-    if (const MapInstance* from = tmpl->GetComponent<MapInstance>()) {
-        auto* to = root->AddComponent<MapInstance>();
-        to->username = from->username;
-        to->author = from->author;
-        to->played = from->played;
-        to->terrainID = from->terrainID;
-        to->gravity = from->gravity;
-        to->connectionForceMult = from->connectionForceMult;
-        to->objectHealth = from->objectHealth;
-        to->maxEarnings = from->maxEarnings;
-    }
-    if (const MapCompaign* from = tmpl->GetComponent<MapCompaign>()) {
-        auto* to = root->AddComponent<MapCompaign>();
-        to->star1Precentage = from->star1Precentage;
-        to->star2Precentage = from->star2Precentage;
-        to->star3Precentage = from->star3Precentage;
-        to->star4Precentage = from->star4Precentage;
-        to->starsEarned = from->starsEarned;
-        to->maxFirePower = from->maxFirePower;
-    }
-}
-}  // namespace
-
 Routine MapManager::MapRecreation() {
+    DestroyCurMap();
     if (DebriManager::instance) DebriManager::instance->ClearAll();
-    // The old structure goes block by block, a frame's budget at a time, and all of it before the
-    // new one exists; what is spawned under it meanwhile goes with it.
-    if (currentMap.get()) {
-        Scene* scene = Scene::Current();
-        auto frameStart = LoadClock::now();
-        for (;;) {
-            GameObject* root = currentMap.get();
-            if (!root) break;
-            const auto& children = root->transform()->children();
-            if (children.empty()) {
-                scene->DestroyImmediate(root);
-                break;
-            }
-            scene->DestroyImmediate(children.back()->gameObject());
-            if (LoadClock::now() - frameStart > kRecreationBudget) {
-                co_await NextFrame();
-                frameStart = LoadClock::now();
-            }
-        }
-    }
-    currentMap = nullptr;
     co_await WaitForEndOfFrame();
 
     GameObject* tmpl = SelectedTemplate();
@@ -240,41 +181,7 @@ Routine MapManager::MapRecreation() {
             PreferenceStore::GetFloat(prefkeys::kConnectionForce, defaults::kConnectionForce_N) * forceMult;
     // The health multiplier must be in place before the new blocks' first frame reads it.
     if (mi && GameManager::instance) GameManager::instance->objectHealth = mi->objectHealth;
-    // The copy is made a frame's budget of blocks at a time, lowest first: each block makes its
-    // joints on its first frame, to what stands already below and beside it, and a neighbour made
-    // later joins it from its own side. The root and the level's records are made first, so
-    // anything spawned meanwhile has its parent.
-    GameObject* root = GameObject::Create(tmpl->name());
-    CopyLevelRecords(tmpl, root);
-    currentMap = root;
-    std::vector<Transform*> parts(tmpl->transform()->children().begin(), tmpl->transform()->children().end());
-    std::stable_sort(parts.begin(), parts.end(), [](const Transform* a, const Transform* b) {
-        return a->localPosition().y < b->localPosition().y;
-    });
-    // How many blocks a frame takes follows what the last ones cost, copy and first frame together.
-    const double budget = std::chrono::duration<double>(kRecreationBudget).count();
-    size_t batch = kFirstBatch;
-    Destructable::TakeStartSeconds();
-    for (size_t next = 0; next < parts.size();) {
-        const auto began = LoadClock::now();
-        const size_t end = std::min(parts.size(), next + batch);
-        for (; next < end; ++next) {
-            Transform* part = parts[next];
-            Instantiate(part->gameObject(), part->localPosition(), part->localRotation(), root->transform());
-        }
-        const double copied = std::chrono::duration<double>(LoadClock::now() - began).count();
-        const uint64_t steps = Physics::stats().steps;
-        co_await NextFrame();              // the batch's first frames ran at this frame's start
-        if (!currentMap.get()) co_return;  // torn down meanwhile by a builder or another level
-        // A physics step taken meanwhile carried the new bodies and joints for the first time.
-        const PhysicsStats st = Physics::stats();
-        const double stepped = st.steps > steps ? st.lastStepMs * 1e-3 : 0.0;
-        const double perBlock =
-            (copied + Destructable::TakeStartSeconds() + stepped) / static_cast<double>(batch);
-        batch = perBlock > 0.0
-                    ? static_cast<size_t>(std::clamp(budget / perBlock, 4.0, static_cast<double>(kMaxBatch)))
-                    : kMaxBatch;
-    }
+    currentMap = Scene::Current()->Instantiate(tmpl, Vector3(0.f), kIdentityRotation);
     co_await WaitForEndOfFrame();
     if (mi && GameManager::instance) GameManager::instance->objectHealth = mi->objectHealth;
 }
@@ -333,8 +240,6 @@ Transform* MapManager::GetMapTransform() {
 }
 
 Transform* MapManager::CurrentMapRoot() const {
-    // A structure still being copied is not the level yet: the preview frames it once it stands.
-    if (recreateRoutine_.IsRunning()) return nullptr;
     GameObject* go = currentMap.get();
     return go ? go->transform() : nullptr;
 }
