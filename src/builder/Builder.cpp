@@ -418,7 +418,8 @@ void Builder::StartBuilder() {
     StopRoutine(runningRoutine);
     StopRoutine(playRoutine_);
     if (playMode) {
-        if (MoneyManager* m = MoneyManager::instance) m->LevelDoneEarnings();
+        if (MoneyManager* m = MoneyManager::instance) lastCredit = m->LevelDoneEarnings();
+        ++creditedRuns;
         playMode = false;
     }
     if (GameManager* gm = GameManager::instance) gm->SetTimeFreeze(false);

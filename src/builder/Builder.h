@@ -79,6 +79,9 @@ class Builder : public Component {
     // What the last load or paste did, for the message line and the runner's report.
     int lastLoaded = 0;
     int lastSkipped = 0;
+    // Runs credited on coming back from play, and the last amount (each run is credited once).
+    int creditedRuns = 0;
+    int lastCredit = 0;
 
     void Awake() override;
     void Update() override;

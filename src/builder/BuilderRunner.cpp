@@ -121,6 +121,10 @@ json BuilderSection() {
     j["loaded"] = b->lastLoaded;
     j["skipped"] = b->lastSkipped;
     j["loading"] = b->loading();
+    // The edited blocks, written as a save would, against the selected slot's text.
+    j["matches_slot"] = b->GetMapString() == PreferenceStore::GetString(Builder::SlotKey(b->curSaveSlot));
+    j["credited_runs"] = b->creditedRuns;
+    j["last_credit"] = b->lastCredit;
     json slots = json::array();
     for (int i = 0; i < Builder::kSlotCount; ++i) {
         const std::string text = PreferenceStore::GetString(Builder::SlotKey(i));
