@@ -18,9 +18,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Keyboard.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/ModalScreen.h"
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
@@ -107,6 +109,30 @@ void Builder::OnDestroy() {
 
 void Builder::Update() {
     if (Transform* p = previewTransform.get()) p->SetPosition(GetSpawnPosition());
+    if (isBuilding() && !ModalScreen::AnyOpen()) Keys();
+}
+
+// F places, Delete or G deletes, Ctrl+Z / Ctrl+Y (or Ctrl+Shift+Z) undo and redo, [ ] the shape,
+// , . the material, - = the slot, Ctrl+S saves.
+void Builder::Keys() {
+    const Keyboard& kb = Keyboard::current();
+    auto pressed = [&](Key k) { return kb.WasPressedThisFrame(k); };
+    const bool ctrl = kb.IsPressed(Key::LeftCtrl) || kb.IsPressed(Key::RightCtrl);
+    const bool shift = kb.IsPressed(Key::LeftShift) || kb.IsPressed(Key::RightShift);
+    if (ctrl) {
+        if (pressed(Key::Z)) shift ? ForwardChange() : BackLastChange();
+        if (pressed(Key::Y)) ForwardChange();
+        if (pressed(Key::S)) SaveMap();
+        return;
+    }
+    if (pressed(Key::F)) PlaceObject();
+    if (pressed(Key::Delete) || pressed(Key::G)) DeleteObject();
+    if (pressed(Key::LeftBracket)) PreviusObjectType();
+    if (pressed(Key::RightBracket)) NextObjectType();
+    if (pressed(Key::Comma)) PreviusMaterialType();
+    if (pressed(Key::Period)) NextMaterialType();
+    if (pressed(Key::Minus)) PreviusSaveSlot();
+    if (pressed(Key::Equals)) NextSaveSlot();
 }
 
 Transform* Builder::Aim() const {

@@ -127,6 +127,7 @@ class Builder : public Component {
     Routine PlayRoutine();
     Routine ConvertRoutine();
     void LoadRecords(const std::string& text, bool stored);
+    void Keys();
     void ShowSelection();
     void RefreshPreview();
     void Remove(BuildInstance* bi);

@@ -15,6 +15,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/input/InputSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
 #include "player/PlayerController.h"
@@ -311,6 +312,33 @@ TEST_F(BuilderTest, PlayingTheMapAndComingBackCreditsTheRunOnce) {
     Frames(3);
     EXPECT_FALSE(b->inUse);
     EXPECT_FALSE(PlayerController::modes.buildingNotPlayTesting());
+}
+
+// Keys as a player presses them: through the input system, one frame each.
+TEST_F(BuilderTest, KeysPlaceDeleteUndoRedoAndPick) {
+    Open();
+    AimAt(0, 0);
+    auto tap = [&](std::initializer_list<Key> keys) {
+        for (Key k : keys) InputSystem::QueueKey(k, true);
+        InputSystem::Update();
+        Frames(1);
+        for (Key k : keys) InputSystem::QueueKey(k, false);
+        InputSystem::Update();
+        Frames(1);
+    };
+    tap({Key::F});
+    EXPECT_EQ(b->built.size(), 1u);
+    tap({Key::Delete});
+    EXPECT_TRUE(b->built.empty());
+    tap({Key::LeftCtrl, Key::Z});  // the deletion undone
+    EXPECT_EQ(b->built.size(), 1u);
+    tap({Key::LeftCtrl, Key::Y});  // and done again
+    EXPECT_TRUE(b->built.empty());
+    tap({Key::RightBracket});
+    tap({Key::Period});
+    EXPECT_EQ(b->curMatIndex, 1);
+    tap({Key::Minus});
+    EXPECT_EQ(b->curSaveSlot, 9);
 }
 
 }  // namespace
