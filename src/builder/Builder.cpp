@@ -288,7 +288,9 @@ void Builder::ShowSelection() {
     }
     if (shapes) {
         const BuildObject& b = buildObjects[static_cast<size_t>(curObjIndex)];
-        if (Image* img = curBlockImg.get()) img->sprite = b.previewSprite;
+        // The shape's picture is a plain tile for the cube: the interface draws no shape sprites yet
+        // (and reads sprite names by keyword, so the shape's name would draw a padlock).
+        if (Image* img = curBlockImg.get()) img->sprite = "";
         Write(curBlockT, b.previewSprite);
     }
     RefreshPreview();
@@ -461,7 +463,12 @@ void Builder::StartBuilder() {
     if (Transform* p = buildParent.get()) p->gameObject()->SetActive(true);
     Show(backToEditorBtn, false);
     Show(playingCanvas, false);
-    if (CampaignManager* cm = CampaignManager::instance) Show(cm->playingCanvas, false);
+    // The level browser steps aside while editing.
+    Show(levelView, false);
+    if (CampaignManager* cm = CampaignManager::instance) {
+        Show(cm->playingCanvas, false);
+        Show(cm->campaignCanvas, false);
+    }
     LoadMap(PreferenceStore::GetString(SlotKey(curSaveSlot)));
 }
 
@@ -482,6 +489,7 @@ void Builder::StopBuilder() {
     if (CampaignManager* cm = CampaignManager::instance) Show(cm->playingCanvas, false);
     Show(starsImg, true);
     Show(levelView, true);
+    if (CampaignManager* cm = CampaignManager::instance) Show(cm->campaignCanvas, true);
     if (mm) mm->RecreateMap();
 }
 

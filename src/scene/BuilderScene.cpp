@@ -111,15 +111,16 @@ GameObject* AddBuilderScene(const LevelContent* content, GameObject* interface, 
     if (levelView) {
         b->levelView = levelView;
         Ref<GameObject> view(levelView);
+        // Beside the level number, clear of the bottom row's WEAPONS, START and SETTINGS.
         MakeButton(
-            "BuilderButton", levelView->transform(), At({1.f, 0.f}, {-70, 28}, {120, 44}), "BUILDER",
+            "BuilderButton", levelView->transform(), At({1.f, 0.5f}, {-130, 0}, {96, 36}), "BUILDER",
             [view] {
                 Builder* bl = Builder::instance;
                 if (!bl) return;
                 if (GameObject* v = view.get()) v->SetActive(false);
                 bl->StartBuilder();
             },
-            18.f);
+            15.f);
     }
     return root;
 }
