@@ -341,4 +341,49 @@ TEST_F(BuilderTest, KeysPlaceDeleteUndoRedoAndPick) {
     EXPECT_EQ(b->curSaveSlot, 9);
 }
 
+// The panel's buttons, pressed as the interface presses them.
+TEST_F(BuilderTest, TheButtonsOpenEditAndCloseTheBuilder) {
+    auto find = [&](const std::string& name) -> GameObject* {
+        for (Transform* t : objects.interface->GetComponentsInChildren<Transform>(true))
+            if (t->gameObject()->name() == name) return t->gameObject();
+        return nullptr;
+    };
+    auto press = [&](const std::string& name) {
+        GameObject* go = find(name);
+        ASSERT_NE(go, nullptr) << name;
+        ASSERT_TRUE(go->activeInHierarchy()) << name << " is not on screen";
+        go->GetComponent<Button>()->Press();
+        Frames(3);
+    };
+    GameObject* view = find("LevelView");
+    ASSERT_NE(view, nullptr);
+    press("BuilderButton");
+    EXPECT_TRUE(b->isBuilding());
+    EXPECT_FALSE(view->activeSelf());
+    AimAt(2, 2);
+    press("PlaceButton");
+    press("PlaceButton");
+    EXPECT_EQ(b->built.size(), 2u);
+    press("UndoButton");
+    EXPECT_EQ(b->built.size(), 1u);
+    press("RedoButton");
+    press("SaveButton");
+    EXPECT_EQ(PreferenceStore::GetString("Map0"), "2/1/2/0/0|2/2/2/0/0");
+    press("SlotNext");
+    EXPECT_EQ(b->curMapT->text, "2");
+    press("SlotPrev");
+    Frames(3);
+    EXPECT_EQ(b->built.size(), 2u);
+    press("BuilderPlayButton");
+    Frames(5);
+    EXPECT_TRUE(b->playMode);
+    press("BackToEditorButton");
+    EXPECT_TRUE(b->isBuilding());
+    EXPECT_EQ(b->creditedRuns, 1);
+    press("BuilderBackButton");
+    EXPECT_FALSE(b->inUse);
+    EXPECT_TRUE(view->activeSelf());
+    EXPECT_FALSE(find("BuilderPanel")->activeSelf());
+}
+
 }  // namespace
