@@ -1,6 +1,7 @@
 #include "builder/Builder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "builder/BuildInstance.h"
@@ -424,6 +425,7 @@ void Builder::LoadRecords(const std::string& text, bool stored) {
 Routine Builder::LoadMapFromString(std::vector<BlockRecord> records) {
     co_await WaitForEndOfFrame();
     co_await WaitForEndOfFrame();
+    const auto started = std::chrono::steady_clock::now();
     for (size_t i = 0; i < records.size(); ++i) {
         const BlockRecord& r = records[i];
         const Vector3 pos(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z));
@@ -433,6 +435,8 @@ Routine Builder::LoadMapFromString(std::vector<BlockRecord> records) {
             ++lastSkipped;  // the cell was taken
         if (i % 10 == 0) co_await WaitForEndOfFrame();
     }
+    lastLoadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     std::string msg = "LOAD-" + std::to_string(curSaveSlot + 1) + " object:" + std::to_string(built.size());
     if (lastSkipped > 0) msg += " skipped:" + std::to_string(lastSkipped);
     Message(msg);
@@ -505,6 +509,7 @@ void Builder::StartPlaying() {
 }
 
 Routine Builder::ConvertRoutine() {
+    const auto started = std::chrono::steady_clock::now();
     MapManager* mm = MapManager::instance;
     Transform* root = mm ? mm->GetNewEmptyMap() : nullptr;
     if (Transform* p = buildParent.get()) p->gameObject()->SetActive(false);
@@ -519,6 +524,8 @@ Routine Builder::ConvertRoutine() {
             if (go) go->transform()->SetRotation(t->rotation());
         }
     }
+    lastConvertMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     co_await NextFrame();
 }
 

@@ -81,6 +81,9 @@ class Builder : public Component {
     int lastSkipped = 0;
     // Runs credited on coming back from play, and the last amount (each run is credited once).
     int creditedRuns = 0;
+    // Wall time of the last slot load (first record to last) and of the last conversion for play.
+    double lastLoadMs = 0.0;
+    double lastConvertMs = 0.0;
     int lastCredit = 0;
 
     void Awake() override;

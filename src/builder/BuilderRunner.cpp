@@ -123,6 +123,8 @@ json BuilderSection() {
     j["loading"] = b->loading();
     // The edited blocks, written as a save would, against the selected slot's text.
     j["matches_slot"] = b->GetMapString() == PreferenceStore::GetString(Builder::SlotKey(b->curSaveSlot));
+    j["load_ms"] = b->lastLoadMs;
+    j["convert_ms"] = b->lastConvertMs;
     j["credited_runs"] = b->creditedRuns;
     j["last_credit"] = b->lastCredit;
     json slots = json::array();
