@@ -449,6 +449,7 @@ void Builder::StartBuilder() {
     if (MoneyManager* m = MoneyManager::instance) m->HideMoneyCanvas();
     StopRoutine(runningRoutine);
     StopRoutine(playRoutine_);
+    const bool fromPlay = playMode;
     if (playMode) {
         if (MoneyManager* m = MoneyManager::instance) lastCredit = m->LevelDoneEarnings();
         ++creditedRuns;
@@ -473,7 +474,9 @@ void Builder::StartBuilder() {
         Show(cm->playingCanvas, false);
         Show(cm->campaignCanvas, false);
     }
-    LoadMap(PreferenceStore::GetString(SlotKey(curSaveSlot)));
+    // Back from playing, the edited map is still in the build parent: reloading the slot would
+    // throw away edits not saved before PLAY.
+    if (!fromPlay) LoadMap(PreferenceStore::GetString(SlotKey(curSaveSlot)));
 }
 
 void Builder::StopBuilder() {

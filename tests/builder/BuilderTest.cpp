@@ -301,6 +301,8 @@ TEST_F(BuilderTest, PlayingTheMapAndComingBackCreditsTheRunOnce) {
     b->StartBuilder();
     Frames(3);
     credited = MoneyManager::instance->moneyBalance - before;
+    EXPECT_EQ(b->GetMapString(), "0/1/0/0/0|1/1/0/0/0|2/1/0/0/0");  // unsaved edits survive play
+    EXPECT_TRUE(b->buildParent->gameObject()->activeSelf());
     EXPECT_FALSE(b->playMode);
     EXPECT_TRUE(b->isBuilding());
     EXPECT_GE(credited, 0);
