@@ -117,6 +117,24 @@ std::string FindContentDir();
 Result<std::vector<BlockRecord>> ParseMapText(const std::string& text);
 std::string WriteMapText(const std::vector<BlockRecord>& blocks);
 
+// Map text from outside the catalogue (a save slot, a pasted share code), read record by record:
+// a record the builder cannot use is skipped and counted, never fatal. Too big a text is refused
+// whole, so the caller keeps what it had.
+struct MapTextLimits {
+    size_t maxBytes = 1u << 20;
+    size_t maxRecords = 20000;
+    int materialCount = 0;
+    int shapeCount = 0;
+    // Stored slots: a field that is not an integer reads as 0. Pasted text: the record is skipped.
+    bool unparsableAsZero = false;
+};
+struct MapTextRead {
+    std::vector<BlockRecord> blocks;  // usable records, in text order
+    int skipped = 0;                  // records that were not usable
+    std::string refused;              // why the whole text was refused; empty when read
+};
+MapTextRead ReadMapText(const std::string& text, const MapTextLimits& limits);
+
 // The built-in set used when materials.json or blocks.json cannot be read.
 std::vector<MaterialDef> DefaultMaterials();
 std::vector<ShapeDef> DefaultShapes();

@@ -1,5 +1,7 @@
 // The builder's map text: records "x/y/z/material/shape" joined by "|".
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,51 @@ Result<std::vector<BlockRecord>> ParseMapText(const std::string& text) {
         return true;
     });
     if (!error.empty()) return Fail(std::move(error));
+    return out;
+}
+
+MapTextRead ReadMapText(const std::string& text, const MapTextLimits& limits) {
+    MapTextRead out;
+    if (text.size() > limits.maxBytes) {
+        out.refused = "map text too long (" + std::to_string(text.size()) + " bytes, at most " +
+                      std::to_string(limits.maxBytes) + ")";
+        return out;
+    }
+    const size_t records =
+        text.empty() ? 0 : static_cast<size_t>(std::count(text.begin(), text.end(), '|')) + 1;
+    if (records > limits.maxRecords) {
+        out.refused = "map text has " + std::to_string(records) + " records, at most " +
+                      std::to_string(limits.maxRecords);
+        return out;
+    }
+    out.blocks.reserve(records);
+    catalogue::ForEachRecord(text, [&](int, std::string_view rec) {
+        BlockRecord b;
+        int* fields[5] = {&b.x, &b.y, &b.z, &b.material, &b.shape};
+        size_t count = 0, start = 0;
+        bool usable = true;
+        while (true) {
+            const size_t slash = rec.find('/', start);
+            const std::string_view f =
+                rec.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+            if (count < 5 && !catalogue::ParseInt(f, *fields[count])) {
+                *fields[count] = 0;
+                if (!limits.unparsableAsZero) usable = false;
+            }
+            ++count;
+            if (slash == std::string_view::npos) break;
+            start = slash + 1;
+        }
+        usable = usable && count == 5 && b.material >= 0 && b.material < limits.materialCount &&
+                 b.shape >= 0 && b.shape < limits.shapeCount && b.y >= catalogue::kMinY &&
+                 b.y <= catalogue::kMaxY && std::abs(b.x) <= catalogue::kLevelHalfExtent &&
+                 std::abs(b.z) <= catalogue::kLevelHalfExtent;
+        if (usable)
+            out.blocks.push_back(b);
+        else
+            ++out.skipped;
+        return true;
+    });
     return out;
 }
 

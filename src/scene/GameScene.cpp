@@ -18,6 +18,8 @@
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
 #include "player/PlayerController.h"
+#include "builder/BuilderRunner.h"
+#include "scene/BuilderScene.h"
 #include "scene/CampaignScene.h"
 #include "scene/PlayerScene.h"
 #include "common/RunnerHooks.h"
@@ -252,6 +254,7 @@ void RegisterGameSceneRunnerHooks() {
     RegisterWeaponRunnerHooks();
     RegisterMoneyRunnerHooks();
     RegisterAdsRunnerHooks();
+    RegisterBuilderRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const ScenarioStep& step) { return step.CheckInt("level", 1, 5); });
     RegisterScenarioAction("freeze", {"on"}, RunFreeze,
@@ -367,6 +370,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         BuildAdsScene({out.services, out.interface});
     }
 
+    out.builder = AddBuilderScene(out.level.content.get(), out.interface, ui.levelView.get());
+
     if (beforeWake) beforeWake(out);
 
     // Start-up order: the game manager first, then the level systems, the other managers, the
@@ -376,7 +381,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
     out.fire->SetActive(true);
     for (GameObject* root : out.level.roots) root->SetActive(true);
     for (GameObject* root :
-         {out.campaign, out.multiplayer, out.services, out.weapons, out.player, out.interface})
+         {out.campaign, out.multiplayer, out.services, out.weapons, out.player, out.builder, out.interface})
         if (root) root->SetActive(true);
     return out;
 }

@@ -22,6 +22,7 @@ struct GameSceneObjects {
     GameObject* campaign = nullptr;     // CampaignManager and its screens
     GameObject* player = nullptr;       // PlayerController, PlayerShooting (tag "MainCamera")
     GameObject* interface = nullptr;    // Canvas, UserLogger and every widget
+    GameObject* builder = nullptr;      // Builder with the shape and material catalogues
     Canvas* canvas = nullptr;
     LevelSystemsObjects level;  // MapManager, DebriManager, ground, map ends, first structure
     GameWorldObjects world;     // terrain, sun, wind; the camera sits on the player
