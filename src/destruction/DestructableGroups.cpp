@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <unordered_set>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -12,6 +11,7 @@
 #include "destruction/Connector.h"
 #include "destruction/Debri.h"
 #include "destruction/Destructable.h"
+#include "destruction/DestructableSupportIndex.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -80,80 +80,107 @@ BlockGroup::Stats& BlockGroup::stats() {
 
 BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
     const auto began = std::chrono::steady_clock::now();
-    std::vector<Destructable*> live;
+    // Each block's parts, looked up once: a group may be a whole tower.
+    struct Member {
+        Destructable* d;
+        Rigidbody* rb;
+        const Collider* col;
+        const Connector* c;
+        Vector3 at;
+    };
+    std::vector<Member> live;
+    live.reserve(blocks.size());
     for (Destructable* d : blocks)
-        if (d && d->anchored() && !d->gameObject()->destroyPending() && d->GetComponent<Rigidbody>())
-            live.push_back(d);
+        if (d && d->anchored() && !d->gameObject()->destroyPending())
+            if (Rigidbody* rb = d->GetComponent<Rigidbody>())
+                live.push_back(
+                    {d, rb, d->GetComponent<Collider>(), d->connector.get(), d->transform()->position()});
     if (live.empty()) return nullptr;
-    for (Destructable* d : live) CrushRubbleUnder(d);
+    for (const Member& m : live) CrushRubbleUnder(m.d);
     if (live.size() == 1) {
-        live[0]->Release();
+        live[0].d->Release();
         return nullptr;
     }
-    std::unordered_set<const Destructable*> in(live.begin(), live.end());
+    // Marks: the group's objects (1), and what stays around it found so far (2).
+    BlockIndex& index = SupportBlocks();
+    index.NewRound();
+    for (const Member& m : live) index.SetMark(index.Find(m.d->gameObject()), 1);
+    auto inGroup = [&](const GameObject* o) { return o && index.Mark(o) == 1; };
 
     // Mass, centre and principal moments about world axes (the group starts unrotated; the
     // products of inertia of a block structure are small beside its moments, and left out).
     float mass = 0.f;
     Vector3 centre(0.f);
-    for (Destructable* d : live) {
-        const float m = d->GetComponent<Rigidbody>()->mass();
-        mass += m;
-        centre += m * d->transform()->position();
+    for (const Member& m : live) {
+        mass += m.rb->mass();
+        centre += m.rb->mass() * m.at;
     }
     centre /= mass;
     Vector3 inertia(0.f);
-    for (Destructable* d : live) {
-        const float m = d->GetComponent<Rigidbody>()->mass();
-        Vector3 size(1.f);
-        if (const Collider* c = d->GetComponent<Collider>()) size = 2.f * c->bounds().extents;
-        const Vector3 r = d->transform()->position() - centre;
+    for (const Member& m : live) {
+        const Vector3 size = m.col ? 2.f * m.col->bounds().extents : Vector3(1.f);
+        const Vector3 r = m.at - centre;
         const Vector3 s2 = size * size;
-        inertia += m * Vector3((s2.y + s2.z) / 12.f + r.y * r.y + r.z * r.z,
-                               (s2.x + s2.z) / 12.f + r.x * r.x + r.z * r.z,
-                               (s2.x + s2.y) / 12.f + r.x * r.x + r.y * r.y);
+        inertia += m.rb->mass() * Vector3((s2.y + s2.z) / 12.f + r.y * r.y + r.z * r.z,
+                                          (s2.x + s2.z) / 12.f + r.x * r.x + r.z * r.z,
+                                          (s2.x + s2.y) / 12.f + r.x * r.x + r.y * r.y);
     }
 
-    Transform* parent = live[0]->transform()->parent();
+    Transform* parent = live[0].d->transform()->parent();
     GameObject* go = GameObject::Create("Falling group", parent);
     go->transform()->SetPosition(centre);
     BlockGroup* g = go->AddComponent<BlockGroup>();
     // What stays around the group: it must fall past the faces it was cut from, not hang on them by
     // friction (a span that fits its gap exactly is wedged there by the solver's push-out).
-    std::unordered_set<Destructable*> around;
-    auto near = [&](GameObject* go) {
-        if (Destructable* o = go ? go->GetComponent<Destructable>() : nullptr;
-            o && !in.count(o) && o->anchored())
-            around.insert(o);
-    };
-    for (Destructable* d : live) {
-        if (const Connector* c = d->connector.get()) {
-            near(c->below.get());
-            for (const auto& r : c->above) near(r.get());
-            for (const auto& r : c->neighbors) near(r.get());
+    std::vector<Destructable*> around;
+    auto near = [&](GameObject* o) {
+        if (!o) return;
+        BlockIndex::Entry& e = index.Find(o);
+        if (index.MarkOf(e) >= 1) return;
+        if (Destructable* d = e.block.get(); d && d->anchored()) {
+            index.SetMark(e, 2);
+            around.push_back(d);
         }
-        ForEachJoint(d, [&](Joint* j) {
-            if (Destructable* o = OtherEnd(j, d)) near(o->gameObject());
-        });
+    };
+    // The block at the other end of a joint: the object it is tied to, or null (the world).
+    auto otherEnd = [](const Joint* j, const GameObject* own) -> GameObject* {
+        if (j->gameObject() != own) return j->gameObject();
+        const Rigidbody* cb = j->connectedBody();
+        return cb ? cb->gameObject() : nullptr;
+    };
+    for (const Member& m : live) {
+        const Connector* c = m.c;
+        if (!c) continue;
+        near(c->below.get());
+        for (const auto& r : c->above) near(r.get());
+        for (const auto& r : c->neighbors) near(r.get());
+        for (const auto& r : c->outgoing)
+            if (const Joint* j = r.get()) near(otherEnd(j, m.d->gameObject()));
+        for (const auto& r : c->incoming)
+            if (const Joint* j = r.get()) near(otherEnd(j, m.d->gameObject()));
     }
-    for (Destructable* d : live) {
+    for (const Member& m : live) {
         // Ties to what stays are cut: the group was released because they do not hold it. Ties
         // inside rest while the group is one body and come back if it breaks up.
-        ForEachJoint(d, [&](Joint* j) {
-            const Destructable* other = OtherEnd(j, d);
-            if (other && in.count(other)) {
-                j->set_enabled(false);
-            } else {
-                j->set_enabled(false);
-                Destroy(j);
-            }
-        });
-        d->GetComponent<Rigidbody>()->set_enabled(false);
-        d->transform()->SetParent(go->transform(), true);
-        d->JoinGroupInternal();
-        g->members_.emplace_back(d);
+        if (const Connector* c = m.c) {
+            GameObject* own = m.d->gameObject();
+            for (const auto& r : c->outgoing)
+                if (Joint* j = r.get()) {
+                    j->set_enabled(false);
+                    if (!inGroup(otherEnd(j, own))) Destroy(j);
+                }
+            for (const auto& r : c->incoming)
+                if (Joint* j = r.get()) {
+                    j->set_enabled(false);  // one inside was switched off from its other end
+                    if (!inGroup(otherEnd(j, own))) Destroy(j);
+                }
+        }
+        m.rb->set_enabled(false);
+        m.d->transform()->SetParent(go->transform(), true);
+        m.d->JoinGroupInternal();
+        g->members_.emplace_back(m.d);
     }
-    g->apartFrom_ = live[0]->GetComponent<Collider>();
+    g->apartFrom_ = live[0].d->GetComponent<Collider>();
     if (Collider* own = g->apartFrom_.get())
         for (Destructable* o : around)
             if (Collider* c = o->GetComponent<Collider>()) {

@@ -1,8 +1,8 @@
 #include "common/RunStats.h"
 #include "destruction/DestructableSupport.h"
 
+#include <algorithm>
 #include <chrono>
-#include <unordered_map>
 
 #include <glm/geometric.hpp>
 
@@ -10,6 +10,7 @@
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
 #include "destruction/DestructableGroups.h"
+#include "destruction/DestructableSupportIndex.h"
 #include "destruction/SupportRule.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -21,39 +22,33 @@ namespace demolab {
 
 namespace {
 
-Destructable* StandingBlock(const GameObject* go) {
-    if (!go || go->destroyPending()) return nullptr;
-    Destructable* d = go->GetComponent<Destructable>();
-    return d && d->anchored() ? d : nullptr;
-}
-
 // The anchored blocks connected to the touched ones, found by walking the structure from them
 // (standing on one another, or tied), so a check costs what the pieces around the breaks hold.
-// Objects are looked up by pointer first: a block is reached over several edges, and finding its
-// components costs more than the lookup.
 struct Gathered {
     std::vector<Destructable*> blocks;
     std::vector<SupportBlock> rule;
     std::vector<SupportTie> ties;
-    std::unordered_map<const GameObject*, int> index;  // -1: not a standing block
     std::vector<int> open;
 
+    // The walk's index of a standing block, -1 for anything else. Marks: index + 1, 0 for no block.
     int Reach(GameObject* go) {
         if (!go) return -1;
-        auto [it, fresh] = index.emplace(go, -1);
-        if (!fresh) return it->second;
-        if (Destructable* d = StandingBlock(go)) {
-            it->second = static_cast<int>(blocks.size());
+        BlockIndex::Entry& e = SupportBlocks().Find(go);
+        if (const int seen = SupportBlocks().MarkOf(e); seen >= 0) return seen - 1;
+        int i = -1;
+        if (Destructable* d = e.block.get(); d && d->anchored() && !go->destroyPending()) {
+            i = static_cast<int>(blocks.size());
             blocks.push_back(d);
-            open.push_back(it->second);
+            open.push_back(i);
         }
-        return it->second;
+        SupportBlocks().SetMark(e, i + 1);
+        return i;
     }
 };
 
 void Gather(Gathered& g, const std::vector<Destructable*>& from) {
-    // About the whole structure when a base block breaks.
-    if (DebriManager* dm = DebriManager::instance) g.index.reserve(2 * dm->destructableList.size());
+    SupportBlocks().Refill();
+    SupportBlocks().NewRound();
     for (Destructable* d : from) g.Reach(d->gameObject());
     std::vector<int> below;
     while (!g.open.empty()) {
@@ -109,7 +104,7 @@ void DestructableSupport::Request(GameObject* near) {
     if (!dm || !dm->gameObject() || !dm->gameObject()->activeInHierarchy()) return;
     DestructableSupport* s = dm->GetComponent<DestructableSupport>();
     if (!s) s = dm->gameObject()->AddComponent<DestructableSupport>();
-    Destructable* block = near ? near->GetComponent<Destructable>() : nullptr;
+    Destructable* block = near ? SupportBlocks().BlockOf(near) : nullptr;
     if (!block) {
         s->all_ = true;
     } else {
@@ -117,8 +112,7 @@ void DestructableSupport::Request(GameObject* near) {
         s->touched_.emplace_back(block);
         if (const Connector* c = block->connector.get()) {
             auto touch = [&](GameObject* n) {
-                if (Destructable* d = n ? n->GetComponent<Destructable>() : nullptr)
-                    s->touched_.emplace_back(d);
+                if (Destructable* d = n ? SupportBlocks().BlockOf(n) : nullptr) s->touched_.emplace_back(d);
             };
             touch(c->below.get());
             for (const auto& r : c->above) touch(r.get());
@@ -145,7 +139,38 @@ Routine DestructableSupport::CheckAtEndOfFrame() {
     touched_.clear();
     all_ = false;
     // Releasing blocks breaks none, so one pass settles the frame's breaks.
-    ReleaseUnsupported(touched);
+    ReleaseTimed(touched);
+}
+
+namespace {
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+int DestructableSupport::ReleaseTimed(const std::vector<Ref<Destructable>>& touched) {
+    const double began = NowMs();
+    const int groups = stats().groupsReleased;
+    const int released = ReleaseUnsupported(touched);
+    if (stats().groupsReleased != groups) {
+        StartRoutine(TimeReleaseFrames(began));
+        StartRoutine(TimeReleaseSteps());
+    }
+    return released;
+}
+
+Routine DestructableSupport::TimeReleaseFrames(double checkBegan) {
+    // Started at this frame's end, so the end of frame awaited is the next frame's.
+    co_await WaitForEndOfFrame();
+    stats().releaseFramesMsMax = std::max(stats().releaseFramesMsMax, NowMs() - checkBegan);
+}
+
+Routine DestructableSupport::TimeReleaseSteps() {
+    for (int i = 0; i < kReleaseSteps; ++i) {
+        co_await WaitForFixedUpdate();
+        stats().releaseStepMsMax = std::max(stats().releaseStepMsMax, double(Physics::stats().lastStepMs));
+    }
 }
 
 int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>& touched) {

@@ -29,7 +29,14 @@ class DestructableSupport : public Component {
         int tipped = 0;           // of those, released because their centre of mass left their support
         int overhangs = 0;        // of those, because their joints could not carry their moment
         double checkMsMax = 0.0;  // the longest check, milliseconds
+        // What releasing a group costs the frames around it, ms (the largest over the run's
+        // releases): from the start of the check that released it to the end of the next frame
+        // (the check, the making of the group, the removal of the joints it cut, and the frame in
+        // which the physics takes it in), and the longest physics step of the kReleaseSteps after.
+        double releaseFramesMsMax = 0.0;
+        double releaseStepMsMax = 0.0;
     };
+    static constexpr int kReleaseSteps = 5;
     static Stats& stats();
 
     // Asks for a check at the end of this frame of the structure around `near` (a block that broke
@@ -40,9 +47,13 @@ class DestructableSupport : public Component {
     // Releases what the structure no longer holds of the pieces holding the `touched` blocks (all
     // pieces when empty); returns how many blocks.
     static int ReleaseUnsupported(const std::vector<Ref<Destructable>>& touched);
+    // The same, timing the frames around a release (the scheduled check's way).
+    int ReleaseTimed(const std::vector<Ref<Destructable>>& touched);
 
   private:
     Routine CheckAtEndOfFrame();
+    Routine TimeReleaseFrames(double checkBegan);
+    Routine TimeReleaseSteps();
     RoutineHandle check_;  // the check waiting for the end of this frame
     std::vector<Ref<Destructable>> touched_;
     bool all_ = false;  // a check of every intact block was asked for

@@ -23,6 +23,8 @@ void RegisterSupportRunnerHooks() {
                               {"compounds_broken", g.broken},
                               {"compounds_rested", g.rested},
                               {"check_ms_max", s.checkMsMax},
+                              {"release_frames_ms_max", s.releaseFramesMsMax},
+                              {"release_step_ms_max", s.releaseStepMsMax},
                               {"make_ms_max", g.makeMsMax},
                               {"largest_compound",
                                {{"blocks", g.largest},

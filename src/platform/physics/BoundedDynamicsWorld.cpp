@@ -67,4 +67,52 @@ void BoundedDynamicsWorld::updateAabbs() {
     }
 }
 
+void BoundedDynamicsWorld::NoteBodyPlace(btRigidBody* body) {
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+}
+
+void BoundedDynamicsWorld::addRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    NoteBodyPlace(body);
+}
+
+void BoundedDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    NoteBodyPlace(body);
+}
+
+void BoundedDynamicsWorld::removeRigidBody(btRigidBody* body) {
+    int i = body->getUserIndex3();
+    if (i < 0 || i >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[i] != body)
+        i = m_nonStaticRigidBodies.findLinearSearch(body);
+    if (i < m_nonStaticRigidBodies.size()) {
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        m_nonStaticRigidBodies.swap(i, last);
+        m_nonStaticRigidBodies[i]->setUserIndex3(i);
+        m_nonStaticRigidBodies.pop_back();
+    }
+    body->setUserIndex3(-1);
+    btCollisionWorld::removeCollisionObject(body);
+}
+
+void BoundedDynamicsWorld::addConstraint(btTypedConstraint* c, bool disableCollisionsBetweenLinkedBodies) {
+    c->setUserConstraintId(m_constraints.size());
+    btDiscreteDynamicsWorld::addConstraint(c, disableCollisionsBetweenLinkedBodies);
+}
+
+void BoundedDynamicsWorld::removeConstraint(btTypedConstraint* c) {
+    int i = c->getUserConstraintId();
+    if (i < 0 || i >= m_constraints.size() || m_constraints[i] != c) i = m_constraints.findLinearSearch(c);
+    if (i < m_constraints.size()) {
+        const int last = m_constraints.size() - 1;
+        m_constraints.swap(i, last);
+        m_constraints[i]->setUserConstraintId(i);
+        m_constraints.pop_back();
+    }
+    c->setUserConstraintId(-1);
+    c->getRigidBodyA().removeConstraintRef(c);
+    c->getRigidBodyB().removeConstraintRef(c);
+}
+
 }  // namespace demolab::detail

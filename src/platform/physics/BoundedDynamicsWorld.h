@@ -15,11 +15,21 @@ namespace demolab::detail {
 // its path, and every such pair costs a contact manifold and a narrowphase run each step: a cloud
 // of fragments thrown at 2,000 m/s made millions of them. Discrete bodies therefore get the box of
 // their current pose.
+//
+// Bodies and constraints leave in constant time: Bullet searches its lists for the one to remove,
+// and a released tower takes a thousand bodies and thousands of joints out at once. Each keeps its
+// place in the list (a constraint in its user id, a body in its third user index); the order left
+// behind is Bullet's own (the last one takes the removed one's place).
 class BoundedDynamicsWorld final : public TouchingIslandsWorld {
   public:
     using TouchingIslandsWorld::TouchingIslandsWorld;
 
     void updateAabbs() override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void addConstraint(btTypedConstraint* c, bool disableCollisionsBetweenLinkedBodies = false) override;
+    void removeConstraint(btTypedConstraint* c) override;
 
   protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
@@ -27,6 +37,7 @@ class BoundedDynamicsWorld final : public TouchingIslandsWorld {
 
   private:
     void CapSpeeds();
+    void NoteBodyPlace(btRigidBody* body);
     void UpdateUnsweptAabb(btCollisionObject* co);
 };
 

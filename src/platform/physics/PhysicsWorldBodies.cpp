@@ -279,9 +279,15 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody* rb) {
 // ---------------------------------------------------------------- colliders
 
 BodyActor* PhysicsWorld::FindBody(const Collider* c) const {
-    for (const Transform* t = c->transform(); t; t = t->parent())
-        for (Rigidbody* rb : t->gameObject()->GetComponents<Rigidbody>())
+    for (const Transform* t = c->transform(); t; t = t->parent()) {
+        // One body an object, mostly: the list is made only when the first is not in the world.
+        const GameObject* go = t->gameObject();
+        Rigidbody* first = go->GetComponent<Rigidbody>();
+        if (!first) continue;
+        if (first->actorInternal() && first->isActiveAndEnabled()) return first->actorInternal();
+        for (Rigidbody* rb : go->GetComponents<Rigidbody>())
             if (rb->actorInternal() && rb->isActiveAndEnabled()) return rb->actorInternal();
+    }
     return nullptr;
 }
 

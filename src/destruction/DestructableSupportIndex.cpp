@@ -1,0 +1,93 @@
+#include "destruction/DestructableSupportIndex.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "destruction/DebriManager.h"
+#include "destruction/Destructable.h"
+#include "platform/core/GameObject.h"
+
+namespace demolab {
+
+namespace {
+
+bool Same(const BlockIndex::Entry& e, const GameObject* go) {
+    return e.go == go && e.slot == go->slot() && e.gen == go->generation();
+}
+
+size_t Hash(const GameObject* go) {
+    auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(go));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+}
+
+}  // namespace
+
+BlockIndex::Entry* BlockIndex::Slot(const GameObject* go) {
+    const size_t mask = table_.size() - 1;
+    for (size_t i = Hash(go) & mask;; i = (i + 1) & mask) {
+        Entry& e = table_[i];
+        if (!e.go || e.go == go) return &e;
+    }
+}
+
+BlockIndex::Entry& BlockIndex::Find(const GameObject* go) {
+    if (!table_.empty())
+        if (Entry* e = Slot(go); e->go && Same(*e, go)) return *e;
+    // Not seen yet: the level's blocks are entered all at once (a walk from a first break reaches a
+    // whole tower), then this object itself, a block or not.
+    if (!filled_) Fill();
+    Entry* e = table_.empty() ? nullptr : Slot(go);
+    if (!e || !e->go || !Same(*e, go)) {
+        Enter(go, go->GetComponent<Destructable>());
+        e = Slot(go);
+    }
+    return *e;
+}
+
+void BlockIndex::Enter(const GameObject* go, Destructable* d) {
+    if (2 * (used_ + 1) > table_.size()) Grow(used_ + 1);
+    Entry* e = Slot(go);
+    if (!e->go) ++used_;
+    *e = Entry{go, go->slot(), go->generation(), Ref<Destructable>(d), 0, -1};
+}
+
+void BlockIndex::Grow(size_t atLeast) {
+    std::vector<Entry> old;
+    old.swap(table_);
+    table_.resize(std::bit_ceil(std::max<size_t>(64, 4 * atLeast)));
+    used_ = 0;
+    // Entries of objects that are gone are left behind; the address may be reused.
+    for (const Entry& e : old)
+        if (e.go && Object::Resolve(e.slot, e.gen) == static_cast<const Object*>(e.go)) {
+            *Slot(e.go) = e;
+            ++used_;
+        }
+}
+
+void BlockIndex::Fill() {
+    filled_ = true;
+    DebriManager* dm = DebriManager::instance;
+    if (!dm) return;
+    // Growing drops the entries of objects that are gone, so the table keeps to the level's size.
+    if (const size_t n = dm->destructableList.size(); 2 * (used_ + n) > table_.size()) Grow(used_ + n);
+    for (const auto& r : dm->destructableList)
+        if (Destructable* d = r.get())
+            if (Entry* e = Slot(d->gameObject()); !e->go || !Same(*e, d->gameObject()))
+                Enter(d->gameObject(), d);
+}
+
+void BlockIndex::NewRound() {
+    if (++round_ != 0) return;
+    for (Entry& e : table_) e.round = 0;
+    round_ = 1;
+}
+
+BlockIndex& SupportBlocks() {
+    static BlockIndex index;
+    return index;
+}
+
+}  // namespace demolab
