@@ -7,9 +7,6 @@
 // compound in raw Bullet (RawBulletGlued: mass, centre and inertia from the boxes) on the ground and
 // steps it at the game's fixed step. Printed per case: the direction each tips in (plan, unit),
 // the tilt at 2.5 s and the game seconds each takes to pass 15 degrees.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -26,9 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_topple_run.h"
 #include "platform/physics/RawBulletGlued.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,6 +33,8 @@ using demolab::GluedBox;
 using demolab::RawBulletGlued;
 using demolab::Vector2;
 using demolab::Vector3;
+using demolab::bench::PlayGame;
+using demolab::bench::ReadJson;
 using nlohmann::json;
 
 constexpr const char* kCases[] = {"topple_skyscraper_west_bottom_row", "topple_skyscraper_west_two_rows",
@@ -45,11 +43,6 @@ constexpr const char* kCases[] = {"topple_skyscraper_west_bottom_row", "topple_s
 constexpr float kPassDegrees = 15.f;
 constexpr float kLookAtSeconds = 2.5f;
 constexpr float kGluedSeconds = 30.f;  // game seconds the glued body is followed
-
-json ReadJson(const fs::path& p) {
-    std::ifstream in(p);
-    return json::parse(in, nullptr, false);
-}
 
 struct Case {
     std::string name;
@@ -97,30 +90,6 @@ std::vector<GluedBox> Remaining(const fs::path& content, const Case& c, float& g
     return out;
 }
 
-std::optional<json> PlayGame(const fs::path& game, const fs::path& scenario, const fs::path& dir) {
-    const fs::path report = dir / (scenario.stem().string() + "-report.json");
-    const fs::path prefs = dir / (scenario.stem().string() + "-prefs.sqlite");
-    std::vector<std::string> args = {game.string(), "--headless",    "--scenario", scenario.string(),
-                                     "--report",    report.string(), "--prefs",    prefs.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&io);
-    if (spawned != 0) return std::nullopt;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    json r = ReadJson(report);
-    if (r.is_discarded()) return std::nullopt;
-    return r;
-}
-
 std::string Dir(Vector2 v) {
     const float len = std::hypot(v.x, v.y);
     if (len < 1e-3f) return "   -    ";
@@ -155,7 +124,7 @@ int main(int, char** argv) {
             ++failed;
             continue;
         }
-        const std::optional<json> report = PlayGame(game, scenario, dir);
+        const std::optional<json> report = PlayGame(game, scenario, dir, name);
         if (!report) {
             std::cerr << "bench_topple: the game's run of " << name << " failed\n";
             ++failed;
