@@ -5,9 +5,12 @@
 //   bench_topple_cost [--old PATH/demolab] [--rounds N]
 //
 // Figures (the `support` section): `check_ms_max` (the longest support check), `make_ms_max` (the
-// longest making of one falling group), `release_frames_ms_max` (from the start of the check that
-// released a group to the end of the next frame) and `release_step_ms_max` (the longest physics
-// step of the five after a release). The machine's load is printed before and after.
+// longest frame's share of making a falling group), `release_frames_ms_max` (the longest
+// frame-long span of the ten from the start of the check that released a group), each on the wall
+// clock and on the
+// main thread's CPU clock (`_cpu_`: on a loaded machine the wall clock counts the waits for a
+// core), and `release_step_ms_max` (the longest physics step of the ten after a release). The
+// machine's load is printed before and after.
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +35,9 @@ constexpr const char* kScenarios[] = {"topple_skyscraper_east_wall_left", "toppl
                                       "twin_towers_bottom_layer",         "citadel_120_base_blocks",
                                       "destruction_cap_citadel",          "destruction_cap_great_pyramid",
                                       "destruction_cap_glass_district"};
-constexpr const char* kFigures[] = {"check_ms_max", "make_ms_max", "release_frames_ms_max",
-                                    "release_step_ms_max"};
+constexpr const char* kFigures[] = {
+    "check_ms_max",          "check_cpu_ms_max",          "make_ms_max",        "make_cpu_ms_max",
+    "release_frames_ms_max", "release_frames_cpu_ms_max", "release_step_ms_max"};
 
 std::string Uptime() {
     std::ifstream in("/proc/loadavg");
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
     std::printf("before: %s\n", Uptime().c_str());
     std::printf("%d rounds, min / median, ms%s\n", rounds, withOld ? "; old then new in each round" : "");
     std::printf("%-34s %-4s", "scenario", "");
-    for (const char* f : kFigures) std::printf(" %23s", f);
+    for (const char* f : kFigures) std::printf(" %21.21s", f);
     std::printf("\n");
     int failed = 0;
     for (const char* name : kScenarios) {
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
             for (const char* f : kFigures) {
                 const std::vector<double>& v = got[g][f];
                 const double lo = v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-                std::printf(" %11.2f / %9.2f", lo, Median(v));
+                std::printf(" %9.2f / %9.2f", lo, Median(v));
             }
             std::printf("\n");
         }

@@ -2,7 +2,6 @@
 #include "destruction/DestructableGroups.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -40,12 +39,17 @@ void ForEachJoint(const Destructable* d, F&& f) {
     }
 }
 
+// The object at the other end of a joint of `own`'s, or null (the world).
+GameObject* TiedTo(const Joint* j, const GameObject* own) {
+    if (j->gameObject() != own) return j->gameObject();
+    const Rigidbody* cb = j->connectedBody();
+    return cb ? cb->gameObject() : nullptr;
+}
+
 // The block at the other end of a joint of `d`'s, or null.
 Destructable* OtherEnd(const Joint* j, const Destructable* d) {
-    const GameObject* own = j->gameObject();
-    const Rigidbody* cb = j->connectedBody();
-    const GameObject* other = own == d->gameObject() ? (cb ? cb->gameObject() : nullptr) : own;
-    return other ? other->GetComponent<Destructable>() : nullptr;
+    const GameObject* other = TiedTo(j, d->gameObject());
+    return other ? SupportBlocks().BlockOf(other) : nullptr;
 }
 
 // Metres: half the size of the cell searched for rubble under a block; a fragment is a little
@@ -79,7 +83,7 @@ BlockGroup::Stats& BlockGroup::stats() {
 }
 
 BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
-    const auto began = std::chrono::steady_clock::now();
+    const SupportClock began = SupportClock::Now();
     // Each block's parts, looked up once: a group may be a whole tower.
     struct Member {
         Destructable* d;
@@ -105,7 +109,6 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
     BlockIndex& index = SupportBlocks();
     index.NewRound();
     for (const Member& m : live) index.SetMark(index.Find(m.d->gameObject()), 1);
-    auto inGroup = [&](const GameObject* o) { return o && index.Mark(o) == 1; };
 
     // Mass, centre and principal moments about world axes (the group starts unrotated; the
     // products of inertia of a block structure are small beside its moments, and left out).
@@ -142,12 +145,6 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
             around.push_back(d);
         }
     };
-    // The block at the other end of a joint: the object it is tied to, or null (the world).
-    auto otherEnd = [](const Joint* j, const GameObject* own) -> GameObject* {
-        if (j->gameObject() != own) return j->gameObject();
-        const Rigidbody* cb = j->connectedBody();
-        return cb ? cb->gameObject() : nullptr;
-    };
     for (const Member& m : live) {
         const Connector* c = m.c;
         if (!c) continue;
@@ -155,30 +152,17 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
         for (const auto& r : c->above) near(r.get());
         for (const auto& r : c->neighbors) near(r.get());
         for (const auto& r : c->outgoing)
-            if (const Joint* j = r.get()) near(otherEnd(j, m.d->gameObject()));
+            if (const Joint* j = r.get()) near(TiedTo(j, m.d->gameObject()));
         for (const auto& r : c->incoming)
-            if (const Joint* j = r.get()) near(otherEnd(j, m.d->gameObject()));
+            if (const Joint* j = r.get()) near(TiedTo(j, m.d->gameObject()));
     }
+    // The blocks are the group's from now on (no check takes them again); they join its body a few
+    // hundred a frame (Assemble).
+    g->in_.reserve(live.size());
     for (const Member& m : live) {
-        // Ties to what stays are cut: the group was released because they do not hold it. Ties
-        // inside rest while the group is one body and come back if it breaks up.
-        if (const Connector* c = m.c) {
-            GameObject* own = m.d->gameObject();
-            for (const auto& r : c->outgoing)
-                if (Joint* j = r.get()) {
-                    j->set_enabled(false);
-                    if (!inGroup(otherEnd(j, own))) Destroy(j);
-                }
-            for (const auto& r : c->incoming)
-                if (Joint* j = r.get()) {
-                    j->set_enabled(false);  // one inside was switched off from its other end
-                    if (!inGroup(otherEnd(j, own))) Destroy(j);
-                }
-        }
-        m.rb->set_enabled(false);
-        m.d->transform()->SetParent(go->transform(), true);
         m.d->JoinGroupInternal();
-        g->members_.emplace_back(m.d);
+        g->pending_.emplace_back(m.d);
+        g->in_.insert(m.d->gameObject());
     }
     g->apartFrom_ = live[0].d->GetComponent<Collider>();
     if (Collider* own = g->apartFrom_.get())
@@ -187,9 +171,13 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
                 Physics::IgnoreCollision(own, c);
                 g->apart_.emplace_back(c);
             }
+    // Held where it stands while its blocks join it: a kinematic body at rest is what anchored
+    // blocks are.
     Rigidbody* rb = go->AddComponent<Rigidbody>();
+    rb->set_isKinematic(true);
     rb->set_mass(mass);
     rb->set_inertiaTensor(inertia);
+    g->releasedAt_ = Time::time;
     // The largest group of the run is the one whose fall the report follows.
     if (static_cast<int>(live.size()) > stats().largest) {
         stats().largest = static_cast<int>(live.size());
@@ -198,11 +186,56 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
         g->sampled_ = true;
     }
     ++stats().made;
-    g->StartRoutine(g->Watch());
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    stats().makeMsMax = std::max(stats().makeMsMax, ms);
+    // This frame has had the check and the above; the blocks join from the next one on.
+    stats().make.Add(SupportClock::Now().Since(began));
+    g->StartRoutine(g->Assemble());
     return g;
+}
+
+void BlockGroup::CutTies(const Destructable* d) const {
+    // Ties to what stays are cut: the group was released because they do not hold it. Ties inside
+    // rest while the group is one body and come back if it breaks up.
+    const Connector* c = d->connector.get();
+    if (!c) return;
+    const GameObject* own = d->gameObject();
+    for (const auto* list : {&c->outgoing, &c->incoming})
+        for (const auto& r : *list)
+            if (Joint* j = r.get()) {
+                const GameObject* other = TiedTo(j, own);
+                j->set_enabled(false);
+                if (!other || !in_.count(other)) Destroy(j);
+            }
+}
+
+void BlockGroup::JoinSome() {
+    const SupportClock began = SupportClock::Now();
+    const size_t end = std::min(pending_.size(), joined_ + kJoinPerFrame);
+    for (; joined_ < end; ++joined_) {
+        Destructable* d = pending_[joined_].get();
+        if (!d || d->gameObject()->destroyPending() || !d->carried()) continue;
+        CutTies(d);
+        if (Rigidbody* rb = d->GetComponent<Rigidbody>()) rb->set_enabled(false);
+        d->transform()->SetParent(transform(), true);
+        members_.emplace_back(d);
+    }
+    stats().make.Add(SupportClock::Now().Since(began));
+    if (joined_ < pending_.size()) return;
+    pending_.clear();
+    joined_ = 0;
+    // All in: the group falls, its clock counted from its release.
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) {
+        rb->set_isKinematic(false);
+        rb->WakeUp();
+    }
+    StartRoutine(Watch());
+}
+
+Routine BlockGroup::Assemble() {
+    while (!pending_.empty()) {
+        co_await NextFrame{};
+        if (done_) co_return;
+        JoinSome();
+    }
 }
 
 void BlockGroup::BreakUpAround(Destructable* block) {
@@ -254,6 +287,13 @@ void BlockGroup::Leave(bool atRest, bool inPlace) {
     std::vector<Destructable*> back;
     for (const auto& r : members_)
         if (Destructable* d = r.get(); d && !d->gameObject()->destroyPending()) back.push_back(d);
+    // Blocks not yet in its body (it broke up while they were joining it) are set moving with the rest.
+    for (size_t i = joined_; i < pending_.size(); ++i)
+        if (Destructable* d = pending_[i].get(); d && !d->gameObject()->destroyPending() && d->carried()) {
+            CutTies(d);
+            back.push_back(d);
+        }
+    pending_.clear();
     for (Destructable* d : back) {
         const Vector3 v = own ? own->GetPointVelocity(d->transform()->position()) : Vector3(0.f);
         d->transform()->SetParent(parent, true);
@@ -288,7 +328,7 @@ Routine BlockGroup::Watch() {
     Transform* t = transform();
     const Quaternion start = t->rotation();
     const Vector3 startPos = t->position();
-    const double released = Time::time;
+    const double released = releasedAt_;
     // The top block's place in the group, and how far the farthest block is from its centre.
     Vector3 top(0.f);
     float topY = -1e30f, reach = 0.f;

@@ -7,9 +7,11 @@
 // It breaks up into its blocks (each a body of its own again, with its joints) when a block of it
 // breaks, or when an impact on a block loads the joints that tie that block into the group beyond
 // their break force. A group that comes to rest whole is held again: its blocks settle where they lie.
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "destruction/DestructableSupportClock.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -19,6 +21,7 @@ namespace demolab {
 
 class Collider;
 class Destructable;
+class GameObject;
 struct Collision;
 
 class BlockGroup : public Component {
@@ -26,11 +29,11 @@ class BlockGroup : public Component {
   public:
     // This run's counts for the report, kept in the run's RunStats.
     struct Stats {
-        int made = 0;            // groups that moved as one body
-        int broken = 0;          // of those, broken up into blocks
-        int rested = 0;          // of those, come to rest whole
-        int largest = 0;         // blocks of the largest group
-        double makeMsMax = 0.0;  // the longest making of a group (its blocks handed to one body), ms
+        int made = 0;     // groups that moved as one body
+        int broken = 0;   // of those, broken up into blocks
+        int rested = 0;   // of those, come to rest whole
+        int largest = 0;  // blocks of the largest group
+        SupportMax make;  // the longest frame's share of making a group (blocks handed to its body), ms
         // Tilt (degrees) over time (seconds of game time since its release) of the largest group.
         std::vector<std::pair<float, float>> tilt;
         Vector3 tippedToward{0.f};  // where the largest group's top went, in plan (unit or zero)
@@ -62,15 +65,27 @@ class BlockGroup : public Component {
     static constexpr float kInPlaceAngle = 0.05f;
     // Seconds between tilt samples of the largest group.
     static constexpr float kTiltSampleSeconds = 0.1f;
+    // Blocks handed to the group's body in a frame, from the frame after the release: a tower's
+    // 1,500 take six frames, which it stands through (held where it stood, as it was) instead of
+    // one frame costing them all; its tilt is timed from the release.
+    static constexpr size_t kJoinPerFrame = 256;
 
   private:
     Routine Watch();
+    Routine Assemble();
+    // Hands the next blocks to the body (their ties cut, their own bodies off); the last lets it fall.
+    void JoinSome();
+    void CutTies(const Destructable* d) const;
     void ComeToRest(bool inPlace);
     void Leave(bool atRest, bool inPlace);
     // Sum of the break forces of the joints that tie the block to the rest of the group, N.
     float HoldOf(const Destructable* block) const;
 
-    std::vector<Ref<Destructable>> members_;
+    std::vector<Ref<Destructable>> members_;  // in the body
+    std::vector<Ref<Destructable>> pending_;  // the group's blocks, joining the body from joined_ on
+    size_t joined_ = 0;
+    std::unordered_set<const GameObject*> in_;  // the group's blocks' objects
+    double releasedAt_ = 0.0;                   // game time
     // Colliders of the blocks the group was cut from: the group falls past them (the pairs are
     // ignored, through the first member's collider) until it breaks up.
     std::vector<Ref<Collider>> apart_;

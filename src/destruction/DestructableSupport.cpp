@@ -2,7 +2,6 @@
 #include "destruction/DestructableSupport.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include <glm/geometric.hpp>
 
@@ -142,15 +141,8 @@ Routine DestructableSupport::CheckAtEndOfFrame() {
     ReleaseTimed(touched);
 }
 
-namespace {
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-}  // namespace
-
 int DestructableSupport::ReleaseTimed(const std::vector<Ref<Destructable>>& touched) {
-    const double began = NowMs();
+    const SupportClock began = SupportClock::Now();
     const int groups = stats().groupsReleased;
     const int released = ReleaseUnsupported(touched);
     if (stats().groupsReleased != groups) {
@@ -160,10 +152,16 @@ int DestructableSupport::ReleaseTimed(const std::vector<Ref<Destructable>>& touc
     return released;
 }
 
-Routine DestructableSupport::TimeReleaseFrames(double checkBegan) {
-    // Started at this frame's end, so the end of frame awaited is the next frame's.
-    co_await WaitForEndOfFrame();
-    stats().releaseFramesMsMax = std::max(stats().releaseFramesMsMax, NowMs() - checkBegan);
+Routine DestructableSupport::TimeReleaseFrames(SupportClock checkBegan) {
+    // Frame-long spans from the check on (the first one ends in the next frame, after its physics
+    // steps): the release's work in whichever frame it falls.
+    SupportClock last = checkBegan;
+    for (int i = 0; i < kReleaseFrames; ++i) {
+        co_await NextFrame{};
+        const SupportClock now = SupportClock::Now();
+        stats().releaseFrames.Add(now.Since(last));
+        last = now;
+    }
 }
 
 Routine DestructableSupport::TimeReleaseSteps() {
@@ -174,7 +172,7 @@ Routine DestructableSupport::TimeReleaseSteps() {
 }
 
 int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>& touched) {
-    const auto began = std::chrono::steady_clock::now();
+    const SupportClock began = SupportClock::Now();
     std::vector<Destructable*> from;
     from.reserve(touched.size());
     for (const auto& r : touched)
@@ -187,9 +185,7 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
         Gather(g, from);
         const SupportResult result = CheckSupport(g.rule, g.ties, {}, glm::length(Physics::gravity()));
         // The check itself; releasing what it found is the physics' cost, seen in the step times.
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-        if (ms > stats().checkMsMax) stats().checkMsMax = ms;
+        stats().check.Add(SupportClock::Now().Since(began));
         stats().groupsChecked += result.groupsChecked;
         for (const ReleasedGroup& group : result.released) {
             std::vector<Destructable*> blocks;

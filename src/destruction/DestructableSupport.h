@@ -9,6 +9,7 @@
 // (BlockGroup), and the physics takes over.
 #include <vector>
 
+#include "destruction/DestructableSupportClock.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -23,20 +24,22 @@ class DestructableSupport : public Component {
   public:
     // This run's counts for the report, kept in the run's RunStats.
     struct Stats {
-        int checks = 0;           // end-of-frame checks run
-        int groupsChecked = 0;    // pieces of structure looked at
-        int groupsReleased = 0;   // released groups (hanging, overhanging or tipping)
-        int tipped = 0;           // of those, released because their centre of mass left their support
-        int overhangs = 0;        // of those, because their joints could not carry their moment
-        double checkMsMax = 0.0;  // the longest check, milliseconds
+        int checks = 0;          // end-of-frame checks run
+        int groupsChecked = 0;   // pieces of structure looked at
+        int groupsReleased = 0;  // released groups (hanging, overhanging or tipping)
+        int tipped = 0;          // of those, released because their centre of mass left their support
+        int overhangs = 0;       // of those, because their joints could not carry their moment
+        SupportMax check;        // the longest check, ms
         // What releasing a group costs the frames around it, ms (the largest over the run's
-        // releases): from the start of the check that released it to the end of the next frame
-        // (the check, the making of the group, the removal of the joints it cut, and the frame in
-        // which the physics takes it in), and the longest physics step of the kReleaseSteps after.
-        double releaseFramesMsMax = 0.0;
+        // releases): the longest frame-long span of the kReleaseFrames from the start of the check
+        // that released it (the check, the making of the group and its blocks joining its body,
+        // the frames in which the physics takes it in), and the longest physics step of the
+        // kReleaseSteps after it.
+        SupportMax releaseFrames;
         double releaseStepMsMax = 0.0;
     };
-    static constexpr int kReleaseSteps = 5;
+    static constexpr int kReleaseFrames = 10;
+    static constexpr int kReleaseSteps = 10;
     static Stats& stats();
 
     // Asks for a check at the end of this frame of the structure around `near` (a block that broke
@@ -52,7 +55,7 @@ class DestructableSupport : public Component {
 
   private:
     Routine CheckAtEndOfFrame();
-    Routine TimeReleaseFrames(double checkBegan);
+    Routine TimeReleaseFrames(SupportClock checkBegan);
     Routine TimeReleaseSteps();
     RoutineHandle check_;  // the check waiting for the end of this frame
     std::vector<Ref<Destructable>> touched_;

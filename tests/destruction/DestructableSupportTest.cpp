@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
+
 #include "DestructionTestSupport.h"
 #include "common/RunStats.h"
 #include "destruction/Connector.h"
 #include "destruction/DestructableGroups.h"
 #include "destruction/DestructableSupport.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace demolab::test {
 namespace {
@@ -236,6 +239,57 @@ TEST_F(DestructableSupportTest, AGroupThatComesToRestWhereItStoodIsHeldAgain) {
         ASSERT_TRUE(r);
         EXPECT_TRUE(r->anchored());
     }
+}
+
+TEST_F(DestructableSupportTest, ABigGroupStandsWhileItsBlocksJoinItAndABreakUpThenSetsThemAllMoving) {
+    Manager();
+    Ground();
+    // 2 x 2 and 72 high on four base blocks that go: 284 blocks hang on nothing, more than join the
+    // group's body in one frame.
+    std::vector<Destructable*> base;
+    std::vector<Ref<Destructable>> upper;
+    for (int y = 1; y <= 72; ++y)
+        for (int x = 0; x < 2; ++x)
+            for (int z = 0; z < 2; ++z) {
+                Destructable* d = Block(Vector3(x, y, z))->GetComponent<Destructable>();
+                if (y == 1)
+                    base.push_back(d);
+                else
+                    upper.emplace_back(d);
+            }
+    ASSERT_GT(upper.size(), BlockGroup::kJoinPerFrame);
+    Arm();
+    GameObject::Create("RunStats")->AddComponent<RunStats>();  // this case's counters
+    const Vector3 top = upper.back()->transform()->position();
+    for (Destructable* d : base) ClearAway(d);
+    Frames(2);  // the release, then the first blocks join
+    ASSERT_EQ(BlockGroup::stats().made, 1);
+    BlockGroup* group = nullptr;
+    size_t joined = 0;
+    for (const auto& r : upper) {
+        ASSERT_TRUE(r->carried());
+        if (BlockGroup* g = r->GetComponentInParent<BlockGroup>()) {
+            group = g;
+            ++joined;
+        }
+    }
+    ASSERT_TRUE(group);
+    EXPECT_EQ(joined, BlockGroup::kJoinPerFrame);
+    EXPECT_LT(glm::length(upper.back()->transform()->position() - top), 1e-3f);  // held meanwhile
+    // Broken up half-way: the blocks in its body and those still joining it all fall on their own.
+    group->BreakUp();
+    Frames(1);
+    for (const auto& r : upper) {
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->carried());
+        EXPECT_FALSE(r->anchored());
+        EXPECT_FALSE(r->GetComponentInParent<BlockGroup>());
+        EXPECT_FALSE(r->GetComponent<Rigidbody>()->isKinematic());
+        EXPECT_TRUE(r->GetComponent<Rigidbody>()->enabled());
+    }
+    Frames(30);
+    ASSERT_TRUE(upper.back());
+    EXPECT_LT(upper.back()->transform()->position().y, top.y - 0.5f);
 }
 
 }  // namespace
