@@ -12,6 +12,7 @@
 #include "destruction/DestructableSupportIndex.h"
 #include "destruction/SupportRule.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
@@ -190,7 +191,17 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
         for (const ReleasedGroup& group : result.released) {
             std::vector<Destructable*> blocks;
             blocks.reserve(group.blocks.size());
-            for (int i : group.blocks) blocks.push_back(g.blocks[static_cast<size_t>(i)]);
+            float mass = 0.f;
+            Vector3 centre(0.f);
+            for (int i : group.blocks) {
+                blocks.push_back(g.blocks[static_cast<size_t>(i)]);
+                const SupportBlock& b = g.rule[static_cast<size_t>(i)];
+                mass += b.mass;
+                centre += b.mass * b.centre;
+            }
+            if (stats().groups.size() < Stats::kGroupsKept)
+                stats().groups.push_back({static_cast<float>(Time::time), static_cast<int>(blocks.size()),
+                                          group.verdict, mass > 0.f ? centre / mass : centre});
             ++stats().groupsReleased;
             if (group.verdict == SupportVerdict::Tips) ++stats().tipped;
             if (group.verdict == SupportVerdict::Overhang) ++stats().overhangs;

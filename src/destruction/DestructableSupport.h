@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "destruction/DestructableSupportClock.h"
+#include "destruction/SupportRule.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -30,6 +31,16 @@ class DestructableSupport : public Component {
         int tipped = 0;          // of those, released because their centre of mass left their support
         int overhangs = 0;       // of those, because their joints could not carry their moment
         SupportMax check;        // the longest check, ms
+        // The released groups, the first kGroupsKept of the run: when (game seconds), how many
+        // blocks, why, and where their centre of mass was (which tower or wall went).
+        struct Group {
+            float time = 0.f;
+            int blocks = 0;
+            SupportVerdict verdict = SupportVerdict::Hangs;
+            Vector3 centre{0.f};
+        };
+        static constexpr size_t kGroupsKept = 64;
+        std::vector<Group> groups;
         // What releasing a group costs the frames around it, ms (the largest over the run's
         // releases): the longest frame-long span of the kReleaseFrames from the start of the check
         // that released it (the check, the making of the group and its blocks joining its body,

@@ -14,6 +14,14 @@ void RegisterSupportRunnerHooks() {
         const BlockGroup::Stats& g = BlockGroup::stats();
         nlohmann::json tilt = nlohmann::json::array();
         for (const auto& [t, deg] : g.tilt) tilt.push_back({t, deg});
+        nlohmann::json groups = nlohmann::json::array();
+        for (const DestructableSupport::Stats::Group& r : s.groups)
+            groups.push_back({{"time", r.time},
+                              {"blocks", r.blocks},
+                              {"why", r.verdict == SupportVerdict::Tips       ? "tips"
+                                      : r.verdict == SupportVerdict::Overhang ? "overhang"
+                                                                              : "hangs"},
+                              {"centre", {r.centre.x, r.centre.y, r.centre.z}}});
         return nlohmann::json{{"checks", s.checks},
                               {"pieces_checked", s.groupsChecked},
                               {"groups_released", s.groupsReleased},
@@ -29,6 +37,7 @@ void RegisterSupportRunnerHooks() {
                               {"release_step_ms_max", s.releaseStepMsMax},
                               {"make_ms_max", g.make.wallMs},
                               {"make_cpu_ms_max", g.make.cpuMs},
+                              {"released", std::move(groups)},
                               {"largest_compound",
                                {{"blocks", g.largest},
                                 {"tipped_toward", {g.tippedToward.x, g.tippedToward.z}},
