@@ -36,6 +36,18 @@ struct DestructableSupportTest : DestructionFixture {
         return out;
     }
     static void Name(Destructable* d, const std::string& name) { d->gameObject()->set_name(name); }
+    // A 2 x 2 tower `high` blocks high: its base blocks but the one at (0, 0) when `keepCorner`, and
+    // what stands on the base.
+    void Tower(int high, bool keepCorner, std::vector<Destructable*>& base,
+               std::vector<Ref<Destructable>>& upper) {
+        for (int y = 1; y <= high; ++y)
+            for (int x = 0; x < 2; ++x)
+                for (int z = 0; z < 2; ++z) {
+                    Destructable* d = Block(Vector3(x, y, z))->GetComponent<Destructable>();
+                    if (y == 1 && (x || z || !keepCorner)) base.push_back(d);
+                    if (y > 1) upper.emplace_back(d);
+                }
+    }
     // Breaks the block and takes its fragments away, so that what it held has room to fall.
     static void ClearAway(Destructable* d) {
         const std::vector<Ref<GameObject>> fragments = d->debri_list;
@@ -190,13 +202,7 @@ TEST_F(DestructableSupportTest, ATowerOnOneCornerTipsAsOneBodyTowardTheGap) {
     // 2 x 2, eight high; three of its four base blocks go, the one at (0, 0) stays.
     std::vector<Destructable*> base;
     std::vector<Ref<Destructable>> upper;
-    for (int y = 1; y <= 8; ++y)
-        for (int x = 0; x < 2; ++x)
-            for (int z = 0; z < 2; ++z) {
-                Destructable* d = Block(Vector3(x, y, z))->GetComponent<Destructable>();
-                if (y == 1 && (x || z)) base.push_back(d);
-                if (y > 1) upper.emplace_back(d);
-            }
+    Tower(8, true, base, upper);
     Arm();
     GameObject::Create("RunStats")->AddComponent<RunStats>();  // this case's counters
     for (Destructable* d : base) ClearAway(d);
@@ -248,15 +254,7 @@ TEST_F(DestructableSupportTest, ABigGroupStandsWhileItsBlocksJoinItAndABreakUpTh
     // group's body in one frame.
     std::vector<Destructable*> base;
     std::vector<Ref<Destructable>> upper;
-    for (int y = 1; y <= 72; ++y)
-        for (int x = 0; x < 2; ++x)
-            for (int z = 0; z < 2; ++z) {
-                Destructable* d = Block(Vector3(x, y, z))->GetComponent<Destructable>();
-                if (y == 1)
-                    base.push_back(d);
-                else
-                    upper.emplace_back(d);
-            }
+    Tower(72, false, base, upper);
     ASSERT_GT(upper.size(), BlockGroup::kJoinPerFrame);
     Arm();
     GameObject::Create("RunStats")->AddComponent<RunStats>();  // this case's counters

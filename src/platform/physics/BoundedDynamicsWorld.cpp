@@ -67,6 +67,21 @@ void BoundedDynamicsWorld::updateAabbs() {
     }
 }
 
+namespace {
+// Takes `item` out of `list` as Bullet's own remove does (the last takes its place), finding it
+// at `at` when it is there; `setPlace` keeps an item's place.
+template <class T, class F>
+void TakeOut(btAlignedObjectArray<T*>& list, T* item, int at, F&& setPlace) {
+    if (at < 0 || at >= list.size() || list[at] != item) at = list.findLinearSearch(item);
+    if (at < list.size()) {
+        list.swap(at, list.size() - 1);
+        setPlace(list[at], at);
+        list.pop_back();
+    }
+    setPlace(item, -1);
+}
+}  // namespace
+
 void BoundedDynamicsWorld::NoteBodyPlace(btRigidBody* body) {
     const int last = m_nonStaticRigidBodies.size() - 1;
     body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
@@ -83,16 +98,8 @@ void BoundedDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) 
 }
 
 void BoundedDynamicsWorld::removeRigidBody(btRigidBody* body) {
-    int i = body->getUserIndex3();
-    if (i < 0 || i >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[i] != body)
-        i = m_nonStaticRigidBodies.findLinearSearch(body);
-    if (i < m_nonStaticRigidBodies.size()) {
-        const int last = m_nonStaticRigidBodies.size() - 1;
-        m_nonStaticRigidBodies.swap(i, last);
-        m_nonStaticRigidBodies[i]->setUserIndex3(i);
-        m_nonStaticRigidBodies.pop_back();
-    }
-    body->setUserIndex3(-1);
+    TakeOut(m_nonStaticRigidBodies, body, body->getUserIndex3(),
+            [](btRigidBody* b, int at) { b->setUserIndex3(at); });
     btCollisionWorld::removeCollisionObject(body);
 }
 
@@ -102,15 +109,8 @@ void BoundedDynamicsWorld::addConstraint(btTypedConstraint* c, bool disableColli
 }
 
 void BoundedDynamicsWorld::removeConstraint(btTypedConstraint* c) {
-    int i = c->getUserConstraintId();
-    if (i < 0 || i >= m_constraints.size() || m_constraints[i] != c) i = m_constraints.findLinearSearch(c);
-    if (i < m_constraints.size()) {
-        const int last = m_constraints.size() - 1;
-        m_constraints.swap(i, last);
-        m_constraints[i]->setUserConstraintId(i);
-        m_constraints.pop_back();
-    }
-    c->setUserConstraintId(-1);
+    TakeOut(m_constraints, c, c->getUserConstraintId(),
+            [](btTypedConstraint* t, int at) { t->setUserConstraintId(at); });
     c->getRigidBodyA().removeConstraintRef(c);
     c->getRigidBodyB().removeConstraintRef(c);
 }
