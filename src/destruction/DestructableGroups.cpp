@@ -186,9 +186,14 @@ BlockGroup* BlockGroup::Make(const std::vector<Destructable*>& blocks) {
         g->sampled_ = true;
     }
     ++stats().made;
-    // This frame has had the check and the above; the blocks join from the next one on.
-    stats().make.Add(SupportClock::Now().Since(began));
-    g->StartRoutine(g->Assemble());
+    // A group that fits in a frame's share falls at once; a larger one joins from the next frame on
+    // (this one has had the check and the above).
+    if (g->pending_.size() <= kJoinPerFrame) {
+        g->JoinSome(began);
+    } else {
+        stats().make.Add(SupportClock::Now().Since(began));
+        g->StartRoutine(g->Assemble());
+    }
     return g;
 }
 
@@ -207,8 +212,7 @@ void BlockGroup::CutTies(const Destructable* d) const {
             }
 }
 
-void BlockGroup::JoinSome() {
-    const SupportClock began = SupportClock::Now();
+void BlockGroup::JoinSome(const SupportClock& began) {
     const size_t end = std::min(pending_.size(), joined_ + kJoinPerFrame);
     for (; joined_ < end; ++joined_) {
         Destructable* d = pending_[joined_].get();
@@ -234,7 +238,7 @@ Routine BlockGroup::Assemble() {
     while (!pending_.empty()) {
         co_await NextFrame{};
         if (done_) co_return;
-        JoinSome();
+        JoinSome(SupportClock::Now());
     }
 }
 

@@ -65,16 +65,16 @@ class BlockGroup : public Component {
     static constexpr float kInPlaceAngle = 0.05f;
     // Seconds between tilt samples of the largest group.
     static constexpr float kTiltSampleSeconds = 0.1f;
-    // Blocks handed to the group's body in a frame, from the frame after the release: a tower's
-    // 1,500 take six frames, which it stands through (held where it stood, as it was) instead of
-    // one frame costing them all; its tilt is timed from the release.
+    // Blocks handed to the group's body in a frame. A larger group joins from the frame after the
+    // release: a tower's 1,500 take six frames, which it stands through (held where it stood, as
+    // it was) instead of one frame costing them all; its tilt is timed from the release.
     static constexpr size_t kJoinPerFrame = 256;
 
   private:
     Routine Watch();
     Routine Assemble();
     // Hands the next blocks to the body (their ties cut, their own bodies off); the last lets it fall.
-    void JoinSome();
+    void JoinSome(const SupportClock& began);
     void CutTies(const Destructable* d) const;
     void ComeToRest(bool inPlace);
     void Leave(bool atRest, bool inPlace);
