@@ -6,11 +6,10 @@
 //
 // Figures (the `support` section): `check_ms_max` (the longest support check), `make_ms_max` (the
 // longest frame's share of making a falling group), `release_frames_ms_max` (the longest
-// frame-long span of the ten from the start of the check that released a group), each on the wall
-// clock and on the
-// main thread's CPU clock (`_cpu_`: on a loaded machine the wall clock counts the waits for a
-// core), and `release_step_ms_max` (the longest physics step of the ten after a release). The
-// machine's load is printed before and after.
+// frame-long span of the ten from the start of the check that released a group), each on the
+// wall clock and on the main thread's CPU clock (`_cpu_`: on a loaded machine the wall clock
+// counts the waits for a core), and `release_step_ms_max` (the longest physics step of the ten
+// after a release). The machine's load is printed before and after.
 #include <unistd.h>
 
 #include <algorithm>
