@@ -19,10 +19,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Clipboard.h"
+#include "platform/input/Gamepad.h"
 #include "platform/input/Keyboard.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/ModalScreen.h"
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
@@ -45,7 +48,8 @@ void Write(const Ref<Text>& t, const std::string& s) {
     if (Text* text = t.get()) text->text = s;
 }
 
-// An edited block stands still: the shape's mesh and a box collider on the block layer, no body.
+// An edited block stands still: the shape's mesh and collider on the block layer, no body, so
+// aiming finds its real surface (a slab's top, a ramp's slope).
 GameObject* MakeEditorTemplate(const BuildObject& bo, Transform* holder) {
     GameObject* game = bo.gameTemplate.get();
     if (!game) return nullptr;
@@ -54,8 +58,17 @@ GameObject* MakeEditorTemplate(const BuildObject& bo, Transform* holder) {
     t->AddComponent<MeshFilter>()->mesh =
         game->GetComponent<MeshFilter>() ? game->GetComponent<MeshFilter>()->mesh : nullptr;
     t->AddComponent<MeshRenderer>();
-    const auto* box = game->GetComponent<BoxCollider>();
-    t->AddComponent<BoxCollider>()->set_size(box ? box->size() : Vector3(1.f));
+    if (const auto* hull = game->GetComponent<MeshCollider>()) {
+        auto* mc = t->AddComponent<MeshCollider>();
+        mc->set_convex(true);
+        mc->set_sharedMesh(hull->sharedMesh());
+        mc->set_hullPoints(hull->hullPoints());
+    } else {
+        const auto* box = game->GetComponent<BoxCollider>();
+        auto* own = t->AddComponent<BoxCollider>();
+        own->set_size(box ? box->size() : Vector3(1.f));
+        if (box) own->set_center(box->center());
+    }
     return t;
 }
 
@@ -110,11 +123,34 @@ void Builder::OnDestroy() {
 
 void Builder::Update() {
     if (Transform* p = previewTransform.get()) p->SetPosition(GetSpawnPosition());
-    if (isBuilding() && !ModalScreen::AnyOpen()) Keys();
+    ShowKeyHint(isBuilding());
+    if (isBuilding() && !ModalScreen::AnyOpen()) {
+        Keys();
+        Pad();
+    }
+}
+
+namespace {
+const char* const kBuilderKeys =
+    "WASD move \xC2\xB7 E/Q up/down \xC2\xB7 right mouse look \xC2\xB7 F place \xC2\xB7 G/Del delete "
+    "\xC2\xB7 Ctrl+Z/Y undo/redo \xC2\xB7 [ ] shape \xC2\xB7 , . material \xC2\xB7 - = slot \xC2\xB7 "
+    "Ctrl+S save \xC2\xB7 Ctrl+C/V copy/paste";
+}  // namespace
+
+void Builder::ShowKeyHint(bool editing) {
+    Text* hint = keyHint.get();
+    if (!hint) return;
+    if (editing) {
+        if (hint->text == kBuilderKeys) return;
+        playKeys_ = hint->text;
+        hint->text = kBuilderKeys;
+    } else if (hint->text == kBuilderKeys) {
+        hint->text = playKeys_;
+    }
 }
 
 // F places, Delete or G deletes, Ctrl+Z / Ctrl+Y (or Ctrl+Shift+Z) undo and redo, [ ] the shape,
-// , . the material, - = the slot, Ctrl+S saves.
+// , . the material, - = the slot, Ctrl+S saves, Ctrl+C / Ctrl+V copy and paste the share code.
 void Builder::Keys() {
     const Keyboard& kb = Keyboard::current();
     auto pressed = [&](Key k) { return kb.WasPressedThisFrame(k); };
@@ -124,6 +160,8 @@ void Builder::Keys() {
         if (pressed(Key::Z)) shift ? ForwardChange() : BackLastChange();
         if (pressed(Key::Y)) ForwardChange();
         if (pressed(Key::S)) SaveMap();
+        if (pressed(Key::C)) CopyMap();
+        if (pressed(Key::V)) PasteFromClipboard();
         return;
     }
     if (pressed(Key::F)) PlaceObject();
@@ -134,6 +172,26 @@ void Builder::Keys() {
     if (pressed(Key::Period)) NextMaterialType();
     if (pressed(Key::Minus)) PreviusSaveSlot();
     if (pressed(Key::Equals)) NextSaveSlot();
+}
+
+// The pad while editing: the sticks fly and look as in play, A rises; right trigger places, left
+// trigger deletes, X undoes, Y redoes, the d-pad moves the shape (left, right) and material (up,
+// down) pickers, the shoulders the slot, Back saves.
+void Builder::Pad() {
+    const Gamepad& pad = Gamepad::current();
+    if (!pad.connected() || FocusNavigator::HoldsPad()) return;
+    auto pressed = [&](GamepadButton b) { return pad.WasPressedThisFrame(b); };
+    if (pad.WasTriggerPressedThisFrame(GamepadTrigger::Right)) PlaceObject();
+    if (pad.WasTriggerPressedThisFrame(GamepadTrigger::Left)) DeleteObject();
+    if (pressed(GamepadButton::West)) BackLastChange();
+    if (pressed(GamepadButton::North)) ForwardChange();
+    if (pressed(GamepadButton::DpadLeft)) PreviusObjectType();
+    if (pressed(GamepadButton::DpadRight)) NextObjectType();
+    if (pressed(GamepadButton::DpadUp)) NextMaterialType();
+    if (pressed(GamepadButton::DpadDown)) PreviusMaterialType();
+    if (pressed(GamepadButton::LeftShoulder)) PreviusSaveSlot();
+    if (pressed(GamepadButton::RightShoulder)) NextSaveSlot();
+    if (pressed(GamepadButton::Select)) SaveMap();
 }
 
 Transform* Builder::Aim() const {
@@ -289,10 +347,12 @@ void Builder::ShowSelection() {
     }
     if (shapes) {
         const BuildObject& b = buildObjects[static_cast<size_t>(curObjIndex)];
-        // The shape's picture is a plain tile for the cube: the interface draws no shape sprites yet
-        // (and reads sprite names by keyword, so the shape's name would draw a padlock).
-        if (Image* img = curBlockImg.get()) img->sprite = "";
-        Write(curBlockT, b.previewSprite);
+        if (Image* img = curBlockImg.get()) {
+            img->sprite = b.previewSprite;
+            img->color = Color{0.85f, 0.85f, 0.88f, 1.f};
+        }
+        const GameObject* game = b.gameTemplate.get();
+        Write(curBlockT, game ? game->name() : std::string());
     }
     RefreshPreview();
 }
@@ -395,7 +455,25 @@ void Builder::LoadMap(const std::string& mapstr) {
 }
 
 void Builder::PasteMap(const std::string& text) {
-    LoadRecords(text, false);
+    const std::string code = TrimShareCode(text);
+    if (code.empty()) {
+        Message("NOTHING TO PASTE: the clipboard is empty");
+        return;
+    }
+    LoadRecords(code, false);
+}
+
+void Builder::CopyMap() {
+    const std::string text = GetMapString();
+    if (!Clipboard::SetText(text)) {
+        Message("COPY FAILED: the clipboard took nothing");
+        return;
+    }
+    Message("COPIED " + std::to_string(built.size()) + " blocks");
+}
+
+void Builder::PasteFromClipboard() {
+    PasteMap(Clipboard::GetText());
 }
 
 void Builder::LoadRecords(const std::string& text, bool stored) {
@@ -410,6 +488,11 @@ void Builder::LoadRecords(const std::string& text, bool stored) {
         Message("MAP REFUSED: " + read.refused);
         return;
     }
+    // A pasted text with nothing usable in it is no map: keep the one being edited.
+    if (!stored && read.blocks.empty()) {
+        Message("NOTHING TO PASTE: " + std::to_string(read.skipped) + " records skipped");
+        return;
+    }
     StopRoutine(runningRoutine);
     ClearBuilt();
     ClearChangesHistory();
@@ -419,10 +502,10 @@ void Builder::LoadRecords(const std::string& text, bool stored) {
         Message("SLOT-" + std::to_string(curSaveSlot + 1) + " is empty");
         return;
     }
-    runningRoutine = StartRoutine(LoadMapFromString(std::move(read.blocks)));
+    runningRoutine = StartRoutine(LoadMapFromString(std::move(read.blocks), !stored));
 }
 
-Routine Builder::LoadMapFromString(std::vector<BlockRecord> records) {
+Routine Builder::LoadMapFromString(std::vector<BlockRecord> records, bool pasted) {
     co_await WaitForEndOfFrame();
     co_await WaitForEndOfFrame();
     const auto started = std::chrono::steady_clock::now();
@@ -437,6 +520,14 @@ Routine Builder::LoadMapFromString(std::vector<BlockRecord> records) {
     }
     lastLoadMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    if (loads.size() == kMaxLoadLog) loads.erase(loads.begin());
+    loads.push_back({curSaveSlot, pasted, lastLoaded, lastSkipped,
+                     GetMapString() == PreferenceStore::GetString(SlotKey(curSaveSlot))});
+    if (pasted) {
+        Message("PASTED " + std::to_string(lastLoaded) + " blocks, " + std::to_string(lastSkipped) +
+                " skipped");
+        co_return;
+    }
     std::string msg = "LOAD-" + std::to_string(curSaveSlot + 1) + " object:" + std::to_string(built.size());
     if (lastSkipped > 0) msg += " skipped:" + std::to_string(lastSkipped);
     Message(msg);
@@ -462,8 +553,12 @@ void Builder::StartBuilder() {
         pc->set_enabled(true);
         pc->DisableMapPreviewCam();
     }
-    // Editing places blocks; the shooter stays quiet until play.
-    if (PlayerShooting* ps = PlayerShooting::instance) ps->set_enabled(false);
+    // Editing places blocks; the shooter stays quiet until play (the pad's and the mouse's fire
+    // reach it directly).
+    if (PlayerShooting* ps = PlayerShooting::instance) {
+        ps->set_enabled(false);
+        ps->PlaceModeOnly();
+    }
     set_enabled(true);
     if (Transform* p = buildParent.get()) p->gameObject()->SetActive(true);
     Show(backToEditorBtn, false);
@@ -481,6 +576,7 @@ void Builder::StartBuilder() {
 
 void Builder::StopBuilder() {
     inUse = false;
+    ShowKeyHint(false);
     if (MoneyManager* m = MoneyManager::instance) m->ShowMoneyCanvas();
     StopRoutine(runningRoutine);
     StopRoutine(playRoutine_);

@@ -133,6 +133,14 @@ json BuilderSection() {
         slots.push_back(text.empty() ? 0 : std::count(text.begin(), text.end(), '|') + 1);
     }
     j["slots"] = slots;
+    json loads = json::array();
+    for (const Builder::LoadLog& l : b->loads)
+        loads.push_back({{"slot", l.slot + 1},
+                         {"pasted", l.pasted},
+                         {"loaded", l.loaded},
+                         {"skipped", l.skipped},
+                         {"matches_slot", l.matchesSlot}});
+    j["loads"] = loads;
     return j;
 }
 
