@@ -72,9 +72,13 @@ GameObject* MakeEditorTemplate(const BuildObject& bo, Transform* holder) {
     return t;
 }
 
+// The plain lit shader whatever the material's own (the fire's shader draws no see-through).
 MaterialPtr SeeThrough(const MaterialPtr& m) {
-    auto out = m ? std::make_shared<Material>(*m) : std::make_shared<Material>("Preview", "Lit");
-    out->name = "Preview";
+    auto out = std::make_shared<Material>("Preview", "Lit");
+    if (m) {
+        out->texture = m->texture;
+        out->color = m->color;
+    }
     out->color.a = 0.45f;
     out->renderQueue = 3000;
     return out;
@@ -132,9 +136,8 @@ void Builder::Update() {
 
 namespace {
 const char* const kBuilderKeys =
-    "WASD move \xC2\xB7 E/Q up/down \xC2\xB7 right mouse look \xC2\xB7 F place \xC2\xB7 G/Del delete "
-    "\xC2\xB7 Ctrl+Z/Y undo/redo \xC2\xB7 [ ] shape \xC2\xB7 , . material \xC2\xB7 - = slot \xC2\xB7 "
-    "Ctrl+S save \xC2\xB7 Ctrl+C/V copy/paste";
+    "F place \xC2\xB7 G/Del delete \xC2\xB7 Ctrl+Z/Y undo/redo \xC2\xB7 [ ] shape \xC2\xB7 , . material "
+    "\xC2\xB7 - = slot \xC2\xB7 Ctrl+S save \xC2\xB7 Ctrl+C/V copy/paste";
 }  // namespace
 
 void Builder::ShowKeyHint(bool editing) {
@@ -154,8 +157,11 @@ void Builder::ShowKeyHint(bool editing) {
 void Builder::Keys() {
     const Keyboard& kb = Keyboard::current();
     auto pressed = [&](Key k) { return kb.WasPressedThisFrame(k); };
-    const bool ctrl = kb.IsPressed(Key::LeftCtrl) || kb.IsPressed(Key::RightCtrl);
-    const bool shift = kb.IsPressed(Key::LeftShift) || kb.IsPressed(Key::RightShift);
+    // A chord typed within one slow frame has its modifier up again by the time the frame looks:
+    // a modifier that went up this frame still counts.
+    auto held = [&](Key k) { return kb.IsPressed(k) || kb.WasReleasedThisFrame(k); };
+    const bool ctrl = held(Key::LeftCtrl) || held(Key::RightCtrl);
+    const bool shift = held(Key::LeftShift) || held(Key::RightShift);
     if (ctrl) {
         if (pressed(Key::Z)) shift ? ForwardChange() : BackLastChange();
         if (pressed(Key::Y)) ForwardChange();

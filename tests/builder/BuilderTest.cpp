@@ -348,6 +348,14 @@ TEST_F(BuilderTest, KeysPlaceDeleteUndoRedoAndPick) {
     EXPECT_EQ(b->built.size(), 1u);
     tap({Key::LeftCtrl, Key::Y});  // and done again
     EXPECT_TRUE(b->built.empty());
+    // A chord typed within one frame (a fast typist on a slow frame): Ctrl is up again by then.
+    for (Key k : {Key::LeftCtrl, Key::Z}) InputSystem::QueueKey(k, true);
+    for (Key k : {Key::Z, Key::LeftCtrl}) InputSystem::QueueKey(k, false);
+    InputSystem::Update();
+    Frames(1);
+    EXPECT_EQ(b->built.size(), 1u);
+    tap({Key::LeftCtrl, Key::Y});
+    EXPECT_TRUE(b->built.empty());
     tap({Key::RightBracket});
     tap({Key::Period});
     EXPECT_EQ(b->curMatIndex, 1);
