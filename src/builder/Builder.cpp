@@ -18,6 +18,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Clipboard.h"
 #include "platform/input/Gamepad.h"
@@ -134,6 +135,19 @@ void Builder::Update() {
     }
 }
 
+void Builder::FixedUpdate() {
+    if (!playMode) return;
+    const PhysicsStats st = Physics::stats();
+    if (st.steps == stepsSeen_) return;
+    stepsSeen_ = st.steps;
+    const double t = Time::unscaledTime - playStarted_;
+    playSteps.push_back({t, st.lastStepMs});
+    if (firstBreakSeconds < 0.0)
+        if (DebriManager* dm = DebriManager::instance;
+            dm && dm->totalDestructables > static_cast<int>(dm->destructableList.size()))
+            firstBreakSeconds = t;
+}
+
 namespace {
 const char* const kBuilderKeys =
     "F place \xC2\xB7 G/Del delete \xC2\xB7 Ctrl+Z/Y undo/redo \xC2\xB7 [ ] shape \xC2\xB7 , . material "
@@ -219,8 +233,22 @@ Vector3 Builder::Vector3ToGrid(const Vector3& p) {
 Vector3 Builder::GetSpawnPosition() {
     if (Transform* cam = Aim()) {
         RaycastHit hit;
-        if (Physics::Raycast(cam->position(), cam->forward(), hit, kAimRange))
+        if (Physics::Raycast(cam->position(), cam->forward(), hit, kAimRange)) {
             lastSpawnPos = hit.point + hit.normal * 0.5f;
+            // Half a unit off a sloped face (a ramp's) can still lie in the aimed block's own cell:
+            // then the cell beyond the face's steepest axis is aimed (upwards on a tie).
+            const BuildInstance* bi =
+                hit.gameObject() ? hit.gameObject()->GetComponent<BuildInstance>() : nullptr;
+            if (bi && Vector3ToGrid(lastSpawnPos) == bi->transform()->position()) {
+                const Vector3 n = hit.normal;
+                constexpr float kTie = 0.01f;  // a 45-degree slope reads a little off either way
+                int axis = 1;
+                if (std::abs(n.x) > std::abs(n[axis]) + kTie) axis = 0;
+                if (std::abs(n.z) > std::abs(n[axis]) + kTie) axis = 2;
+                lastSpawnPos = bi->transform()->position();
+                lastSpawnPos[axis] += n[axis] < 0.f ? -1.f : 1.f;
+            }
+        }
     }
     return Vector3ToGrid(lastSpawnPos);
 }
@@ -610,6 +638,10 @@ void Builder::StartPlaying() {
     if (GameManager* gm = GameManager::instance) gm->SetObjectHealth(1.f);
     StopRoutine(runningRoutine);
     StopRoutine(playRoutine_);
+    playSteps.clear();
+    firstBreakSeconds = -1.0;
+    playStarted_ = Time::unscaledTime;
+    stepsSeen_ = Physics::stats().steps;
     playRoutine_ = StartRoutine(PlayRoutine());
 }
 

@@ -96,11 +96,20 @@ class Builder : public Component {
     };
     static constexpr size_t kMaxLoadLog = 64;
     std::vector<LoadLog> loads;
+    // Physics step times while the built map plays, with the real clock since PLAY, and when its
+    // first block broke (negative: none yet), for the report's collapse and settled figures.
+    struct PlayStep {
+        double seconds = 0.0;
+        float ms = 0.f;
+    };
+    std::vector<PlayStep> playSteps;
+    double firstBreakSeconds = -1.0;
     // The key hint line: the builder's keys while editing, the game's otherwise.
     Ref<Text> keyHint;
 
     void Awake() override;
     void Update() override;
+    void FixedUpdate() override;
     void OnDestroy() override;
 
     void StartBuilder();
@@ -150,6 +159,8 @@ class Builder : public Component {
     void Pad();
     void ShowKeyHint(bool editing);
     std::string playKeys_;
+    double playStarted_ = 0.0;
+    uint64_t stepsSeen_ = 0;
     void ShowSelection();
     void RefreshPreview();
     void Remove(BuildInstance* bi);

@@ -429,6 +429,9 @@ TEST_F(BuilderTest, EveryShapeIsPlacedSavedLoadedAndFracturesIntoItsOwnVolume) {
     // The slab's top is half a cell down: aiming at it still gives the cell above the slab's.
     AimAt(3, 0);
     EXPECT_EQ(b->GetSpawnPosition(), Vector3(3.f, 2.f, 0.f));
+    // Half a unit off the ramp's slope is still the ramp's cell: the cell above it is aimed.
+    aim->transform()->SetPositionAndRotation({6.f, 3.f, 2.f}, EulerDegrees({45.f, 180.f, 0.f}));
+    EXPECT_EQ(b->GetSpawnPosition(), Vector3(6.f, 2.f, 0.f));
     b->SaveMap();
     b->NextSaveSlot();
     Frames(3);
