@@ -31,6 +31,7 @@
 #include "scene/GameScene.h"
 #include "services/AdsManager.h"
 #include "services/UserLogger.h"
+#include "weapons/PlayerShooting.h"
 
 using namespace demolab;
 using demolab::testing::TempPrefs;
@@ -571,6 +572,15 @@ TEST_F(BuilderTest, ThePadEditsAndTheHintShowsTheBuildersKeys) {
     trigger(GamepadTrigger::Right);
     trigger(GamepadTrigger::Right);
     EXPECT_EQ(b->built.size(), 2u);
+    // Nothing fires while editing: neither the pad's trigger (it places) nor a click on the view.
+    InputSystem::QueueMouseButton(MouseButton::Left, true);
+    InputSystem::Update();
+    Frames(1);
+    InputSystem::QueueMouseButton(MouseButton::Left, false);
+    InputSystem::Update();
+    Frames(1);
+    ASSERT_NE(PlayerShooting::instance, nullptr);
+    EXPECT_EQ(PlayerShooting::instance->shotsFired, 0u);
     trigger(GamepadTrigger::Left);
     EXPECT_EQ(b->built.size(), 1u);
     button(GamepadButton::West);  // undo the deletion
