@@ -1,5 +1,6 @@
-// libFuzzer target for the builder's map text reader (save slots and pasted share codes): any
-// bytes must read without a crash, a hang or a blow-up, and every block it keeps must be usable.
+// libFuzzer target for the builder's map text reader (save slots, and pasted share codes with
+// their trimming): any bytes must read without a crash, a hang or a blow-up, and every block it
+// keeps must be usable.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,11 +10,14 @@
 using namespace demolab;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string raw(reinterpret_cast<const char*>(data), size);
     for (bool stored : {true, false}) {
+        // A paste goes through the share code's trimming first, as the builder's PASTE does.
+        const std::string text = stored ? raw : TrimShareCode(raw);
+        if (!stored && text.size() > raw.size()) abort();
         MapTextLimits limits;
         limits.materialCount = 10;
-        limits.shapeCount = 4;
+        limits.shapeCount = 4;   // the cube, the slab, the ramp and the column
         limits.maxBytes = 4096;  // small, so the refusal path is reached too
         limits.maxRecords = 200;
         limits.unparsableAsZero = stored;

@@ -90,6 +90,7 @@ int RunInWindow(const demolab::RunnerOptions& options) {
             demolab::Application::Quit();
         }
         demolab::RegisterRenderReport();
+        demolab::InstallSdlClipboard();
     };
     w.onBeginFrame = [&] {
         if (!session->RunDueSteps()) demolab::Application::Quit();

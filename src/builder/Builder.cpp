@@ -18,11 +18,15 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Clipboard.h"
+#include "platform/input/Gamepad.h"
 #include "platform/input/Keyboard.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/ModalScreen.h"
 #include "platform/ui/Widgets.h"
 #include "player/MobileControls.h"
@@ -45,7 +49,8 @@ void Write(const Ref<Text>& t, const std::string& s) {
     if (Text* text = t.get()) text->text = s;
 }
 
-// An edited block stands still: the shape's mesh and a box collider on the block layer, no body.
+// An edited block stands still: the shape's mesh and collider on the block layer, no body, so
+// aiming finds its real surface (a slab's top, a ramp's slope).
 GameObject* MakeEditorTemplate(const BuildObject& bo, Transform* holder) {
     GameObject* game = bo.gameTemplate.get();
     if (!game) return nullptr;
@@ -54,14 +59,27 @@ GameObject* MakeEditorTemplate(const BuildObject& bo, Transform* holder) {
     t->AddComponent<MeshFilter>()->mesh =
         game->GetComponent<MeshFilter>() ? game->GetComponent<MeshFilter>()->mesh : nullptr;
     t->AddComponent<MeshRenderer>();
-    const auto* box = game->GetComponent<BoxCollider>();
-    t->AddComponent<BoxCollider>()->set_size(box ? box->size() : Vector3(1.f));
+    if (const auto* hull = game->GetComponent<MeshCollider>()) {
+        auto* mc = t->AddComponent<MeshCollider>();
+        mc->set_convex(true);
+        mc->set_sharedMesh(hull->sharedMesh());
+        mc->set_hullPoints(hull->hullPoints());
+    } else {
+        const auto* box = game->GetComponent<BoxCollider>();
+        auto* own = t->AddComponent<BoxCollider>();
+        own->set_size(box ? box->size() : Vector3(1.f));
+        if (box) own->set_center(box->center());
+    }
     return t;
 }
 
+// The plain lit shader whatever the material's own (the fire's shader draws no see-through).
 MaterialPtr SeeThrough(const MaterialPtr& m) {
-    auto out = m ? std::make_shared<Material>(*m) : std::make_shared<Material>("Preview", "Lit");
-    out->name = "Preview";
+    auto out = std::make_shared<Material>("Preview", "Lit");
+    if (m) {
+        out->texture = m->texture;
+        out->color = m->color;
+    }
     out->color.a = 0.45f;
     out->renderQueue = 3000;
     return out;
@@ -110,20 +128,60 @@ void Builder::OnDestroy() {
 
 void Builder::Update() {
     if (Transform* p = previewTransform.get()) p->SetPosition(GetSpawnPosition());
-    if (isBuilding() && !ModalScreen::AnyOpen()) Keys();
+    ShowKeyHint(isBuilding());
+    if (isBuilding() && !ModalScreen::AnyOpen()) {
+        Keys();
+        Pad();
+    }
+}
+
+void Builder::FixedUpdate() {
+    if (!playMode) return;
+    const PhysicsStats st = Physics::stats();
+    if (st.steps == stepsSeen_) return;
+    stepsSeen_ = st.steps;
+    const double t = Time::unscaledTime - playStarted_;
+    playSteps.push_back({t, st.lastStepMs});
+    if (firstBreakSeconds < 0.0)
+        if (DebriManager* dm = DebriManager::instance;
+            dm && dm->totalDestructables > static_cast<int>(dm->destructableList.size()))
+            firstBreakSeconds = t;
+}
+
+namespace {
+const char* const kBuilderKeys =
+    "F place \xC2\xB7 G/Del delete \xC2\xB7 Ctrl+Z/Y undo/redo \xC2\xB7 [ ] shape \xC2\xB7 , . material "
+    "\xC2\xB7 - = slot \xC2\xB7 Ctrl+S save \xC2\xB7 Ctrl+C/V copy/paste";
+}  // namespace
+
+void Builder::ShowKeyHint(bool editing) {
+    Text* hint = keyHint.get();
+    if (!hint) return;
+    if (editing) {
+        if (hint->text == kBuilderKeys) return;
+        playKeys_ = hint->text;
+        hint->text = kBuilderKeys;
+    } else if (hint->text == kBuilderKeys) {
+        hint->text = playKeys_;
+    }
 }
 
 // F places, Delete or G deletes, Ctrl+Z / Ctrl+Y (or Ctrl+Shift+Z) undo and redo, [ ] the shape,
-// , . the material, - = the slot, Ctrl+S saves.
+// , . the material, - = the slot, Ctrl+S saves, Ctrl+C / Ctrl+V copy and paste the share code.
 void Builder::Keys() {
     const Keyboard& kb = Keyboard::current();
     auto pressed = [&](Key k) { return kb.WasPressedThisFrame(k); };
-    const bool ctrl = kb.IsPressed(Key::LeftCtrl) || kb.IsPressed(Key::RightCtrl);
-    const bool shift = kb.IsPressed(Key::LeftShift) || kb.IsPressed(Key::RightShift);
+    // A chord typed within one slow frame has its modifier up again by the time the frame looks:
+    // a modifier that went up this frame still counts.
+    auto held = [&](Key k) { return kb.IsPressed(k) || kb.WasReleasedThisFrame(k); };
+    const bool ctrl = held(Key::LeftCtrl) || held(Key::RightCtrl);
+    const bool shift = held(Key::LeftShift) || held(Key::RightShift);
     if (ctrl) {
         if (pressed(Key::Z)) shift ? ForwardChange() : BackLastChange();
         if (pressed(Key::Y)) ForwardChange();
         if (pressed(Key::S)) SaveMap();
+        if (pressed(Key::C)) CopyMap();
+        if (pressed(Key::V)) PasteFromClipboard();
         return;
     }
     if (pressed(Key::F)) PlaceObject();
@@ -134,6 +192,26 @@ void Builder::Keys() {
     if (pressed(Key::Period)) NextMaterialType();
     if (pressed(Key::Minus)) PreviusSaveSlot();
     if (pressed(Key::Equals)) NextSaveSlot();
+}
+
+// The pad while editing: the sticks fly and look as in play, A rises; right trigger places, left
+// trigger deletes, X undoes, Y redoes, the d-pad moves the shape (left, right) and material (up,
+// down) pickers, the shoulders the slot, Back saves.
+void Builder::Pad() {
+    const Gamepad& pad = Gamepad::current();
+    if (!pad.connected() || FocusNavigator::HoldsPad()) return;
+    auto pressed = [&](GamepadButton b) { return pad.WasPressedThisFrame(b); };
+    if (pad.WasTriggerPressedThisFrame(GamepadTrigger::Right)) PlaceObject();
+    if (pad.WasTriggerPressedThisFrame(GamepadTrigger::Left)) DeleteObject();
+    if (pressed(GamepadButton::West)) BackLastChange();
+    if (pressed(GamepadButton::North)) ForwardChange();
+    if (pressed(GamepadButton::DpadLeft)) PreviusObjectType();
+    if (pressed(GamepadButton::DpadRight)) NextObjectType();
+    if (pressed(GamepadButton::DpadUp)) NextMaterialType();
+    if (pressed(GamepadButton::DpadDown)) PreviusMaterialType();
+    if (pressed(GamepadButton::LeftShoulder)) PreviusSaveSlot();
+    if (pressed(GamepadButton::RightShoulder)) NextSaveSlot();
+    if (pressed(GamepadButton::Select)) SaveMap();
 }
 
 Transform* Builder::Aim() const {
@@ -155,8 +233,22 @@ Vector3 Builder::Vector3ToGrid(const Vector3& p) {
 Vector3 Builder::GetSpawnPosition() {
     if (Transform* cam = Aim()) {
         RaycastHit hit;
-        if (Physics::Raycast(cam->position(), cam->forward(), hit, kAimRange))
+        if (Physics::Raycast(cam->position(), cam->forward(), hit, kAimRange)) {
             lastSpawnPos = hit.point + hit.normal * 0.5f;
+            // Half a unit off a sloped face (a ramp's) can still lie in the aimed block's own cell:
+            // then the cell beyond the face's steepest axis is aimed (upwards on a tie).
+            const BuildInstance* bi =
+                hit.gameObject() ? hit.gameObject()->GetComponent<BuildInstance>() : nullptr;
+            if (bi && Vector3ToGrid(lastSpawnPos) == bi->transform()->position()) {
+                const Vector3 n = hit.normal;
+                constexpr float kTie = 0.01f;  // a 45-degree slope reads a little off either way
+                int axis = 1;
+                if (std::abs(n.x) > std::abs(n[axis]) + kTie) axis = 0;
+                if (std::abs(n.z) > std::abs(n[axis]) + kTie) axis = 2;
+                lastSpawnPos = bi->transform()->position();
+                lastSpawnPos[axis] += n[axis] < 0.f ? -1.f : 1.f;
+            }
+        }
     }
     return Vector3ToGrid(lastSpawnPos);
 }
@@ -289,10 +381,12 @@ void Builder::ShowSelection() {
     }
     if (shapes) {
         const BuildObject& b = buildObjects[static_cast<size_t>(curObjIndex)];
-        // The shape's picture is a plain tile for the cube: the interface draws no shape sprites yet
-        // (and reads sprite names by keyword, so the shape's name would draw a padlock).
-        if (Image* img = curBlockImg.get()) img->sprite = "";
-        Write(curBlockT, b.previewSprite);
+        if (Image* img = curBlockImg.get()) {
+            img->sprite = b.previewSprite;
+            img->color = Color{0.85f, 0.85f, 0.88f, 1.f};
+        }
+        const GameObject* game = b.gameTemplate.get();
+        Write(curBlockT, game ? game->name() : std::string());
     }
     RefreshPreview();
 }
@@ -395,7 +489,25 @@ void Builder::LoadMap(const std::string& mapstr) {
 }
 
 void Builder::PasteMap(const std::string& text) {
-    LoadRecords(text, false);
+    const std::string code = TrimShareCode(text);
+    if (code.empty()) {
+        Message("NOTHING TO PASTE: the clipboard is empty");
+        return;
+    }
+    LoadRecords(code, false);
+}
+
+void Builder::CopyMap() {
+    const std::string text = GetMapString();
+    if (!Clipboard::SetText(text)) {
+        Message("COPY FAILED: the clipboard took nothing");
+        return;
+    }
+    Message("COPIED " + std::to_string(built.size()) + " blocks");
+}
+
+void Builder::PasteFromClipboard() {
+    PasteMap(Clipboard::GetText());
 }
 
 void Builder::LoadRecords(const std::string& text, bool stored) {
@@ -410,6 +522,11 @@ void Builder::LoadRecords(const std::string& text, bool stored) {
         Message("MAP REFUSED: " + read.refused);
         return;
     }
+    // A pasted text with nothing usable in it is no map: keep the one being edited.
+    if (!stored && read.blocks.empty()) {
+        Message("NOTHING TO PASTE: " + std::to_string(read.skipped) + " records skipped");
+        return;
+    }
     StopRoutine(runningRoutine);
     ClearBuilt();
     ClearChangesHistory();
@@ -419,10 +536,10 @@ void Builder::LoadRecords(const std::string& text, bool stored) {
         Message("SLOT-" + std::to_string(curSaveSlot + 1) + " is empty");
         return;
     }
-    runningRoutine = StartRoutine(LoadMapFromString(std::move(read.blocks)));
+    runningRoutine = StartRoutine(LoadMapFromString(std::move(read.blocks), !stored));
 }
 
-Routine Builder::LoadMapFromString(std::vector<BlockRecord> records) {
+Routine Builder::LoadMapFromString(std::vector<BlockRecord> records, bool pasted) {
     co_await WaitForEndOfFrame();
     co_await WaitForEndOfFrame();
     const auto started = std::chrono::steady_clock::now();
@@ -437,6 +554,14 @@ Routine Builder::LoadMapFromString(std::vector<BlockRecord> records) {
     }
     lastLoadMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    if (loads.size() == kMaxLoadLog) loads.erase(loads.begin());
+    loads.push_back({curSaveSlot, pasted, lastLoaded, lastSkipped,
+                     GetMapString() == PreferenceStore::GetString(SlotKey(curSaveSlot))});
+    if (pasted) {
+        Message("PASTED " + std::to_string(lastLoaded) + " blocks, " + std::to_string(lastSkipped) +
+                " skipped");
+        co_return;
+    }
     std::string msg = "LOAD-" + std::to_string(curSaveSlot + 1) + " object:" + std::to_string(built.size());
     if (lastSkipped > 0) msg += " skipped:" + std::to_string(lastSkipped);
     Message(msg);
@@ -462,8 +587,12 @@ void Builder::StartBuilder() {
         pc->set_enabled(true);
         pc->DisableMapPreviewCam();
     }
-    // Editing places blocks; the shooter stays quiet until play.
-    if (PlayerShooting* ps = PlayerShooting::instance) ps->set_enabled(false);
+    // Editing places blocks; the shooter stays quiet until play (the pad's and the mouse's fire
+    // reach it directly).
+    if (PlayerShooting* ps = PlayerShooting::instance) {
+        ps->set_enabled(false);
+        ps->PlaceModeOnly();
+    }
     set_enabled(true);
     if (Transform* p = buildParent.get()) p->gameObject()->SetActive(true);
     Show(backToEditorBtn, false);
@@ -481,6 +610,7 @@ void Builder::StartBuilder() {
 
 void Builder::StopBuilder() {
     inUse = false;
+    ShowKeyHint(false);
     if (MoneyManager* m = MoneyManager::instance) m->ShowMoneyCanvas();
     StopRoutine(runningRoutine);
     StopRoutine(playRoutine_);
@@ -508,6 +638,10 @@ void Builder::StartPlaying() {
     if (GameManager* gm = GameManager::instance) gm->SetObjectHealth(1.f);
     StopRoutine(runningRoutine);
     StopRoutine(playRoutine_);
+    playSteps.clear();
+    firstBreakSeconds = -1.0;
+    playStarted_ = Time::unscaledTime;
+    stepsSeen_ = Physics::stats().steps;
     playRoutine_ = StartRoutine(PlayRoutine());
 }
 

@@ -85,9 +85,31 @@ class Builder : public Component {
     double lastLoadMs = 0.0;
     double lastConvertMs = 0.0;
     int lastCredit = 0;
+    // Every finished load, oldest first (the last kMaxLoadLog): what it made, and whether the
+    // edited map then read exactly as the slot's text (same blocks, cells and order).
+    struct LoadLog {
+        int slot = 0;  // 0..9
+        bool pasted = false;
+        int loaded = 0;
+        int skipped = 0;
+        bool matchesSlot = false;
+    };
+    static constexpr size_t kMaxLoadLog = 64;
+    std::vector<LoadLog> loads;
+    // Physics step times while the built map plays, with the real clock since PLAY, and when its
+    // first block broke (negative: none yet), for the report's collapse and settled figures.
+    struct PlayStep {
+        double seconds = 0.0;
+        float ms = 0.f;
+    };
+    std::vector<PlayStep> playSteps;
+    double firstBreakSeconds = -1.0;
+    // The key hint line: the builder's keys while editing, the game's otherwise.
+    Ref<Text> keyHint;
 
     void Awake() override;
     void Update() override;
+    void FixedUpdate() override;
     void OnDestroy() override;
 
     void StartBuilder();
@@ -107,6 +129,9 @@ class Builder : public Component {
     void LoadMap(const std::string& mapstr);
     // A share code from outside: checked strictly, record by record, then loaded as a slot is.
     void PasteMap(const std::string& text);
+    // The share code: the edited map's text onto the system clipboard, and back from it.
+    void CopyMap();
+    void PasteFromClipboard();
     int GetObjectsAmount() const;
     bool isBuilding() const { return inUse && !playMode; }
 
@@ -126,11 +151,16 @@ class Builder : public Component {
     bool loading() const { return runningRoutine.IsRunning(); }
 
   private:
-    Routine LoadMapFromString(std::vector<BlockRecord> records);
+    Routine LoadMapFromString(std::vector<BlockRecord> records, bool pasted);
     Routine PlayRoutine();
     Routine ConvertRoutine();
     void LoadRecords(const std::string& text, bool stored);
     void Keys();
+    void Pad();
+    void ShowKeyHint(bool editing);
+    std::string playKeys_;
+    double playStarted_ = 0.0;
+    uint64_t stepsSeen_ = 0;
     void ShowSelection();
     void RefreshPreview();
     void Remove(BuildInstance* bi);

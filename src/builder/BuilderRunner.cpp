@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "builder/Builder.h"
 #include "common/RunnerHooks.h"
@@ -108,6 +109,34 @@ Status RunBack(const ScenarioStep&) {
     return s;
 }
 
+// Step times of the last play: the ten seconds from the first break (the collapse), and the last
+// ten seconds of play (settled, when the run went on long enough).
+json PlayStepsSection(const Builder& b) {
+    constexpr double kWindow = 10.0;
+    std::vector<float> collapse, settled;
+    const double end = b.playSteps.empty() ? 0.0 : b.playSteps.back().seconds;
+    for (const Builder::PlayStep& s : b.playSteps) {
+        if (b.firstBreakSeconds >= 0.0 && s.seconds >= b.firstBreakSeconds &&
+            s.seconds < b.firstBreakSeconds + kWindow)
+            collapse.push_back(s.ms);
+        if (s.seconds >= end - kWindow) settled.push_back(s.ms);
+    }
+    auto at = [](std::vector<float>& v, double q) -> double {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+    };
+    json j;
+    j["steps"] = b.playSteps.size();
+    j["seconds"] = end;
+    j["first_break_s"] = b.firstBreakSeconds;
+    j["collapse_ms_median"] = at(collapse, 0.5);
+    j["collapse_ms_p95"] = at(collapse, 0.95);
+    j["settled_ms_median"] = at(settled, 0.5);
+    j["settled_ms_p95"] = at(settled, 0.95);
+    return j;
+}
+
 json BuilderSection() {
     json j = json::object();
     Builder* b = Builder::instance;
@@ -133,6 +162,15 @@ json BuilderSection() {
         slots.push_back(text.empty() ? 0 : std::count(text.begin(), text.end(), '|') + 1);
     }
     j["slots"] = slots;
+    json loads = json::array();
+    for (const Builder::LoadLog& l : b->loads)
+        loads.push_back({{"slot", l.slot + 1},
+                         {"pasted", l.pasted},
+                         {"loaded", l.loaded},
+                         {"skipped", l.skipped},
+                         {"matches_slot", l.matchesSlot}});
+    j["loads"] = loads;
+    j["play_steps"] = PlayStepsSection(*b);
     return j;
 }
 

@@ -29,6 +29,8 @@ class Destructable;
 struct CombinerSetup;
 class DebriMeshCombiner;
 class MeshCombiner;
+class BlockShape;
+struct FracturePlane;
 
 class DebriManager : public Component {
     DEMOLAB_COMPONENT(DebriManager)
@@ -112,6 +114,9 @@ class DebriManager : public Component {
     GameObject* GetDemolishedBlockTemplate() const;
     GameObject* GetDemolishedBlockTemplateSingleMat() const;
     bool buildingTemplates() const { return buildRoutine_.IsRunning(); }
+    // A template of a shape other than the cube (DebriManagerShapes.cpp), fractured the first time
+    // a block of that shape asks at this resolution.
+    GameObject* GetShapeTemplate(const BlockShape& shape, bool single);
 
     // Freezing resting fragments low in the structure, and drawing them as combined meshes.
     Routine DebrisFreezer();
@@ -145,7 +150,16 @@ class DebriManager : public Component {
   private:
     static void WriteLabel(const Ref<Text>& label, std::string text);
     Routine UpdateCounters();
-    GameObject* BuildTemplate(int index, bool twoMaterials);
+    // `cuts` shape the fractured solid (none: the cube), whose fragments weigh `volume` times less.
+    GameObject* BuildTemplate(int index, bool twoMaterials, const std::vector<FracturePlane>* cuts = nullptr,
+                              float volume = 1.f);
+    void DestroyShapeTemplates();
+    struct ShapeTemplates {
+        int shape = 0;
+        int resolution = 0;
+        std::vector<Ref<GameObject>> two, single;
+    };
+    std::vector<ShapeTemplates> shapeTemplates_;
     RoutineHandle buildRoutine_;
     RoutineHandle combinerRoutine_;
     RoutineHandle restLooksRoutine_;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "destruction/BlockShape.h"
 #include "destruction/Debri.h"
 #include "destruction/DebriManager.h"
 #include "destruction/Destructable.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Transform.h"
 #include "platform/fracture/VoronoiFracture.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace demolab {
 
@@ -45,12 +47,13 @@ void DebriManager::SetNewDestructionResolution(int newRes) {
     buildRoutine_ = StartRoutine(CreateDemolishedModels());
 }
 
-GameObject* DebriManager::BuildTemplate(int index, bool twoMaterials) {
+GameObject* DebriManager::BuildTemplate(int index, bool twoMaterials, const std::vector<FracturePlane>* cuts,
+                                        float volume) {
     FractureSettings settings;
     settings.fragmentCount = destructionResolution;
     settings.seed = static_cast<uint32_t>(Random::Range(0, 1000));
     settings.innerFacesOnSecondSlot = twoMaterials;
-    std::vector<Fragment> fragments = FractureCube(settings);
+    std::vector<Fragment> fragments = FractureCube(settings, cuts ? *cuts : FractureCuts{});
 
     // Built inactive: nothing of a template ever simulates or draws.
     GameObject* root = GameObject::Create("DemolishedTemplate" + std::to_string(index), transform());
@@ -73,8 +76,12 @@ GameObject* DebriManager::BuildTemplate(int index, bool twoMaterials) {
         ch->gameObject()->AddComponent<Debri>();
         ch->gameObject()->AddComponent<ExplosionRigid>();
     }
-    for (Transform* ch : root->transform()->children())
+    for (Transform* ch : root->transform()->children()) {
         ch->gameObject()->GetComponent<Debri>()->PreInitialize();
+        if (volume != 1.f)
+            if (Rigidbody* rb = ch->gameObject()->GetComponent<Rigidbody>())
+                rb->set_mass(rb->mass() * volume);
+    }
     return root;
 }
 
@@ -84,6 +91,7 @@ Routine DebriManager::CreateDemolishedModels() {
             if (GameObject* go = t.get()) Destroy(go);
         list->clear();
     }
+    DestroyShapeTemplates();
     if (GameObject* old = sourceCube_.get()) Destroy(old);
     GameObject* cube = GameObject::Create("DemolishedSource", transform());
     cube->SetActive(false);
@@ -118,7 +126,10 @@ void DebriManager::SetDestructables() {
         Destructable* d = ref.get();
         DEMOLAB_ASSERT(d, "a dead block left in the registry after RemoveDead");
         const bool single = !d->materialType || d->materialType->singleMaterial;
-        GameObject* tmpl = single ? GetDemolishedBlockTemplateSingleMat() : GetDemolishedBlockTemplate();
+        const BlockShape* shape = d->GetComponent<BlockShape>();
+        GameObject* tmpl = shape    ? GetShapeTemplate(*shape, single)
+                           : single ? GetDemolishedBlockTemplateSingleMat()
+                                    : GetDemolishedBlockTemplate();
         if (!tmpl) {
             Log::Error("No demolished templates to give the blocks");
             break;

@@ -28,13 +28,24 @@ struct MaterialDef {
     float bounciness = 0.f;  // restitution of those colliders
 };
 
-// One builder shape, in the order of the map text's shape index. Every shape fills one unit cell.
+// A cut of a shape's unit cell: the shape keeps dot(normal, p) <= offset (cell coordinates, the
+// cell's centre at the origin; the normal need not be unit length, the offset is in its units).
+struct ShapeCut {
+    Vector3 normal{0.f, 1.f, 0.f};
+    float offset = 0.f;
+};
+
+// One builder shape, in the order of the map text's shape index. Every shape lies inside one unit
+// cell: the whole cell (the cube) or the cell cut by planes (a slab, a ramp, a column).
 struct ShapeDef {
     std::string name;  // "Block"
     std::string displayName;
-    std::string mesh = "cube";
-    float mass = 10.f;  // base mass of the block's body, before the material's multiplier
+    std::string mesh = "cube";  // "cube", or "solid": the mesh of the cut cell
+    float mass = 10.f;          // base mass of the block's body, before the material's multiplier
     Vector3 colliderSize{1.f, 1.f, 1.f};
+    Vector3 colliderCenter{0.f};  // box collider's centre in the cell
+    bool hullCollider = false;    // collide with the solid's own convex hull instead of a box
+    std::vector<ShapeCut> cuts;   // none for the cube
 };
 
 // One block of a level: the centre of its unit cell, material and shape indices.
@@ -134,6 +145,9 @@ struct MapTextRead {
     std::string refused;              // why the whole text was refused; empty when read
 };
 MapTextRead ReadMapText(const std::string& text, const MapTextLimits& limits);
+// A pasted share code without the spaces and line ends around it (a code copied out of a chat or
+// a file often has them).
+std::string TrimShareCode(const std::string& text);
 
 // The built-in set used when materials.json or blocks.json cannot be read.
 std::vector<MaterialDef> DefaultMaterials();

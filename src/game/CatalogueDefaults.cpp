@@ -44,10 +44,25 @@ std::vector<MaterialDef> DefaultMaterials() {
 }
 
 std::vector<ShapeDef> DefaultShapes() {
-    ShapeDef block;
-    block.name = "Block";
-    block.displayName = "Block";
-    return {block};
+    // The same four as content/blocks.json, in its order: stored maps name shapes by index.
+    auto shape = [](const char* name, float mass, std::vector<ShapeCut> cuts) {
+        ShapeDef s;
+        s.name = s.displayName = name;
+        s.mass = mass;
+        s.cuts = std::move(cuts);
+        if (!s.cuts.empty()) s.mesh = "solid";
+        return s;
+    };
+    ShapeDef slab = shape("Slab", 5.f, {{{0, 1, 0}, 0.f}});
+    slab.colliderSize = {1.f, 0.5f, 1.f};
+    slab.colliderCenter = {0.f, -0.25f, 0.f};
+    ShapeDef ramp = shape("Ramp", 5.f, {{{0, 1, 1}, 0.f}});
+    ramp.hullCollider = true;
+    const float d = 0.70710678f;  // the column's eight sides all lie half a unit from its axis
+    ShapeDef column =
+        shape("Column", 8.3f, {{{1, 0, 1}, d}, {{1, 0, -1}, d}, {{-1, 0, 1}, d}, {{-1, 0, -1}, d}});
+    column.hullCollider = true;
+    return {shape("Block", 10.f, {}), slab, ramp, column};
 }
 
 namespace catalogue {

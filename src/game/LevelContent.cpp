@@ -2,13 +2,16 @@
 
 #include "common/MapCompaign.h"
 #include "common/MapInstance.h"
+#include "destruction/BlockShape.h"
 #include "destruction/Destructable.h"
 #include "explosives/BlastContent.h"
+#include "game/ShapePicture.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/fracture/VoronoiFracture.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -20,6 +23,52 @@ MeshPtr MeshFor(const std::string& name) {
     static const MeshPtr cube = MakeCubeMesh();
     if (name != "cube") Log::Warning("Block mesh \"" + name + "\" is not known; blocks use the cube");
     return cube;
+}
+
+// A shape's solid: its cell cut by the shape's planes, as one piece in cell coordinates.
+struct ShapeSolid {
+    std::shared_ptr<const FractureCuts> cuts;  // null for the cube
+    Fragment whole;
+};
+
+ShapeSolid SolidFor(const ShapeDef& s) {
+    auto cuts = std::make_shared<FractureCuts>();
+    for (const ShapeCut& c : s.cuts) cuts->push_back({c.normal, c.offset});
+    FractureSettings settings;
+    if (const std::string fault = ValidateFractureSettings(settings, *cuts); !fault.empty())
+        Log::Warning("Shape \"" + s.name + "\": " + fault);
+    ShapeSolid out;
+    out.whole = SolidOf(settings, *cuts);
+    if (!cuts->empty()) out.cuts = std::move(cuts);
+    return out;
+}
+
+// The shape's block template: body, collider, mesh and destructible block; shapes other than the
+// cube carry their cuts for their own fragments.
+GameObject* MakeShapeTemplate(const ShapeDef& s, const ShapeSolid& solid, Transform* parent, int index) {
+    GameObject* block = GameObject::Create(s.name, parent);
+    block->set_layer(layers::kBlock);
+    block->AddComponent<Rigidbody>()->set_mass(s.mass);
+    if (s.hullCollider) {
+        auto* mc = block->AddComponent<MeshCollider>();
+        mc->set_convex(true);
+        mc->set_sharedMesh(solid.whole.mesh);
+        mc->set_hullPoints(std::make_shared<const std::vector<Vector3>>(solid.whole.hullPoints));
+    } else {
+        auto* box = block->AddComponent<BoxCollider>();
+        box->set_size(s.colliderSize);
+        box->set_center(s.colliderCenter);
+    }
+    block->AddComponent<MeshFilter>()->mesh = s.mesh == "solid" ? MeshPtr(solid.whole.mesh) : MeshFor(s.mesh);
+    block->AddComponent<MeshRenderer>();
+    block->AddComponent<Destructable>();
+    if (solid.cuts) {
+        auto* shape = block->AddComponent<BlockShape>();
+        shape->shape = index;
+        shape->cuts = solid.cuts;
+        shape->volume = solid.whole.volume;
+    }
+    return block;
 }
 }  // namespace
 
@@ -74,17 +123,12 @@ LevelContent BuildLevelContent(const CatalogueData& data) {
     out.emptyMat2 = std::make_shared<Material>("EmptyInner", "Lit");
     out.emptyMat2->color = Color{0.3f, 0.3f, 0.3f, 1.f};
 
-    for (const ShapeDef& s : data.shapes) {
-        GameObject* block = GameObject::Create(s.name, root->transform());
-        block->set_layer(layers::kBlock);
-        auto* rb = block->AddComponent<Rigidbody>();
-        rb->set_mass(s.mass);
-        block->AddComponent<BoxCollider>()->set_size(s.colliderSize);
-        block->AddComponent<MeshFilter>()->mesh = MeshFor(s.mesh);
-        block->AddComponent<MeshRenderer>();
-        block->AddComponent<Destructable>();
+    for (size_t i = 0; i < data.shapes.size(); ++i) {
+        const ShapeDef& s = data.shapes[i];
+        const ShapeSolid solid = SolidFor(s);
+        GameObject* block = MakeShapeTemplate(s, solid, root->transform(), static_cast<int>(i));
         BuildObject bo;
-        bo.previewSprite = s.name;
+        bo.previewSprite = ShapePictureSprite(*solid.whole.mesh);
         bo.editorTemplate = block;
         bo.gameTemplate = block;
         out.shapes.push_back(std::move(bo));
@@ -122,7 +166,7 @@ LevelContent BuildLevelContent(const CatalogueData& data) {
             const size_t m = static_cast<size_t>(b.material);
             GameObject* block = MakeBlock(out.shapes[static_cast<size_t>(b.shape)], out.materials[m],
                                           Vector3(b.x, b.y, b.z), level->transform());
-            if (auto* col = block->GetComponent<BoxCollider>()) col->set_material(surfaces[m]);
+            if (auto* col = block->GetComponent<Collider>()) col->set_material(surfaces[m]);
         }
         for (const auto& c : ld.barrels) MakeLevelBarrel(Vector3(c[0], c[1], c[2]), level->transform());
         return level;

@@ -65,6 +65,13 @@ Result<std::vector<BlockRecord>> ParseMapText(const std::string& text) {
     return out;
 }
 
+namespace {
+// Compared, not through std::abs: abs of the most negative int is undefined.
+bool InBox(int v) {
+    return v >= -catalogue::kLevelHalfExtent && v <= catalogue::kLevelHalfExtent;
+}
+}  // namespace
+
 MapTextRead ReadMapText(const std::string& text, const MapTextLimits& limits) {
     MapTextRead out;
     if (text.size() > limits.maxBytes) {
@@ -99,8 +106,7 @@ MapTextRead ReadMapText(const std::string& text, const MapTextLimits& limits) {
         }
         usable = usable && count == 5 && b.material >= 0 && b.material < limits.materialCount &&
                  b.shape >= 0 && b.shape < limits.shapeCount && b.y >= catalogue::kMinY &&
-                 b.y <= catalogue::kMaxY && std::abs(b.x) <= catalogue::kLevelHalfExtent &&
-                 std::abs(b.z) <= catalogue::kLevelHalfExtent;
+                 b.y <= catalogue::kMaxY && InBox(b.x) && InBox(b.z);
         if (usable)
             out.blocks.push_back(b);
         else
@@ -108,6 +114,12 @@ MapTextRead ReadMapText(const std::string& text, const MapTextLimits& limits) {
         return true;
     });
     return out;
+}
+
+std::string TrimShareCode(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string WriteMapText(const std::vector<BlockRecord>& blocks) {

@@ -75,8 +75,16 @@ GameObject* BuildPanel(Transform* controls, Builder& b) {
         const float y = row(5 + i / 2).y - 4.f;
         MakeButton(tools[i].name, l, At({0.5f, 0.5f}, {x, y}, {80, 38}), tools[i].caption, tools[i].op, 16.f);
     }
-    MakeButton("SaveButton", l, At({0.5f, 0.5f}, {0, row(7).y - 8.f}, {164, 38}), "SAVE",
-               BUILDER_CALL(SaveMap), 16.f);
+    // SAVE, and the share code: COPY to the clipboard, PASTE from it.
+    const Tool codes[] = {
+        {"SaveButton", "SAVE", BUILDER_CALL(SaveMap)},
+        {"CopyButton", "COPY", BUILDER_CALL(CopyMap)},
+        {"PasteButton", "PASTE", BUILDER_CALL(PasteFromClipboard)},
+    };
+    for (int i = 0; i < 3; ++i)
+        MakeButton(codes[i].name, l,
+                   At({0.5f, 0.5f}, {-56.f + 56.f * static_cast<float>(i), row(7).y - 8.f}, {52, 38}),
+                   codes[i].caption, codes[i].op, 14.f);
     MakeButton("BuilderBackButton", l, At({0.5f, 0.5f}, {0, row(8).y - 12.f}, {164, 38}), "BACK",
                BUILDER_CALL(StopBuilder), 16.f);
 
@@ -101,6 +109,9 @@ GameObject* AddBuilderScene(const LevelContent* content, GameObject* interface, 
         GameObject* panel = BuildPanel(mc->transform(), *b);
         panel->SetActive(false);
         mc->builderPanel = panel;
+        // The desktop key hint shows the builder's keys while editing.
+        if (Transform* hint = mc->transform()->Find("DesktopHint"))
+            if (auto* text = hint->GetComponent<Text>()) b->keyHint = text;
         // Shown while a built map plays, over the in-play screen.
         GameObject* back =
             MakeButton("BackToEditorButton", interface->transform(), At({1.f, 1.f}, {-110, -40}, {200, 44}),

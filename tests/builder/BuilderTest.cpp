@@ -5,6 +5,14 @@
 
 #include "builder/BuildInstance.h"
 #include "builder/Builder.h"
+#include "destruction/BlockShape.h"
+#include "destruction/DebriManager.h"
+#include "destruction/Destructable.h"
+#include "destruction/ExplosionRigid.h"
+#include "platform/core/Graphics.h"
+#include "platform/input/Clipboard.h"
+#include "platform/input/Gamepad.h"
+#include "platform/physics/Collider.h"
 #include "game/Catalogue.h"
 #include "game/GameManager.h"
 #include "game/MapManager.h"
@@ -23,6 +31,7 @@
 #include "scene/GameScene.h"
 #include "services/AdsManager.h"
 #include "services/UserLogger.h"
+#include "weapons/PlayerShooting.h"
 
 using namespace demolab;
 using demolab::testing::TempPrefs;
@@ -69,6 +78,8 @@ TEST(BuilderMapText, SkipsAndCountsWhatTheBuilderCannotUse) {
     EXPECT_EQ(ReadMapText("1/1/1/zz/0", pasted).skipped, 1);
     EXPECT_EQ(ReadMapText("1/1/1/+2/0|1/1/1/2/0/", pasted).skipped, 2);
     EXPECT_TRUE(ReadMapText("", pasted).blocks.empty());
+    // The most negative int lies outside the box too (its absolute value does not exist).
+    EXPECT_EQ(ReadMapText("-2147483648/1/0/0/0|0/1/-2147483648/0/0", pasted).skipped, 2);
 }
 
 TEST(BuilderMapText, RefusesTooBigATextWhole) {
@@ -338,6 +349,14 @@ TEST_F(BuilderTest, KeysPlaceDeleteUndoRedoAndPick) {
     EXPECT_EQ(b->built.size(), 1u);
     tap({Key::LeftCtrl, Key::Y});  // and done again
     EXPECT_TRUE(b->built.empty());
+    // A chord typed within one frame (a fast typist on a slow frame): Ctrl is up again by then.
+    for (Key k : {Key::LeftCtrl, Key::Z}) InputSystem::QueueKey(k, true);
+    for (Key k : {Key::Z, Key::LeftCtrl}) InputSystem::QueueKey(k, false);
+    InputSystem::Update();
+    Frames(1);
+    EXPECT_EQ(b->built.size(), 1u);
+    tap({Key::LeftCtrl, Key::Y});
+    EXPECT_TRUE(b->built.empty());
     tap({Key::RightBracket});
     tap({Key::Period});
     EXPECT_EQ(b->curMatIndex, 1);
@@ -388,6 +407,203 @@ TEST_F(BuilderTest, TheButtonsOpenEditAndCloseTheBuilder) {
     EXPECT_FALSE(b->inUse);
     EXPECT_TRUE(view->activeSelf());
     EXPECT_FALSE(find("BuilderPanel")->activeSelf());
+}
+
+// Every shape of the catalogue: placed by index, saved and loaded by index, and played as a block
+// whose hidden fragments fill its own solid (a slab half a cube, a ramp below its slope, a column
+// inside its eight sides), that breaks and, in wood, burns.
+TEST_F(BuilderTest, EveryShapeIsPlacedSavedLoadedAndFracturesIntoItsOwnVolume) {
+    ASSERT_EQ(b->buildObjects.size(), 4u);
+    Open();
+    const double volumes[] = {1.0, 0.5, 0.5, 8.0 * 0.25 * (std::sqrt(2.0) - 1.0)};
+    constexpr int kWood = 9;
+    for (int shape = 0; shape < 4; ++shape) {
+        b->SelectPicker(shape, shape == 2 ? kWood : 4);
+        AimAt(static_cast<float>(3 * shape), 0);
+        b->PlaceObject();
+        // The picker shows the shape's own picture.
+        EXPECT_EQ(b->curBlockImg->sprite, b->buildObjects[static_cast<size_t>(shape)].previewSprite);
+        EXPECT_EQ(b->curBlockImg->sprite.rfind("poly:", 0), 0u);
+    }
+    const std::string text = "0/1/0/4/0|3/1/0/4/1|6/1/0/9/2|9/1/0/4/3";
+    EXPECT_EQ(b->GetMapString(), text);
+    // The slab's top is half a cell down: aiming at it still gives the cell above the slab's.
+    AimAt(3, 0);
+    EXPECT_EQ(b->GetSpawnPosition(), Vector3(3.f, 2.f, 0.f));
+    // Half a unit off the ramp's slope is still the ramp's cell: the cell above it is aimed.
+    aim->transform()->SetPositionAndRotation({6.f, 3.f, 2.f}, EulerDegrees({45.f, 180.f, 0.f}));
+    EXPECT_EQ(b->GetSpawnPosition(), Vector3(6.f, 2.f, 0.f));
+    b->SaveMap();
+    b->NextSaveSlot();
+    Frames(3);
+    b->PreviusSaveSlot();
+    Frames(5);
+    EXPECT_EQ(b->GetMapString(), text);
+    ASSERT_FALSE(b->loads.empty());
+    EXPECT_TRUE(b->loads.back().matchesSlot);
+
+    b->StartPlaying();
+    DebriManager* dm = DebriManager::instance;
+    for (int i = 0; i < 60 && (dm->buildingTemplates() || dm->totalDestructables < 4); ++i) Frames(1);
+    ASSERT_EQ(dm->destructableList.size(), 4u);
+    for (const Ref<Destructable>& ref : dm->destructableList) {
+        Destructable* d = ref.get();
+        const Vector3 cell = d->transform()->position();
+        const int shape = static_cast<int>(cell.x) / 3;
+        SCOPED_TRACE("shape " + std::to_string(shape));
+        const BlockShape* bs = d->GetComponent<BlockShape>();
+        EXPECT_EQ(bs != nullptr, shape != 0);
+        ASSERT_TRUE(d->destroyable);
+        ASSERT_EQ(d->debri_list.size(), static_cast<size_t>(dm->destructionResolution));
+        double volume = 0.0;
+        for (const Ref<GameObject>& f : d->debri_list) {
+            const Mesh& m = *f->GetComponent<MeshFilter>()->mesh;
+            const float k = f->transform()->localScale().x;
+            for (const auto& idx : m.submeshes)
+                for (size_t i = 0; i + 2 < idx.size(); i += 3)
+                    volume += glm::dot(m.positions[idx[i]],
+                                       glm::cross(m.positions[idx[i + 1]], m.positions[idx[i + 2]])) /
+                              6.0 * k * k * k;
+            // Every fragment lies inside the shape's solid.
+            const Vector3 local = f->transform()->position() - cell;
+            if (bs) {
+                for (const FracturePlane& cut : *bs->cuts)
+                    EXPECT_LE(glm::dot(cut.normal, local), cut.offset + 1e-4f);
+            }
+        }
+        EXPECT_NEAR(volume / std::pow(0.96, 3), volumes[shape], 1e-3);
+        // The collider matches the shape: a slab's box is half height, a ramp's and a column's hull
+        // is their own.
+        const Bounds box = d->GetComponent<Collider>()->bounds();
+        EXPECT_NEAR(box.size().y, shape == 1 ? 0.5f : 1.f, 0.02f);
+    }
+    std::vector<Destructable*> blocks;
+    for (const Ref<Destructable>& ref : dm->destructableList) blocks.push_back(ref.get());
+    for (Destructable* d : blocks) {
+        const bool wood = d->materialType && d->materialType->burnable;
+        std::vector<Ref<GameObject>> fragments = d->debri_list;
+        d->BreakApart();
+        for (const Ref<GameObject>& f : fragments) {
+            ASSERT_TRUE(f);
+            EXPECT_TRUE(f->activeInHierarchy());
+            if (wood) {
+                EXPECT_TRUE(f->GetComponent<ExplosionRigid>()->burnable);
+            }
+        }
+    }
+    Frames(2);
+    EXPECT_TRUE(dm->destructableList.empty());
+}
+
+// Share codes: COPY puts the map on the clipboard, PASTE reads one back record by record, and a
+// paste that cannot be a map leaves the edited one as it was.
+TEST_F(BuilderTest, PasteChecksEveryRecordAndKeepsTheMapOnARefusal) {
+    Open();
+    AimAt(0, 0);
+    b->PlaceObject();
+    b->SelectPicker(3, 2);
+    AimAt(1, 0);
+    b->PlaceObject();
+    b->CopyMap();
+    EXPECT_EQ(Clipboard::GetText(), "0/1/0/0/0|1/1/0/2/3");
+    EXPECT_EQ(Message(), "COPIED 2 blocks");
+
+    struct Case {
+        std::string text;
+        std::string map;  // the edited map afterwards
+        std::string message;
+    };
+    std::string tooMany;
+    for (int i = 0; i < 20001; ++i) {
+        if (i) tooMany += '|';
+        tooMany += "0/1/0/0/0";
+    }
+    const std::string kept = "0/1/0/0/0|1/1/0/2/3";
+    const Case cases[] = {
+        // not five integers, material 10, shape 4, outside the box, y 0, a taken cell: six skipped
+        {" 5/1/5/1/2|5/x/5/0/0|6/1/6/0|7/1/7/10/0|8/1/8/0/4|81/1/0/0/0|9/0/9/0/0|5/1/5/3/0\n", "5/1/5/1/2",
+         "PASTED 1 blocks, 7 skipped"},
+        {"hello there", kept, "NOTHING TO PASTE: 1 records skipped"},
+        {"", kept, "NOTHING TO PASTE: the clipboard is empty"},
+        {tooMany, kept, "MAP REFUSED: map text has 20001 records, at most 20000"},
+        {std::string((1u << 20) + 1, '7'), kept,
+         "MAP REFUSED: map text too long (1048577 bytes, at most 1048576)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        // Back to the two blocks first, through the clipboard as a player would.
+        Clipboard::SetText(kept);
+        b->PasteFromClipboard();
+        Frames(4);
+        ASSERT_EQ(b->GetMapString(), kept);
+        b->PasteMap(c.text);
+        Frames(4);
+        EXPECT_EQ(b->GetMapString(), c.map);
+        EXPECT_EQ(Message(), c.message);
+    }
+    EXPECT_TRUE(b->loads.back().pasted);
+    EXPECT_EQ(b->lastSkipped, 0);  // the last paste that loaded was the clean one
+}
+
+// The pad while editing, and the key hint: as a player gives them, through the input system.
+TEST_F(BuilderTest, ThePadEditsAndTheHintShowsTheBuildersKeys) {
+    ASSERT_TRUE(b->keyHint);
+    const std::string playHint = b->keyHint->text;
+    Open();
+    EXPECT_NE(b->keyHint->text.find("F place"), std::string::npos);
+    AimAt(0, 0);
+    InputSystem::QueueGamepadConnected(true);
+    auto button = [&](GamepadButton k) {
+        InputSystem::QueueGamepadButton(k, true);
+        InputSystem::Update();
+        Frames(1);
+        InputSystem::QueueGamepadButton(k, false);
+        InputSystem::Update();
+        Frames(1);
+    };
+    auto trigger = [&](GamepadTrigger t) {
+        InputSystem::QueueGamepadTrigger(t, 1.f);
+        InputSystem::Update();
+        Frames(1);
+        InputSystem::QueueGamepadTrigger(t, 0.f);
+        InputSystem::Update();
+        Frames(1);
+    };
+    trigger(GamepadTrigger::Right);
+    trigger(GamepadTrigger::Right);
+    EXPECT_EQ(b->built.size(), 2u);
+    // Nothing fires while editing: neither the pad's trigger (it places) nor a click on the view.
+    InputSystem::QueueMouseButton(MouseButton::Left, true);
+    InputSystem::Update();
+    Frames(1);
+    InputSystem::QueueMouseButton(MouseButton::Left, false);
+    InputSystem::Update();
+    Frames(1);
+    ASSERT_NE(PlayerShooting::instance, nullptr);
+    EXPECT_EQ(PlayerShooting::instance->shotsFired, 0u);
+    trigger(GamepadTrigger::Left);
+    EXPECT_EQ(b->built.size(), 1u);
+    button(GamepadButton::West);  // undo the deletion
+    EXPECT_EQ(b->built.size(), 2u);
+    button(GamepadButton::North);  // redo it
+    EXPECT_EQ(b->built.size(), 1u);
+    button(GamepadButton::DpadLeft);  // shape 0 back to the last, 3
+    EXPECT_EQ(b->curObjIndex, 3);
+    button(GamepadButton::DpadUp);
+    EXPECT_EQ(b->curMatIndex, 1);
+    button(GamepadButton::Select);
+    EXPECT_EQ(PreferenceStore::GetString("Map0"), "0/1/0/0/0");
+    button(GamepadButton::LeftShoulder);
+    EXPECT_EQ(b->curSaveSlot, 9);
+    button(GamepadButton::RightShoulder);
+    Frames(4);
+    EXPECT_EQ(b->curSaveSlot, 0);
+    EXPECT_EQ(b->GetMapString(), "0/1/0/0/0");
+    InputSystem::QueueGamepadConnected(false);
+    InputSystem::Update();
+    b->StopBuilder();
+    Frames(2);
+    EXPECT_EQ(b->keyHint->text, playHint);
 }
 
 }  // namespace

@@ -187,8 +187,13 @@ TEST_F(ShippedCatalogue, MaterialsComeInMapOrderAndPlayDifferently) {
 }
 
 TEST_F(ShippedCatalogue, TheUnitBlockAndMapEndsAroundTheLevelBox) {
-    ASSERT_FALSE(data_->shapes.empty());
+    // The cube stays shape 0; the others append.
+    ASSERT_EQ(data_->shapes.size(), 4u);
     EXPECT_EQ(data_->shapes[0].name, "Block");
+    EXPECT_TRUE(data_->shapes[0].cuts.empty());
+    EXPECT_EQ(data_->shapes[1].name, "Slab");
+    EXPECT_EQ(data_->shapes[2].name, "Ramp");
+    EXPECT_EQ(data_->shapes[3].name, "Column");
     EXPECT_EQ(data_->shapes[0].colliderSize, Vector3(1.f));
     EXPECT_GT(data_->shapes[0].mass, 0.f);
     EXPECT_FLOAT_EQ(data_->groundY, 0.5f);
@@ -304,7 +309,7 @@ TEST(CatalogueErrors, ABadRecordSkipsOnlyItsLevelAndNamesFileLineAndRecord) {
         {"1/1/1/0/0|3/x/4/2/0", "record 1 '3/x/4/2/0': not an integer"},
         {"1/1/1/0/0|1/2/1/0", "record 1 '1/2/1/0': expected 5 fields, found 4"},
         {"1/1/1/0/0|1/2/1/12/0", "record 1 '1/2/1/12/0': unknown material 12"},
-        {"1/1/1/0/0|1/2/1/0/1", "record 1 '1/2/1/0/1': unknown shape 1"},
+        {"1/1/1/0/0|1/2/1/0/4", "record 1 '1/2/1/0/4': unknown shape 4"},
         {"1/1/1/0/0|1/1/1/5/0", "record 1 '1/1/1/5/0': cell already used by record 0"},
         {"1/0/1/0/0", "record 0 '1/0/1/0/0': height outside 1..200"},
         {"81/1/1/0/0", "record 0 '81/1/1/0/0': outside the level box"},
@@ -472,7 +477,23 @@ TEST(CatalogueErrors, AMissingContentFolderStillGivesMaterialsAndABlock) {
     EXPECT_TRUE(cap.Contains(
         "/nonexistent/demolab/content/materials.json: cannot be read, using the built-in materials"));
     EXPECT_EQ(data.materials.size(), 10u);
-    EXPECT_EQ(data.shapes.size(), 1u);
+    // The built-in shapes are the shipped ones in the same order: stored maps keep their meaning.
+    const CatalogueData shipped = LoadCatalogue(FindContentDir());
+    ASSERT_EQ(data.shapes.size(), shipped.shapes.size());
+    for (size_t i = 0; i < data.shapes.size(); ++i) {
+        const ShapeDef &a = data.shapes[i], &b = shipped.shapes[i];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.mesh, b.mesh) << a.name;
+        EXPECT_FLOAT_EQ(a.mass, b.mass) << a.name;
+        EXPECT_EQ(a.colliderSize, b.colliderSize) << a.name;
+        EXPECT_EQ(a.colliderCenter, b.colliderCenter) << a.name;
+        EXPECT_EQ(a.hullCollider, b.hullCollider) << a.name;
+        ASSERT_EQ(a.cuts.size(), b.cuts.size()) << a.name;
+        for (size_t k = 0; k < a.cuts.size(); ++k) {
+            EXPECT_EQ(a.cuts[k].normal, b.cuts[k].normal) << a.name;
+            EXPECT_NEAR(a.cuts[k].offset, b.cuts[k].offset, 1e-6f) << a.name;
+        }
+    }
     EXPECT_FALSE(data.mapEnds.empty());
     EXPECT_TRUE(data.packs.empty());
 }

@@ -289,6 +289,79 @@ TEST(VoronoiFracture, BadSettingsAreNamedAndReplaced) {
     }
 }
 
+// The builder's solids: the box cut by planes. Their fragments fill the solid and nothing outside
+// it, faces on a cut count as outer faces, and the whole solid is one closed convex piece.
+struct SolidCase {
+    const char* name;
+    FractureCuts cuts;
+    double volume;
+};
+
+std::vector<SolidCase> Solids() {
+    const float d = std::sqrt(0.5f);
+    return {
+        {"slab", {{{0, 1, 0}, 0.f}}, 0.5},
+        {"ramp", {{{0, d, d}, 0.f}}, 0.5},
+        {"column",
+         {{{d, 0, d}, 0.5f}, {{d, 0, -d}, 0.5f}, {{-d, 0, d}, 0.5f}, {{-d, 0, -d}, 0.5f}},
+         8.0 * 0.25 * (std::sqrt(2.0) - 1.0)},
+    };
+}
+
+TEST(VoronoiFracture, CutSolidsFillTheirVolumeAndNoMore) {
+    for (const SolidCase& solid : Solids()) {
+        for (int count : {1, 2, 4, 7, 16, 33}) {
+            for (uint32_t seed : {0u, 17u, 999u}) {
+                SCOPED_TRACE(std::string(solid.name) + ", " + std::to_string(count) + " fragments, seed " +
+                             std::to_string(seed));
+                const FractureSettings settings{count, seed, true, {1, 1, 1}};
+                EXPECT_EQ(ValidateFractureSettings(settings, solid.cuts), "");
+                const std::vector<Fragment> fragments = FractureCube(settings, solid.cuts);
+                ASSERT_EQ(fragments.size(), static_cast<size_t>(count));
+                double volume = 0.0;
+                for (const Fragment& f : fragments) {
+                    volume += f.volume;
+                    ExpectClosed(f);
+                    ExpectConvexAndOutward(f);
+                    for (const Triangle& t : Triangles(f)) {
+                        bool onSurface = false;
+                        for (const Vector3& p : {t.a, t.b, t.c})
+                            for (int a = 0; a < 3; ++a) EXPECT_LE(std::abs(p[a]), 0.5f + 1e-5f);
+                        for (const FracturePlane& cut : solid.cuts) {
+                            for (const Vector3& p : {t.a, t.b, t.c})
+                                EXPECT_LE(glm::dot(cut.normal, p), cut.offset + 1e-5f);
+                            onSurface |= glm::dot(cut.normal, t.normal) > 1.f - 1e-5f &&
+                                         std::abs(glm::dot(cut.normal, t.a) - cut.offset) < kEps;
+                        }
+                        for (int a = 0; a < 3; ++a)
+                            onSurface |= std::abs(std::abs(t.normal[a]) - 1.f) < 1e-6f &&
+                                         std::abs(std::abs(t.a[a]) - 0.5f) < kEps;
+                        EXPECT_EQ(t.slot, onSurface ? 0 : 1);
+                    }
+                }
+                EXPECT_NEAR(volume, solid.volume, 1e-4);
+                if (testing::Test::HasFailure()) return;
+            }
+        }
+        // The whole solid, in box coordinates, as a block of that shape shows it.
+        const Fragment whole = SolidOf({4, 0, true, {1, 1, 1}}, solid.cuts);
+        EXPECT_NEAR(whole.volume, solid.volume, 1e-5);
+        EXPECT_EQ(whole.mesh->submeshes.size(), 1u);
+        for (const Vector3& p : whole.hullPoints)
+            for (const FracturePlane& cut : solid.cuts)
+                EXPECT_LE(glm::dot(cut.normal, p), cut.offset + 1e-5f);
+    }
+}
+
+TEST(VoronoiFracture, ACutThatLeavesNothingIsNamedAndLeftOut) {
+    const FractureSettings settings{4, 1, true, {1, 1, 1}};
+    const FractureCuts cuts{{{0, 1, 0}, -2.f}, {{0, 0, 0}, 0.f}};
+    EXPECT_NE(ValidateFractureSettings(settings, cuts).find("2 cut(s)"), std::string::npos);
+    double volume = 0.0;
+    for (const Fragment& f : FractureCube(settings, cuts)) volume += f.volume;
+    EXPECT_NEAR(volume, 1.0, 1e-4);
+}
+
 // Many seeds at awkward counts: no seed may yield an open, inverted or missing fragment.
 TEST(VoronoiFracture, EverySeedYieldsSoundFragments) {
     for (int count : {3, 5, 7, 12, 20}) {

@@ -63,7 +63,7 @@ ConvexCell ConvexCell::Box(const glm::dvec3& halfSize) {
     return cell;
 }
 
-bool ConvexCell::Clip(const glm::dvec3& normal, double offset, double eps) {
+bool ConvexCell::Clip(const glm::dvec3& normal, double offset, double eps, bool outer) {
     if (faces_.empty()) return false;
     std::vector<int> side(verts_.size());
     std::vector<double> dist(verts_.size());
@@ -139,7 +139,7 @@ bool ConvexCell::Clip(const glm::dvec3& normal, double offset, double eps) {
         Face face;
         face.normal = normal;
         face.offset = offset;
-        face.outer = false;
+        face.outer = outer;
         for (const auto& entry : order) face.verts.push_back(entry.second);
         faces_.push_back(std::move(face));
     }

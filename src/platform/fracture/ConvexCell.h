@@ -20,9 +20,10 @@ class ConvexCell {
     // Axis-aligned box centred on the origin.
     static ConvexCell Box(const glm::dvec3& halfSize);
 
-    // Keeps the part with dot(normal, x) <= offset; the new face is an inner face.
-    // Vertices closer than eps to the plane count as lying on it. Returns false once empty.
-    bool Clip(const glm::dvec3& normal, double offset, double eps);
+    // Keeps the part with dot(normal, x) <= offset; the new face is an inner face unless `outer`
+    // (a cut that shapes the source solid). Vertices closer than eps to the plane count as lying on
+    // it. Returns false once empty.
+    bool Clip(const glm::dvec3& normal, double offset, double eps, bool outer = false);
 
     // Welds vertices closer than weldEps, drops faces that collapse and vertices that only sit
     // on an edge (on fewer than three faces), so every remaining face is a proper polygon.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include <glm/geometric.hpp>
@@ -56,24 +57,87 @@ std::array<int, 3> GridFor(int n) {
     return dims;
 }
 
-// Jittered stratified sites: one per chosen grid cell, kept in the middle of its cell so that
-// no two sites come closer than a fifth of a cell and no fragment becomes a sliver.
-std::vector<glm::dvec3> MakeSites(int n, uint32_t seed, int attempt, const glm::dvec3& size) {
+// The solid being fractured: the box and the cuts that shape it, with its bounds.
+struct Solid {
+    glm::dvec3 size{1.0};
+    std::vector<std::pair<glm::dvec3, double>> cuts;  // unit normal, offset
+    glm::dvec3 lo{-0.5}, hi{0.5};
+
+    bool Inside(const glm::dvec3& p, double margin) const {
+        for (const auto& [n, offset] : cuts)
+            if (glm::dot(n, p) > offset - margin) return false;
+        return true;
+    }
+    ConvexCell Cell(double eps) const {
+        ConvexCell cell = ConvexCell::Box(0.5 * size);
+        for (const auto& [n, offset] : cuts) cell.Clip(n, offset, eps, true);
+        return cell;
+    }
+};
+
+// The cuts that leave part of the box, normalised; `dropped` counts the others.
+Solid MakeSolid(const FractureSettings& settings, const FractureCuts& cuts, int* dropped) {
+    Solid solid;
+    solid.size = UsableSize(settings.size);
+    const double eps = 1e-9 * std::max({solid.size.x, solid.size.y, solid.size.z});
+    for (const FracturePlane& plane : cuts) {
+        const glm::dvec3 n(plane.normal);
+        const double len = glm::length(n);
+        bool usable = std::isfinite(len) && len > 1e-6 && std::isfinite(plane.offset);
+        if (usable) {
+            Solid trial = solid;
+            trial.cuts.emplace_back(n / len, static_cast<double>(plane.offset) / len);
+            ConvexCell cell = trial.Cell(eps);
+            cell.Clean(1e-5);
+            usable = !cell.Empty() && cell.Volume() > 1e-6 * solid.size.x * solid.size.y * solid.size.z;
+            if (usable) solid.cuts = std::move(trial.cuts);
+        }
+        if (!usable && dropped) ++*dropped;
+    }
+    const ConvexCell cell = solid.Cell(eps);
+    solid.lo = glm::dvec3(std::numeric_limits<double>::max());
+    solid.hi = -solid.lo;
+    for (const glm::dvec3& v : cell.Vertices()) {
+        solid.lo = glm::min(solid.lo, v);
+        solid.hi = glm::max(solid.hi, v);
+    }
+    return solid;
+}
+
+// Jittered stratified sites in the solid's bounds: one per chosen grid cell, kept in the middle of
+// its cell so that no two sites come closer than a fifth of a cell and no fragment becomes a
+// sliver. A cut solid only takes grid cells whose centre lies well inside it, on a finer grid when
+// too few do, and a jittered site that strays outside goes back to its cell's centre.
+std::vector<glm::dvec3> MakeSites(int n, uint32_t seed, int attempt, const Solid& solid) {
     SplitMix64 rng((static_cast<uint64_t>(seed) << 8) ^ static_cast<uint64_t>(attempt) ^ 0xD3A7F00Dull);
-    const std::array<int, 3> counts = GridFor(n);
-
-    // Which box axis gets which count: random, but longer axes get more cells.
-    std::array<int, 3> axes{0, 1, 2};
-    for (int i = 2; i > 0; --i) std::swap(axes[i], axes[rng.Below(static_cast<uint32_t>(i + 1))]);
-    std::stable_sort(axes.begin(), axes.end(), [&](int a, int b) { return size[a] > size[b]; });
+    const glm::dvec3 size = solid.hi - solid.lo;
     std::array<int, 3> dims{};
-    for (int i = 0; i < 3; ++i) dims[axes[i]] = counts[i];
+    std::vector<int> cells;
+    auto centreOf = [&](int cell, double r) {
+        const int index[3] = {cell % dims[0], (cell / dims[0]) % dims[1], cell / (dims[0] * dims[1])};
+        glm::dvec3 p;
+        for (int a = 0; a < 3; ++a) p[a] = (index[a] + r) / dims[a] * size[a] + solid.lo[a];
+        return p;
+    };
+    auto margin = [&] { return 0.1 * std::min({size.x / dims[0], size.y / dims[1], size.z / dims[2]}); };
+    for (int m = n; m <= 64 * n + 64; ++m) {
+        const std::array<int, 3> counts = GridFor(m);
+        // Which axis gets which count: random, but longer axes get more cells.
+        std::array<int, 3> axes{0, 1, 2};
+        for (int i = 2; i > 0; --i) std::swap(axes[i], axes[rng.Below(static_cast<uint32_t>(i + 1))]);
+        std::stable_sort(axes.begin(), axes.end(), [&](int a, int b) { return size[a] > size[b]; });
+        for (int i = 0; i < 3; ++i) dims[axes[i]] = counts[i];
 
-    const int total = dims[0] * dims[1] * dims[2];
-    std::vector<int> cells(total);
-    for (int i = 0; i < total; ++i) cells[i] = i;
-    for (int i = total - 1; i > 0; --i) std::swap(cells[i], cells[rng.Below(static_cast<uint32_t>(i + 1))]);
-    cells.resize(n);
+        const int total = dims[0] * dims[1] * dims[2];
+        cells.resize(total);
+        for (int i = 0; i < total; ++i) cells[i] = i;
+        for (int i = total - 1; i > 0; --i)
+            std::swap(cells[i], cells[rng.Below(static_cast<uint32_t>(i + 1))]);
+        if (!solid.cuts.empty())
+            std::erase_if(cells, [&](int c) { return !solid.Inside(centreOf(c, 0.5), margin()); });
+        if (cells.size() >= static_cast<size_t>(n)) break;
+    }
+    if (cells.size() > static_cast<size_t>(n)) cells.resize(n);
     std::sort(cells.begin(), cells.end());
 
     const bool jitter = attempt < kSeedAttempts;
@@ -84,14 +148,16 @@ std::vector<glm::dvec3> MakeSites(int n, uint32_t seed, int attempt, const glm::
         glm::dvec3 p;
         for (int a = 0; a < 3; ++a) {
             const double r = jitter ? 0.2 + 0.6 * rng.Unit() : 0.5;
-            p[a] = (index[a] + r) / dims[a] * size[a] - 0.5 * size[a];
+            p[a] = (index[a] + r) / dims[a] * size[a] + solid.lo[a];
         }
+        if (!solid.cuts.empty() && !solid.Inside(p, 0.5 * margin())) p = centreOf(cell, 0.5);
         sites.push_back(p);
     }
     return sites;
 }
 
-std::vector<ConvexCell> MakeCells(const std::vector<glm::dvec3>& sites, const glm::dvec3& size) {
+std::vector<ConvexCell> MakeCells(const std::vector<glm::dvec3>& sites, const Solid& solid) {
+    const glm::dvec3& size = solid.size;
     const double scale = std::max({size.x, size.y, size.z});
     const double clipEps = 1e-9 * scale;
     const double weldEps = 1e-5 * scale;
@@ -107,7 +173,7 @@ std::vector<ConvexCell> MakeCells(const std::vector<glm::dvec3>& sites, const gl
         }
         std::sort(others.begin(), others.end());
 
-        ConvexCell cell = ConvexCell::Box(0.5 * size);
+        ConvexCell cell = solid.Cell(clipEps);
         for (const auto& [dist2, j] : others) {
             // Nearest first: once a bisector is beyond the cell's reach, so are all the rest.
             double reach2 = 0.0;
@@ -203,7 +269,7 @@ Fragment MakeFragment(const ConvexCell& cell, int index, bool twoSlots, const gl
 
 }  // namespace
 
-std::string ValidateFractureSettings(const FractureSettings& settings) {
+std::string ValidateFractureSettings(const FractureSettings& settings, const FractureCuts& cuts) {
     std::string message;
     if (settings.fragmentCount != ClampedCount(settings.fragmentCount)) {
         message = "Fracture: fragment count " + std::to_string(settings.fragmentCount) + " is outside 1.." +
@@ -217,27 +283,52 @@ std::string ValidateFractureSettings(const FractureSettings& settings) {
                       settings.size.x, settings.size.y, settings.size.z, size.x, size.y, size.z);
         message += (message.empty() ? "" : "; ") + std::string(text);
     }
+    int dropped = 0;
+    MakeSolid(settings, cuts, &dropped);
+    if (dropped > 0)
+        message += (message.empty() ? "" : "; ") + std::string("Fracture: ") + std::to_string(dropped) +
+                   " cut(s) leave nothing of the box or are not planes, left out";
     return message;
 }
 
-std::vector<Fragment> FractureCube(const FractureSettings& settings) {
+std::vector<Fragment> FractureCube(const FractureSettings& settings, const FractureCuts& cuts) {
     const int count = ClampedCount(settings.fragmentCount);
-    const glm::dvec3 size = UsableSize(settings.size);
+    const Solid solid = MakeSolid(settings, cuts, nullptr);
 
     std::vector<ConvexCell> cells;
+    if (count == 1) {
+        ConvexCell whole = solid.Cell(1e-9 * std::max({solid.size.x, solid.size.y, solid.size.z}));
+        whole.Clean(1e-5 * std::max({solid.size.x, solid.size.y, solid.size.z}));
+        cells.push_back(std::move(whole));
+    }
     // A cell that comes out empty or crushed draws new sites; the last attempt, unjittered
     // cell centres, always succeeds.
     for (int attempt = 0; attempt <= kSeedAttempts && cells.empty(); ++attempt) {
-        cells = MakeCells(MakeSites(count, settings.seed, attempt, size), size);
+        cells = MakeCells(MakeSites(count, settings.seed, attempt, solid), solid);
     }
 
     std::vector<Fragment> fragments;
     fragments.reserve(cells.size());
     for (size_t i = 0; i < cells.size(); ++i) {
         fragments.push_back(
-            MakeFragment(cells[i], static_cast<int>(i), settings.innerFacesOnSecondSlot, size));
+            MakeFragment(cells[i], static_cast<int>(i), settings.innerFacesOnSecondSlot, solid.size));
     }
     return fragments;
+}
+
+Fragment SolidOf(const FractureSettings& settings, const FractureCuts& cuts) {
+    FractureSettings one = settings;
+    one.fragmentCount = 1;
+    one.innerFacesOnSecondSlot = false;
+    std::vector<Fragment> parts = FractureCube(one, cuts);
+    Fragment solid = std::move(parts.front());
+    auto mesh = std::make_shared<Mesh>(*solid.mesh);
+    mesh->name = "Solid";
+    for (Vector3& p : mesh->positions) p += solid.center;
+    mesh->RecalculateBounds();
+    solid.mesh = std::move(mesh);
+    for (Vector3& p : solid.hullPoints) p += solid.center;
+    return solid;
 }
 
 }  // namespace demolab

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "platform/core/Log.h"
+#include "platform/input/Clipboard.h"
 #include "platform/input/InputSystem.h"
 
 namespace demolab {
@@ -321,6 +323,18 @@ void FeedSdlEvent(const void* sdlEvent) {
         default:
             break;
     }
+}
+
+void InstallSdlClipboard() {
+    Clipboard::SetBackend([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
+                          [] {
+                              std::string out;
+                              if (char* text = SDL_GetClipboardText()) {
+                                  out = text;
+                                  SDL_free(text);
+                              }
+                              return out;
+                          });
 }
 
 void ApplySdlCursorState() {

@@ -11,5 +11,7 @@ namespace demolab {
 void FeedSdlEvent(const void* sdlEvent);
 void ApplySdlCursorState();
 void ShutdownSdlInput();
+// The Clipboard is SDL's from now on (SDL's video must be up).
+void InstallSdlClipboard();
 
 }  // namespace demolab

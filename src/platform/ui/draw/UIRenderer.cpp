@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -55,10 +56,44 @@ Color StateTint(const Selectable* s) {
     return s->normalColor;
 }
 
+// "poly:" sprites: filled convex polygons, "shade,x0,y0,x1,y1,...;..." in unit coordinates of the
+// rect (y up), each in the image's colour times its shade, with a darker outline.
+void DrawPolygons(const Ctx& c, ImVec2 a, ImVec2 b, const char* text, const Color& col) {
+    constexpr int kMaxPoints = 32;
+    ImVec2 points[kMaxPoints];
+    while (*text) {
+        char* end = nullptr;
+        const float shade = std::strtof(text, &end);
+        if (end == text) return;
+        text = end;
+        int n = 0;
+        while (*text == ',' && n < kMaxPoints) {
+            const float x = std::strtof(text + 1, &end);
+            if (*end != ',') return;
+            const float y = std::strtof(end + 1, &end);
+            points[n++] = ImVec2(a.x + x * (b.x - a.x), b.y - y * (b.y - a.y));
+            text = end;
+        }
+        if (n >= 3) {
+            const float k = std::clamp(shade, 0.f, 1.f);
+            c.dl->AddConvexPolyFilled(points, n, Col({col.r * k, col.g * k, col.b * k, col.a}));
+            c.dl->AddPolyline(points, n,
+                              Col({col.r * k * 0.55f, col.g * k * 0.55f, col.b * k * 0.55f, col.a}),
+                              ImDrawFlags_Closed, std::max(1.f, c.scale));
+        }
+        while (*text && *text != ';') ++text;
+        if (*text == ';') ++text;
+    }
+}
+
 void DrawImage(const Ctx& c, const UIRect& r, const Image& img, const Color& tint) {
     const Color col = Mul(img.color, tint);
     if (col.a <= 0.f) return;
     const ImVec2 a = c.Min(r), b = c.Max(r);
+    if (img.sprite.rfind("poly:", 0) == 0) {
+        DrawPolygons(c, a, b, img.sprite.c_str() + 5, col);
+        return;
+    }
     const std::string sprite = Lower(img.sprite);
     const float fill = std::clamp(img.fillAmount, 0.f, 1.f);
     const bool circle =
