@@ -5,6 +5,8 @@
 #include "common/RunnerHooks.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/analytics/AnalyticsSdk.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
@@ -123,6 +125,11 @@ void RegisterAdsRunnerHooks() {
         if (AdsManager* a = Find<AdsManager>()) a->bannerAdUnit = v;
     });
     RegisterStringSetting("CrossPromo.newGameLink", [](const std::string& v) {
+        // The store button opens only web addresses: anything else keeps the link it had.
+        if (!Application::IsWebAddress(v)) {
+            Log::Warning("CrossPromo.newGameLink must be an http or https address; kept the store link");
+            return;
+        }
         if (CrossPromo* c = Find<CrossPromo>()) c->newGameLink = v;
     });
     RegisterFloatSetting("AdNetwork.rewardedSeconds", 0.0, 600.0,
