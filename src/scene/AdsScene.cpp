@@ -20,6 +20,9 @@ using namespace ui;
 namespace {
 
 const Color kDim{0.f, 0.f, 0.f, 0.7f};
+// The boxes of these screens hide what they cover: a star of the end screen showing through the
+// offer would read as part of it.
+const Color kBoxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 0.98f};
 
 GameObject* FindUnder(GameObject* root, const char* name) {
     if (!root) return nullptr;
@@ -101,7 +104,7 @@ Text* CaptionOf(GameObject* button) {
 void BuildConsent(Transform* u, AdsManager* ads) {
     GameObject* s = Screen("ConsentPanel", u, true);
     GameObject* p = Widget("ConsentBox", s->transform(), At({0.5f, 0.5f}, {0, 0}, {600, 340}));
-    Panel(p, kPanelColor, true, "panel");
+    Panel(p, kBoxColor, true, "panel");
     Transform* t = p->transform();
     Label("Title", t, At({0.5f, 1.f}, {0, -40}, {560, 40}), "ADS IN DEMOLAB", 28.f);
     Label("Line1", t, At({0.5f, 1.f}, {0, -95}, {560, 26}), "Demolab is free and shows a few ads.", 19.f);
@@ -122,7 +125,7 @@ void BuildOffer(Transform* u, AdsManager* ads) {
     GameObject* s = Screen("RewardedOfferPanel", u, false);
     s->GetComponent<ModalScreen>()->closesWithPlay = true;
     GameObject* p = Widget("OfferBox", s->transform(), At({0.5f, 0.5f}, {0, 0}, {460, 320}));
-    Panel(p, kPanelColor, true, "panel");
+    Panel(p, kBoxColor, true, "panel");
     Transform* t = p->transform();
     Label("Title", t, At({0.5f, 1.f}, {0, -36}, {420, 36}), "A GIFT FOR YOU", 28.f);
     ads->rewardImg = IconHolder(t, At({0.5f, 1.f}, {-112, -110}, {68, 68}));
@@ -159,7 +162,7 @@ void BuildAdPanel(Transform* u, AdsManager* ads) {
 void BuildCrossPromo(Transform* u, CrossPromo* promo) {
     GameObject* s = Screen("CrossPromoPanel", u, false);
     GameObject* p = Widget("PromoBox", s->transform(), At({0.5f, 0.5f}, {0, 0}, {560, 330}));
-    Panel(p, kPanelColor, true, "panel");
+    Panel(p, kBoxColor, true, "panel");
     Transform* t = p->transform();
     Label("Title", t, At({0.5f, 1.f}, {0, -44}, {520, 40}), "DEMOLAB 2 IS OUT", 30.f);
     Label("Line", t, At({0.5f, 1.f}, {0, -100}, {520, 30}), "Bigger cities, more ways to bring them down.",

@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AnotherShotReward.h"
 #include "services/CrossPromo.h"
 
 namespace demolab {
@@ -80,6 +81,9 @@ json AdsSection() {
     j["granted"] = ByType(a ? a->counts.granted : std::array<int, 5>{});
     j["offer_counter"] = a ? a->adOfferCounter : 0;
     j["offer_open"] = a && a->rewardedAdOffer && a->rewardedAdOffer->activeSelf();
+    j["offer_type"] = a ? AdTypeName(a->rewardOffer) : "";
+    const AnotherShotReward* r = AnotherShotReward::instance;
+    j["another_shot"] = {{"offered", r && r->wasPinged}, {"gun", r ? r->gunType : -1}};
     j["interstitial_ready"] = a && a->InterstitialAdIsReady();
     j["rewarded_ready"] = a && a->RewardedAdIsReady();
     j["ad_on_screen"] = a && a->shownAd();
