@@ -20,9 +20,6 @@ using namespace ui;
 namespace {
 
 const Color kDim{0.f, 0.f, 0.f, 0.7f};
-// The boxes of these screens hide what they cover: a star of the end screen showing through the
-// offer would read as part of it.
-const Color kBoxColor{kPanelColor.r, kPanelColor.g, kPanelColor.b, 0.98f};
 
 GameObject* FindUnder(GameObject* root, const char* name) {
     if (!root) return nullptr;
@@ -184,7 +181,7 @@ void BuildAnotherShotButton(GameObject* interface, const Weaponry* w, AnotherSho
     solo = FindUnder(solo, "Solo");
     if (!solo) return;
     GameObject* b = MakeButton(
-        "AnotherShotButton", solo->transform(), At({0.5f, 0.f}, {0, 128}, {360, 52}), "ANOTHER SHOT",
+        "AnotherShotButton", solo->transform(), At({0.5f, 0.f}, {0, 128}, {400, 52}), "ANOTHER SHOT",
         [] {
             if (AnotherShotReward* r = AnotherShotReward::instance) r->ShowAnotherSHotMap();
         },
