@@ -7,17 +7,22 @@
 #include <nlohmann/json.hpp>
 
 #include "common/RunnerHooks.h"
+#include "platform/core/Time.h"
 
 namespace demolab {
 
 namespace {
 // The last seconds of a run: what a frame costs once the debris has come to rest.
 constexpr double kLateWindowSeconds = 5.0;
+// A frame over this many medians is a stall a player feels; the report lists the worst of them.
+constexpr double kStallFactor = 3.0;
+constexpr size_t kStallsListed = 40;
 
 struct Frames {
     std::vector<double> ms;
     std::vector<double> at;     // seconds since the first frame, at the end of each timed frame
     std::vector<bool> lowered;  // drawn with the lowered graphics setting
+    std::vector<double> clock;  // the run's clock (Time::unscaledTime) of the frame: the steps run
     RenderStats last;
     std::chrono::steady_clock::time_point first, previous;
     bool started = false;
@@ -35,6 +40,7 @@ void RecordRenderFrame(const RenderStats& stats) {
         f.ms.push_back(std::chrono::duration<double, std::milli>(now - f.previous).count());
         f.at.push_back(std::chrono::duration<double>(now - f.first).count());
         f.lowered.push_back(stats.lowered);
+        f.clock.push_back(Time::unscaledTime);
     } else {
         f.first = now;
     }
@@ -66,12 +72,29 @@ void RegisterRenderReport() {
             byQuality[low ? "lowered" : "full"] = {
                 {"frames", q.size()}, {"frame_ms_median", at(q, 0.5)}, {"frame_ms_min", q.front()}};
         }
+        // Every frame over kStallFactor medians, worst first, with the clock that says which
+        // scenario steps had run (tools/frames.py names them).
+        const double median = at(t, 0.5);
+        std::vector<size_t> slow;
+        for (size_t i = 0; i < f.ms.size(); ++i)
+            if (f.ms[i] > kStallFactor * median) slow.push_back(i);
+        std::sort(slow.begin(), slow.end(), [&](size_t a, size_t b) { return f.ms[a] > f.ms[b]; });
+        nlohmann::json stalls = nlohmann::json::array();
+        for (size_t k = 0; k < slow.size() && k < kStallsListed; ++k)
+            stalls.push_back({{"frame", slow[k] + 1}, {"clock", f.clock[slow[k]]}, {"ms", f.ms[slow[k]]}});
+        size_t longest = 0;
+        for (size_t i = 1; i < f.ms.size(); ++i)
+            if (f.ms[i] > f.ms[longest]) longest = i;
         return nlohmann::json{{"draw_calls", f.last.drawCalls},
                               {"triangles", f.last.triangles},
                               {"render_scale", f.last.renderScale},
                               {"frame_ms_median", at(t, 0.5)},
                               {"frame_ms_p95", at(t, 0.95)},
                               {"frame_ms_max", t.empty() ? 0.0 : t.back()},
+                              {"frame_ms_max_clock", f.clock.empty() ? 0.0 : f.clock[longest]},
+                              {"stall_factor", kStallFactor},
+                              {"stalls", slow.size()},
+                              {"stalls_worst", stalls},
                               {"late_window_seconds", kLateWindowSeconds},
                               {"late_frame_ms_median", at(late, 0.5)},
                               {"late_frame_ms_p95", at(late, 0.95)},

@@ -10,6 +10,7 @@
 #include "services/AdsManager.h"
 #include "services/AnotherShotReward.h"
 #include "services/CrossPromo.h"
+#include "weapons/WeaponIcon.h"
 #include "weapons/Weaponry.h"
 
 namespace demolab {
@@ -37,6 +38,62 @@ GameObject* Screen(const char* name, Transform* u, bool aboveAll) {
     return s;
 }
 
+// ---- the drawn icons: groups of shapes under an icon's image, shown by sprite name
+
+// A shape over a share of the icon (0 to 1 from its lower left corner).
+Image* Part(Transform* group, const char* sprite, Vector2 min, Vector2 max, Color color) {
+    GameObject* go = Widget("IconPart", group, {min, max, {0.f, 0.f}, {0.f, 0.f}});
+    auto* img = go->AddComponent<Image>();
+    img->sprite = sprite;
+    img->color = color;
+    img->raycastTarget = false;
+    return img;
+}
+
+// One star centred at `c`, its points `size` across: the five-star sprite cut to its first star.
+void Star(Transform* group, Vector2 c, float size, Color color) {
+    Image* s = Part(group, "stars", {c.x - size * 0.5f, c.y - size * 0.5f},
+                    {c.x + size * 4.5f, c.y + size * 0.5f}, color);
+    s->fillMethod = ImageFill::Horizontal;
+    s->fillAmount = 0.2f;
+}
+
+Transform* IconGroup(Transform* icon, const std::string& name) {
+    GameObject* g = Widget(name.c_str(), icon, Fill());
+    g->SetActive(false);
+    return g->transform();
+}
+
+// The icon's own image draws nothing: its groups are the picture.
+Image* IconHolder(Transform* parent, const Rect& r) {
+    GameObject* holder = Widget("RewardIcon", parent, r);
+    auto* img = holder->AddComponent<Image>();
+    img->color = Color{0.f, 0.f, 0.f, 0.f};
+    img->raycastTarget = false;
+    img->set_enabled(false);
+    return img;
+}
+
+// Three stars' worth: a gold star on a darker rim, with a glint.
+void BuildStarIcon(Transform* g) {
+    Star(g, {0.5f, 0.5f}, 1.08f, Color{0.62f, 0.32f, 0.04f, 1.f});
+    Star(g, {0.5f, 0.5f}, 0.86f, Color{1.f, 0.8f, 0.18f, 1.f});
+    Star(g, {0.5f, 0.53f}, 0.42f, Color{1.f, 0.92f, 0.55f, 1.f});
+    Part(g, "circle", {0.36f, 0.6f}, {0.46f, 0.7f}, Color{1.f, 1.f, 1.f, 0.85f});
+}
+
+// Cash: a banknote with a gold coin in front of it.
+void BuildCashIcon(Transform* g) {
+    Part(g, "round", {0.f, 0.3f}, {0.84f, 0.86f}, Color{0.16f, 0.42f, 0.2f, 1.f});
+    Part(g, "round", {0.04f, 0.34f}, {0.8f, 0.82f}, Color{0.3f, 0.66f, 0.34f, 1.f});
+    Part(g, "ring", {0.3f, 0.43f}, {0.54f, 0.73f}, Color{0.16f, 0.42f, 0.2f, 1.f});
+    Part(g, "circle", {0.44f, 0.02f}, {1.f, 0.58f}, Color{0.66f, 0.42f, 0.06f, 1.f});
+    Part(g, "circle", {0.48f, 0.06f}, {0.96f, 0.54f}, Color{1.f, 0.79f, 0.22f, 1.f});
+    Part(g, "ring", {0.54f, 0.12f}, {0.9f, 0.48f}, Color{0.8f, 0.55f, 0.1f, 1.f});
+    Text* k = Label("Sign", g, {{0.48f, 0.06f}, {0.96f, 0.54f}, {0.f, 0.f}, {0.f, 0.f}}, "k", 20.f);
+    k->color = Color{0.5f, 0.3f, 0.02f, 1.f};
+}
+
 Text* CaptionOf(GameObject* button) {
     return button ? button->GetComponentInChildren<Text>(true) : nullptr;
 }
@@ -44,7 +101,7 @@ Text* CaptionOf(GameObject* button) {
 void BuildConsent(Transform* u, AdsManager* ads) {
     GameObject* s = Screen("ConsentPanel", u, true);
     GameObject* p = Widget("ConsentBox", s->transform(), At({0.5f, 0.5f}, {0, 0}, {600, 340}));
-    Panel(p, kPanelColor, true, "panel");
+    Panel(p, kBoxColor, true, "panel");
     Transform* t = p->transform();
     Label("Title", t, At({0.5f, 1.f}, {0, -40}, {560, 40}), "ADS IN DEMOLAB", 28.f);
     Label("Line1", t, At({0.5f, 1.f}, {0, -95}, {560, 26}), "Demolab is free and shows a few ads.", 19.f);
@@ -65,12 +122,12 @@ void BuildOffer(Transform* u, AdsManager* ads) {
     GameObject* s = Screen("RewardedOfferPanel", u, false);
     s->GetComponent<ModalScreen>()->closesWithPlay = true;
     GameObject* p = Widget("OfferBox", s->transform(), At({0.5f, 0.5f}, {0, 0}, {460, 320}));
-    Panel(p, kPanelColor, true, "panel");
+    Panel(p, kBoxColor, true, "panel");
     Transform* t = p->transform();
     Label("Title", t, At({0.5f, 1.f}, {0, -36}, {420, 36}), "A GIFT FOR YOU", 28.f);
-    GameObject* icon = Widget("RewardIcon", t, At({0.5f, 1.f}, {-110, -110}, {56, 56}));
-    ads->rewardImg = icon->AddComponent<Image>();
-    ads->rewardImg->set_enabled(false);
+    ads->rewardImg = IconHolder(t, At({0.5f, 1.f}, {-112, -110}, {68, 68}));
+    BuildStarIcon(IconGroup(ads->rewardImg->transform(), ads->starSprite));
+    BuildCashIcon(IconGroup(ads->rewardImg->transform(), ads->cashSprite));
     ads->rewardAdOfferT = Label("Amount", t, At({0.5f, 1.f}, {0, -110}, {200, 60}), "+10k", 34.f);
     MakeButton("WatchButton", t, At({0.5f, 0.f}, {0, 100}, {300, 60}), "WATCH AN AD", [] {
         if (AdsManager* a = AdsManager::instance) a->ShowRewardedAdForCashStars();
@@ -102,7 +159,7 @@ void BuildAdPanel(Transform* u, AdsManager* ads) {
 void BuildCrossPromo(Transform* u, CrossPromo* promo) {
     GameObject* s = Screen("CrossPromoPanel", u, false);
     GameObject* p = Widget("PromoBox", s->transform(), At({0.5f, 0.5f}, {0, 0}, {560, 330}));
-    Panel(p, kPanelColor, true, "panel");
+    Panel(p, kBoxColor, true, "panel");
     Transform* t = p->transform();
     Label("Title", t, At({0.5f, 1.f}, {0, -44}, {520, 40}), "DEMOLAB 2 IS OUT", 30.f);
     Label("Line", t, At({0.5f, 1.f}, {0, -100}, {520, 30}), "Bigger cities, more ways to bring them down.",
@@ -119,20 +176,37 @@ void BuildCrossPromo(Transform* u, CrossPromo* promo) {
     promo->FullCrossPromo = s;
 }
 
-void BuildAnotherShotButton(GameObject* interface, AnotherShotReward* reward) {
+void BuildAnotherShotButton(GameObject* interface, const Weaponry* w, AnotherShotReward* reward) {
     GameObject* solo = FindUnder(interface, "EndLevelCanvas");
     solo = FindUnder(solo, "Solo");
     if (!solo) return;
     GameObject* b = MakeButton(
-        "AnotherShotButton", solo->transform(), At({0.5f, 0.f}, {0, 128}, {280, 52}), "ANOTHER SHOT",
+        "AnotherShotButton", solo->transform(), At({0.5f, 0.f}, {0, 128}, {400, 52}), "ANOTHER SHOT",
         [] {
             if (AnotherShotReward* r = AnotherShotReward::instance) r->ShowAnotherSHotMap();
         },
         22.f);
     b->GetComponent<Image>()->color = Color{0.55f, 0.35f, 0.1f, 0.95f};
-    GameObject* icon = Widget("GunIcon", b->transform(), At({0.f, 0.5f}, {28, 0}, {34, 34}));
-    reward->anotherShotGunImg = icon->AddComponent<Image>();
-    reward->anotherShotGunImg->set_enabled(false);
+    Image* icon = IconHolder(b->transform(), At({0.f, 0.5f}, {30, 0}, {40, 40}));
+    icon->gameObject()->set_name("GunIcon");
+    reward->anotherShotGunImg = icon;
+    // The weapons the offers give, found by kind in the catalogue, drawn as their list icons.
+    const std::vector<GunPtr> none;
+    const std::vector<GunPtr>& guns = w ? w->GetGunsArray() : none;
+    auto first = [&](WeaponType type, int fallback) {
+        for (size_t i = 0; i < guns.size(); ++i)
+            if (guns[i] && guns[i]->type == type) return static_cast<int>(i);
+        return fallback;
+    };
+    reward->missileGun = first(WeaponType::Missile, reward->missileGun);
+    reward->lightningGun = first(WeaponType::Lightning, reward->lightningGun);
+    const std::pair<const std::string*, int> offers[] = {{&reward->missileSprite, reward->missileGun},
+                                                         {&reward->lightningSprite, reward->lightningGun}};
+    for (const auto& [sprite, gun] : offers) {
+        Transform* g = IconGroup(icon->transform(), *sprite);
+        if (gun >= 0 && gun < static_cast<int>(guns.size()) && guns[static_cast<size_t>(gun)])
+            BuildWeaponIcon(g->gameObject(), *guns[static_cast<size_t>(gun)]);
+    }
     reward->caption = CaptionOf(b);
     b->SetActive(false);
     reward->anotherShotBtn = b;
@@ -172,7 +246,8 @@ void BuildAdsScene(const AdsSceneLinks& links) {
     auto* ads = links.services->AddComponent<AdsManager>();
     auto* reward = links.services->AddComponent<AnotherShotReward>();
     auto* promo = links.services->AddComponent<CrossPromo>();
-    BuildAnotherShotButton(links.interface, reward);
+    BuildAnotherShotButton(links.interface, links.weapons ? links.weapons->GetComponent<Weaponry>() : nullptr,
+                           reward);
     BuildOffer(u, ads);
     BuildCrossPromo(u, promo);
     BuildConsent(u, ads);

@@ -8,6 +8,7 @@ class GameObject;
 struct AdsSceneLinks {
     GameObject* services = nullptr;   // the ads components go here
     GameObject* interface = nullptr;  // the canvas the screens go under
+    GameObject* weapons = nullptr;    // holds the Weaponry whose guns the another-shot offers give
 };
 
 void BuildAdsScene(const AdsSceneLinks& links);

@@ -269,7 +269,7 @@ void BuildEndScreen(Transform* u, CampaignManager* cm, MoneyManager* money) {
     GameObject* end = Widget("EndLevelCanvas", u, Fill());
     Panel(end, Color{0.f, 0.f, 0.f, 0.55f});
     GameObject* panel = Widget("EndPanel", end->transform(), At({0.5f, 0.5f}, {0, 0}, {560, 420}));
-    Panel(panel, kPanelColor, true, "panel");
+    Panel(panel, kBoxColor, true, "panel");
     Transform* p = panel->transform();
     cm->levelT = Label("Title", p, At({0.5f, 1.f}, {0, -30}, {400, 40}), "LEVEL 1", 30.f);
     Text* done = Label("Completed", p, At({0.5f, 1.f}, {0, -72}, {400, 40}), "LEVEL COMPLETE", 28.f);

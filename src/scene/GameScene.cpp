@@ -367,7 +367,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
                                     out.level.debrisManager, out.weapons,        links.controls};
         campaign.player = out.player;
         out.campaign = BuildCampaignScene(campaign);
-        BuildAdsScene({out.services, out.interface});
+        BuildAdsScene({out.services, out.interface, out.weapons});
     }
 
     out.builder = AddBuilderScene(out.level.content.get(), out.interface, ui.levelView.get());

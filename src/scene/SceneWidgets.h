@@ -32,6 +32,8 @@ inline Rect Fill() {
 
 inline constexpr int kUILayer = layers::kUi;
 inline const Color kPanelColor{0.08f, 0.09f, 0.12f, 0.85f};
+// A modal screen's box hides what it covers: debris or a star behind would read as part of it.
+inline const Color kBoxColor{0.08f, 0.09f, 0.12f, 0.98f};
 inline const Color kButtonColor{0.12f, 0.14f, 0.18f, 0.85f};
 
 GameObject* Widget(const char* name, Transform* parent, const Rect& r);

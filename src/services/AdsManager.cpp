@@ -10,6 +10,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
 #include "services/AnalyticsManager.h"
+#include "services/RewardIcon.h"
 
 namespace demolab {
 
@@ -28,12 +29,6 @@ void Show(const Ref<GameObject>& g, bool on) {
 bool Rewarded(AdType t) {
     return t == AdType::DoubleRev || t == AdType::RewardMoney || t == AdType::RewardStars ||
            t == AdType::AnotherShot;
-}
-// An icon without a sprite is left out rather than drawn as a blank square.
-void SetIcon(Image* i, const std::string& sprite) {
-    if (!i) return;
-    i->sprite = sprite;
-    i->set_enabled(!sprite.empty());
 }
 size_t Slot(AdType t) {
     const int v = static_cast<int>(t);
@@ -262,12 +257,12 @@ void AdsManager::PingAdOffer() {
     Show(rewardedAdOffer, true);
     Log1("ShownAdOffer|");
     if (Random::Range(0, 10) == 1) {
-        SetIcon(rewardImg.get(), starSprite);
+        ShowRewardIcon(rewardImg.get(), starSprite);
         rewardForOffer = 3;
         rewardOffer = AdType::RewardStars;
         if (Text* t = rewardAdOfferT.get()) t->text = "+3";
     } else {
-        SetIcon(rewardImg.get(), cashSprite);
+        ShowRewardIcon(rewardImg.get(), cashSprite);
         rewardForOffer = 10;
         rewardOffer = AdType::RewardMoney;
         if (Text* t = rewardAdOfferT.get()) t->text = "+10k";

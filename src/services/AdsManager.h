@@ -38,7 +38,7 @@ class AdsManager : public Component {
     Ref<GameObject> npaPanel;
     Ref<GameObject> rewardedAdOffer;
     Ref<Image> rewardImg;
-    std::string starSprite = "stars", cashSprite;  // no sprite: the amount alone
+    std::string starSprite = "StarIcon", cashSprite = "CashIcon";  // icon groups under rewardImg
     int rewardForOffer = 3;
     // Settings.
     std::string rewardedAd_id = "demolab-desktop-rewarded";

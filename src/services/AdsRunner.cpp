@@ -5,9 +5,12 @@
 #include "common/RunnerHooks.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/analytics/AnalyticsSdk.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AnotherShotReward.h"
 #include "services/CrossPromo.h"
 
 namespace demolab {
@@ -78,6 +81,9 @@ json AdsSection() {
     j["granted"] = ByType(a ? a->counts.granted : std::array<int, 5>{});
     j["offer_counter"] = a ? a->adOfferCounter : 0;
     j["offer_open"] = a && a->rewardedAdOffer && a->rewardedAdOffer->activeSelf();
+    j["offer_type"] = a ? AdTypeName(a->rewardOffer) : "";
+    const AnotherShotReward* r = AnotherShotReward::instance;
+    j["another_shot"] = {{"offered", r && r->wasPinged}, {"gun", r ? r->gunType : -1}};
     j["interstitial_ready"] = a && a->InterstitialAdIsReady();
     j["rewarded_ready"] = a && a->RewardedAdIsReady();
     j["ad_on_screen"] = a && a->shownAd();
@@ -123,6 +129,11 @@ void RegisterAdsRunnerHooks() {
         if (AdsManager* a = Find<AdsManager>()) a->bannerAdUnit = v;
     });
     RegisterStringSetting("CrossPromo.newGameLink", [](const std::string& v) {
+        // The store button opens only web addresses: anything else keeps the link it had.
+        if (!Application::IsWebAddress(v)) {
+            Log::Warning("CrossPromo.newGameLink must be an http or https address; kept the store link");
+            return;
+        }
         if (CrossPromo* c = Find<CrossPromo>()) c->newGameLink = v;
     });
     RegisterFloatSetting("AdNetwork.rewardedSeconds", 0.0, 600.0,

@@ -4,6 +4,7 @@
 #include "platform/core/Random.h"
 #include "platform/ui/Widgets.h"
 #include "services/AdsManager.h"
+#include "services/RewardIcon.h"
 
 namespace demolab {
 
@@ -18,12 +19,10 @@ void AnotherShotReward::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void AnotherShotReward::SetIcon(const std::string& sprite) {
-    if (Image* i = anotherShotGunImg.get()) {
-        i->sprite = sprite;
-        i->set_enabled(!sprite.empty());  // no sprite: the caption alone
-    }
-    if (Text* t = caption.get()) t->text = gunType == 2 ? "ANOTHER SHOT: LIGHTNING" : "ANOTHER SHOT";
+void AnotherShotReward::SetOffer(bool lightning) {
+    gunType = lightning ? lightningGun : missileGun;
+    ShowRewardIcon(anotherShotGunImg.get(), lightning ? lightningSprite : missileSprite);
+    if (Text* t = caption.get()) t->text = lightning ? "ANOTHER SHOT: LIGHTNING" : "ANOTHER SHOT";
 }
 
 void AnotherShotReward::ResetPings() {
@@ -38,13 +37,7 @@ void AnotherShotReward::PingAnotherShot() {
     if (!ads || !ads->isAdReady(AdType::AnotherShot)) return;
     wasPinged = true;
     if (GameObject* b = anotherShotBtn.get()) b->SetActive(true);
-    if (Random::Range(0, 100) > 95) {
-        gunType = 2;
-        SetIcon(lightningSprite);
-    } else {
-        gunType = 0;
-        SetIcon(missileSprite);
-    }
+    SetOffer(Random::Range(0, 100) > 95);
 }
 
 void AnotherShotReward::ShowAnotherSHotMap() {

@@ -21,10 +21,14 @@ class AnotherShotReward : public Component {
 
     Ref<GameObject> anotherShotBtn;
     Ref<Image> anotherShotGunImg;
-    Ref<Text> caption;                                       // the button's caption names the weapon
-    std::string ballSprite, lightningSprite, missileSprite;  // none drawn: the caption names it
+    Ref<Text> caption;  // the button's caption names the weapon
+    // Icon groups under anotherShotGunImg (RewardIcon.h).
+    std::string ballSprite = "BallIcon", lightningSprite = "LightningIcon", missileSprite = "MissileIcon";
     bool wasPinged = false;
     int gunType = 0;
+    // The catalogue's index of the weapon each offer gives; the scene sets them from the catalogue
+    // (the lightning is not the third weapon in every catalogue).
+    int missileGun = 0, lightningGun = 2;
 
     void ResetPings();
     void PingAnotherShot();
@@ -35,7 +39,7 @@ class AnotherShotReward : public Component {
     void OnDestroy() override;
 
   private:
-    void SetIcon(const std::string& sprite);
+    void SetOffer(bool lightning);
 };
 
 }  // namespace demolab

@@ -399,4 +399,15 @@ TEST(PreferenceStore, TheFolderOfTheStoreIsCreated) {
     EXPECT_EQ(PreferenceStore::directory(), prefs.dir() + "/a/b/demolab");
 }
 
+// `--prefs p.db`: the store and the files kept beside it (analytics) are in the working folder.
+TEST(PreferenceStore, AStoreNamedWithoutAFolderIsInTheWorkingFolder) {
+    TempPrefs prefs;
+    const fs::path was = fs::current_path();
+    fs::current_path(prefs.dir());
+    ASSERT_TRUE(PreferenceStore::Open("p.db"));
+    EXPECT_EQ(PreferenceStore::directory(), ".");
+    PreferenceStore::Close();
+    fs::current_path(was);
+}
+
 }  // namespace

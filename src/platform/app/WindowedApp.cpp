@@ -10,6 +10,7 @@
 
 #include "platform/app/GLWindow.h"
 #include "platform/app/SdlPointerFeed.h"
+#include "platform/app/SdlUrlOpener.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -92,6 +93,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 
 int RunWindowed(const WindowedOptions& o) {
     Application::isHeadless = false;
+    InstallSdlUrlOpener();
     const bool shot = !o.screenshotPath.empty();
     const int frames = o.frames > 0 ? o.frames : (shot ? 120 : 0);
     GLWindow win;
@@ -168,6 +170,7 @@ int RunWindowed(const WindowedOptions& o) {
             if (shot) dt = 1.f / 60.f;  // a screenshot is the same picture every run
             if (o.fixedFrameTime > 0.f) dt = o.fixedFrameTime;
             dt = std::clamp(dt, 0.f, 0.25f);
+            FlushUrlOpenerLog();
             if (o.onBeforeTick) o.onBeforeTick();
             scene.Tick(dt);  // draws the frame (onRender)
             if (o.onAfterTick) o.onAfterTick();
@@ -187,6 +190,8 @@ int RunWindowed(const WindowedOptions& o) {
             }
         }
         watch.Flush();
+        WaitForUrlOpeners(2.0);  // a store page asked for just before quitting still opens
+        FlushUrlOpenerLog();
         scene.onRender = nullptr;
         if (o.onEnd) o.onEnd(scene);
         scene.NotifyApplicationQuit();

@@ -486,7 +486,9 @@ std::string PreferenceStore::path() {
 std::string PreferenceStore::directory() {
     const std::string& p = S().path;
     if (p.empty()) return "";
-    return std::filesystem::path(p).parent_path().string();
+    // A store named without a folder (--prefs p.db) lives in the working folder.
+    const std::filesystem::path parent = std::filesystem::path(p).parent_path();
+    return parent.empty() ? "." : parent.string();
 }
 
 std::string PreferenceStore::DefaultPath() {
