@@ -112,9 +112,9 @@ GameObject* AddBuilderScene(const LevelContent* content, GameObject* interface, 
         // The desktop key hint shows the builder's keys while editing.
         if (Transform* hint = mc->transform()->Find("DesktopHint"))
             if (auto* text = hint->GetComponent<Text>()) b->keyHint = text;
-        // Shown while a built map plays, over the in-play screen.
+        // Shown while a built map plays, over the in-play screen, left of the pause button.
         GameObject* back =
-            MakeButton("BackToEditorButton", interface->transform(), At({1.f, 1.f}, {-110, -40}, {200, 44}),
+            MakeButton("BackToEditorButton", interface->transform(), At({1.f, 1.f}, {-200, -40}, {200, 44}),
                        "BACK TO EDITOR", BUILDER_CALL(StartBuilder), 18.f);
         back->SetActive(false);
         b->backToEditorBtn = back;
