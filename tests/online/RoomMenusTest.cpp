@@ -36,6 +36,30 @@ TEST_F(OnlineTest, ANicknameNeedsFiveCharactersAndNotTheReservedName) {
     }
 }
 
+TEST_F(OnlineTest, ANewNicknameReachesTheRoomServiceInTheLobbyAndAfterARoom) {
+    StartServer();
+    GoOnline("FirstName");
+    create->ChangeUserName("SecondName");
+    ASSERT_TRUE(PumpUntil([&] { return mm->client()->inLobby() && mm->StateName() == "lobby"; }));
+    EXPECT_TRUE(MultiplayerManager::IsMultiplayerMode());
+    create->SetRoomNameText("Named room");
+    mm->OnClick_CreateRoom();
+    ASSERT_TRUE(PumpUntil([&] { return mm->InRoom(); }));
+    ASSERT_EQ(mm->client()->players().size(), 1u);
+    EXPECT_EQ(mm->client()->players()[0].nickname, "SecondName");
+    // Renamed in a room: the room keeps the old name; the next one has the new.
+    create->ChangeUserName("ThirdName");
+    Advance(0.2f);
+    EXPECT_TRUE(mm->InRoom());
+    room->_leaveRoomMenu->OnClick_LeaveRoom();
+    ASSERT_TRUE(PumpUntil([&] { return mm->client()->inLobby(); }));
+    mm->OnClick_CreateRoom();
+    ASSERT_TRUE(PumpUntil([&] { return mm->InRoom(); }));
+    EXPECT_EQ(mm->client()->players()[0].nickname, "ThirdName");
+    EXPECT_EQ(std::count(mm->stats().messages.begin(), mm->stats().messages.end(), "Connected"), 1);
+    EXPECT_EQ(std::count(mm->stats().messages.begin(), mm->stats().messages.end(), "Disconnected"), 0);
+}
+
 TEST_F(OnlineTest, TheMessagesStayForTheirSeconds) {
     struct Case {
         const char* typed;
