@@ -490,26 +490,7 @@ void MultiplayerManager::GetCurrentRoomPlayers() {
 }
 
 void MultiplayerManager::AddPlayerListing(const net::Player& player) {
-    std::erase_if(listings, [](const Ref<PlayerListing>& l) { return !l; });
-    auto it = std::find_if(listings.begin(), listings.end(), [&](const Ref<PlayerListing>& l) {
-        return l->Player.nickname == player.nickname;
-    });
-    if (it != listings.end()) {
-        (*it)->SetPlayerInfo(player);
-        return;
-    }
-    GameObject* go = nullptr;
-    if (GameObject* tmpl = playerListingTemplate.get()) {
-        if (Scene* s = Scene::Current()) go = s->Instantiate(tmpl, content.get());
-    } else {
-        go = GameObject::Create("PlayerListing", content.get());
-    }
-    if (!go) return;
-    go->SetActive(true);
-    PlayerListing* entry = go->GetComponent<PlayerListing>();
-    if (!entry) entry = go->AddComponent<PlayerListing>();
-    entry->SetPlayerInfo(player);
-    listings.push_back(entry);
+    AddOrRebindListing(listings, playerListingTemplate.get(), content.get(), player);
     WriteLabel(playerCountT, std::to_string(listings.size()));
 }
 
