@@ -38,6 +38,12 @@ void NetworkedAvatar::Update() {
                                         glm::slerp(older_.rotation, newer_.rotation, t));
 }
 
+void NetworkedAvatar::SetShown(bool shown) {
+    if (gameObject()->activeSelf() != shown) gameObject()->SetActive(shown);
+    // The label is placed (and shown when in front) by LateUpdate, which runs only while shown.
+    if (Text* label = nickLabel.get(); label && !shown) label->gameObject()->SetActive(false);
+}
+
 Vector3 NetworkedAvatar::LabelPoint() const {
     return transform()->position() + Vector3(0.f, kLabelHeight, 0.f);
 }
