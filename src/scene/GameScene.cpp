@@ -11,6 +11,7 @@
 #include "game/MoneyRunner.h"
 #include "game/TimerClock.h"
 #include "multiplayer/MultiplayerManager.h"
+#include "multiplayer/OnlineRunner.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -254,6 +255,7 @@ void RegisterGameSceneRunnerHooks() {
     RegisterWeaponRunnerHooks();
     RegisterMoneyRunnerHooks();
     RegisterAdsRunnerHooks();
+    RegisterOnlineRunnerHooks();
     RegisterBuilderRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const ScenarioStep& step) { return step.CheckInt("level", 1, 5); });
@@ -369,6 +371,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         out.campaign = BuildCampaignScene(campaign);
         BuildAdsScene({out.services, out.interface, out.weapons});
     }
+    out.online = BuildOnlineCore(out);
 
     out.builder = AddBuilderScene(out.level.content.get(), out.interface, ui.levelView.get());
 
