@@ -427,6 +427,8 @@ void CampaignManager::AwardStar(MapCompaign& mc, int n) {
 }
 
 void CampaignManager::LevelDone() {
+    // The host's level end ends everybody's (sent only by the room's master).
+    if (MultiplayerManager* mm = MultiplayerManager::instance) mm->LevelDonePing();
     MechanicLevelDone();
 }
 

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "common/PlayerPrefKeys.h"
+#include "multiplayer/MasterManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Graphics.h"
 #include "platform/core/Layers.h"
@@ -456,7 +457,9 @@ void PlayerController::MP_SpawnPlayer() {
     if (spawnedCam || !mp_template || !freeCam) return;
     Scene* scene = Scene::Current();
     if (!scene) return;
-    GameObject* avatar = scene->Instantiate(mp_template.get(), freeCam->position(), freeCam->rotation());
+    // A networked copy: the room shows it to the others, who follow its pose.
+    GameObject* avatar = MasterManager::InstantiateNetworkTemplate(mp_template.get(), freeCam->position(),
+                                                                   freeCam->rotation());
     if (!avatar) return;  // the room may refuse; a later call tries again
     avatar->SetActive(true);
     spawnedCam = avatar;

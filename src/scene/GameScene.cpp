@@ -11,6 +11,7 @@
 #include "game/MoneyRunner.h"
 #include "game/TimerClock.h"
 #include "multiplayer/MultiplayerManager.h"
+#include "scene/OnlineCore.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -369,6 +370,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         out.campaign = BuildCampaignScene(campaign);
         BuildAdsScene({out.services, out.interface});
     }
+    BuildOnlineCore(out);
 
     out.builder = AddBuilderScene(out.level.content.get(), out.interface, ui.levelView.get());
 

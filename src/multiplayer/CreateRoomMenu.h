@@ -1,0 +1,49 @@
+#pragma once
+// The lobby's nickname and room-name fields, create and join by name.
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+
+namespace demolab {
+
+class InputField;
+class RoomCanvases;
+class RoomListingMenu;
+
+class CreateRoomMenu final : public Component {
+    DEMOLAB_COMPONENT(CreateRoomMenu)
+  public:
+    static constexpr const char* MAP_PROP_KEY = "mk";
+    static constexpr const char* GAME_MODE_PROP_KEY = "gm";
+    static constexpr const char* SANDBOX_PROP_KEY = "sb";
+    static constexpr const char* EXTRA_PROP_KEY = "ek";
+    static constexpr const char* kNicknameKey = "Nickname";  // PreferenceStore text
+    static constexpr const char* kNotConnectedMessage = "Not connected to the server";
+
+    Ref<InputField> roomName;  // the room-name field; its text is the name
+    Ref<InputField> userNameIF;
+    Ref<RoomListingMenu> _roomListingMenu;
+    Ref<RoomCanvases> roomCanvases;
+    // The nickname nobody may take (compared trimmed, in lower case).
+    std::string reservedName = "host";
+
+    void FirstInitialize(RoomCanvases* canvases) { roomCanvases = canvases; }
+    // The nickname field's edit end (bound in Start).
+    void ChangeUserName(const std::string& newName);
+    void OnClick_JoinRoom();
+    void CreateRoom();
+    // Room service callbacks.
+    void OnCreatedRoom();
+    void OnCreateRoomFailed(int returnCode, const std::string& message);
+
+    // The nickname in use: "Nickname" when stored, else the settings' one.
+    std::string CurrentNickname() const;
+
+    void Start() override;
+
+  private:
+    bool bound_ = false;
+};
+
+}  // namespace demolab
