@@ -22,6 +22,7 @@
 #include "builder/BuilderRunner.h"
 #include "scene/BuilderScene.h"
 #include "scene/CampaignScene.h"
+#include "scene/OnlineScene.h"
 #include "scene/PlayerScene.h"
 #include "common/RunnerHooks.h"
 #include "scene/SceneWidgets.h"
@@ -370,7 +371,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         out.campaign = BuildCampaignScene(campaign);
         BuildAdsScene({out.services, out.interface});
     }
-    BuildOnlineCore(out);
+    BuildOnlineScene(BuildOnlineCore(out),
+                     {out.interface, ui.levelView.get(), out.campaign, out.level.mapManager});
 
     out.builder = AddBuilderScene(out.level.content.get(), out.interface, ui.levelView.get());
 

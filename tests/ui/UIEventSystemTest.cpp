@@ -336,6 +336,7 @@ TEST_F(UITest, AFocusedFieldEditsAtItsCaretAndEscapeCancels) {
     Click(-1, {640, 400});
     ASSERT_EQ(ui.focusedField(), field);
     EXPECT_EQ(field->caretPosition(), 4u) << "the caret starts at the end";
+    EXPECT_TRUE(field->allSelected()) << "focusing selects the text";
 
     struct Step {
         UIKey key;
@@ -368,6 +369,7 @@ TEST_F(UITest, AFocusedFieldEditsAtItsCaretAndEscapeCancels) {
 
     // Hidden while being edited: it takes no more typing, and a later press ends nothing.
     Click(-1, {640, 400});
+    ui.KeyDown(UIKey::End);  // keeps the text: typed after it
     ui.TextInput("!");
     field->gameObject()->SetActive(false);
     EXPECT_EQ(ui.focusedField(), nullptr);
@@ -376,6 +378,17 @@ TEST_F(UITest, AFocusedFieldEditsAtItsCaretAndEscapeCancels) {
     EXPECT_EQ(field->text(), "Anna!");
     Click(-1, {1000, 100});
     EXPECT_TRUE(ended.empty());
+
+    // The selected text goes with the first letter typed, or with a backspace.
+    Click(-1, {640, 400});
+    ui.TextInput("Bo");
+    EXPECT_EQ(field->text(), "Bo");
+    ui.KeyDown(UIKey::Escape);
+    Click(-1, {640, 400});
+    ui.KeyDown(UIKey::Backspace);
+    EXPECT_EQ(field->text(), "");
+    ui.KeyDown(UIKey::Escape);
+    EXPECT_EQ(field->text(), "Anna!");
 
     // A cap cuts a text set from outside on a character boundary.
     field->characterLimit = 3;

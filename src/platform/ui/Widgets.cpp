@@ -68,6 +68,7 @@ size_t InputField::CharacterCount(const std::string& utf8) {
 }
 
 void InputField::Changed(std::string t, size_t caret) {
+    allSelected_ = false;
     // The cap counts characters, and cuts on a character boundary.
     if (characterLimit > 0) t.resize(PrefixBytes(t, static_cast<size_t>(characterLimit)));
     caret_ = std::min(caret, t.size());
@@ -81,6 +82,7 @@ void InputField::SetText(const std::string& t) {
     Changed(t, std::string::npos);
 }
 void InputField::SetTextWithoutNotify(const std::string& t) {
+    allSelected_ = false;
     text_ = t;
     if (characterLimit > 0) text_.resize(PrefixBytes(text_, static_cast<size_t>(characterLimit)));
     caret_ = text_.size();
@@ -89,10 +91,17 @@ void InputField::SetTextWithoutNotify(const std::string& t) {
 void InputField::BeginEdit() {
     editStart_ = text_;
     caret_ = text_.size();
+    allSelected_ = selectAllOnFocus && !text_.empty();
 }
 
 void InputField::Insert(const std::string& utf8) {
     std::string add = Printable(utf8);
+    if (add.empty()) return;
+    if (allSelected_) {
+        allSelected_ = false;
+        text_.clear();  // the typing replaces it: one change below, not two
+        caret_ = 0;
+    }
     if (characterLimit > 0) {
         const size_t have = CharacterCount(text_);
         const size_t cap = static_cast<size_t>(characterLimit);
@@ -106,6 +115,10 @@ void InputField::Insert(const std::string& utf8) {
 }
 
 void InputField::Backspace() {
+    if (allSelected_) {
+        Changed(std::string(), 0);
+        return;
+    }
     if (caret_ == 0) return;
     size_t from = caret_ - 1;
     while (from > 0 && IsContinuation(text_[from])) --from;
@@ -115,6 +128,10 @@ void InputField::Backspace() {
 }
 
 void InputField::DeleteForward() {
+    if (allSelected_) {
+        Changed(std::string(), 0);
+        return;
+    }
     if (caret_ >= text_.size()) return;
     size_t to = caret_ + 1;
     while (to < text_.size() && IsContinuation(text_[to])) ++to;
@@ -124,6 +141,7 @@ void InputField::DeleteForward() {
 }
 
 void InputField::MoveCaret(int characters) {
+    allSelected_ = false;
     for (; characters < 0 && caret_ > 0; ++characters) {
         --caret_;
         while (caret_ > 0 && IsContinuation(text_[caret_])) --caret_;

@@ -207,6 +207,8 @@ void DrawNode(const Ctx& c, GameObject* go) {
         const float y = (a.y + b.y - size) * 0.5f;
         // Long text scrolls so the caret stays in view.
         const float x = std::min(a.x + pad, b.x - pad - (focused ? toCaret : ts.x));
+        if (focused && field->allSelected())
+            c.dl->AddRectFilled({x - 2.f, y}, {x + ts.x + 2.f, y + size}, Col({0.98f, 0.62f, 0.2f, 0.45f}));
         c.dl->AddText(c.font, size, {empty ? a.x + pad : x, y},
                       Col(empty ? Color{0.7f, 0.7f, 0.75f, 0.7f} : Color{1, 1, 1, 1}), shown.c_str());
         if (focused && std::fmod(Time::unscaledTime, 1.0) < 0.55) {
