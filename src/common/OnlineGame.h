@@ -30,6 +30,8 @@ class OnlineGame {
     virtual int SelectedPack() const = 0;
     virtual int SelectedLevel() const = 0;
     virtual int LevelCount(int pack) const = 0;
+    // The host's level choice (as the level arrows make it): selects and recreates it.
+    virtual void SelectLevel(int pack, int level) = 0;
     // Coop launch: the selected level in sandbox mode, the lock check skipped.
     virtual void StartSandboxLevel() = 0;
     // The local effects only: never sent back to the room.

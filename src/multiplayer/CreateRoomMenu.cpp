@@ -43,8 +43,18 @@ void BlockInterface(bool blocked) {
 }  // namespace
 
 std::string CreateRoomMenu::CurrentNickname() const {
+    if (PreferenceStore::HasKey(kNicknameKey)) return PreferenceStore::GetString(kNicknameKey);
     GameSettings* settings = MasterManager::GameSettings();
-    return settings ? settings->NickName() : PreferenceStore::GetString(kNicknameKey, "");
+    return settings ? settings->NickName() : "";
+}
+
+std::string CreateRoomMenu::TypedRoomName() const {
+    return roomName ? roomName->text() : typedRoomName_;
+}
+
+void CreateRoomMenu::SetRoomNameText(const std::string& name) {
+    typedRoomName_ = name;
+    if (InputField* f = roomName.get()) f->SetText(name);
 }
 
 void CreateRoomMenu::Start() {
@@ -78,8 +88,7 @@ void CreateRoomMenu::OnClick_JoinRoom() {
         Message(kNotConnectedMessage, 2.f);
         return;
     }
-    if (RoomListingMenu* list = _roomListingMenu.get())
-        list->TryJoinRoom(roomName ? roomName->text() : std::string());
+    if (RoomListingMenu* list = _roomListingMenu.get()) list->TryJoinRoom(TypedRoomName());
 }
 
 void CreateRoomMenu::CreateRoom() {
@@ -89,7 +98,7 @@ void CreateRoomMenu::CreateRoom() {
         Message(kNotConnectedMessage, 2.f);
         return;
     }
-    const std::string name = roomName ? roomName->text() : std::string();
+    const std::string name = TypedRoomName();
     if (CodePoints(name) <= 2) {
         Message("Room name is too short", 2.f);
         return;

@@ -39,11 +39,15 @@ class CreateRoomMenu final : public Component {
 
     // The nickname in use: "Nickname" when stored, else the settings' one.
     std::string CurrentNickname() const;
+    // The room name as typed: the field's text, or (without a field) what SetRoomNameText kept.
+    std::string TypedRoomName() const;
+    void SetRoomNameText(const std::string& name);
 
     void Start() override;
 
   private:
     bool bound_ = false;
+    std::string typedRoomName_;
 };
 
 }  // namespace demolab

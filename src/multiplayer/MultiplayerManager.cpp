@@ -270,6 +270,7 @@ void MultiplayerManager::InstallCallbacks() {
     cb.poseReceived = [this](const net::msg::Pose& pose) {
         auto it = avatars_.find(pose.objectId);
         if (it == avatars_.end() || !it->second) return;
+        ++stats_.posesReceived;
         it->second->PushPose(Vector3(pose.position.x, pose.position.y, pose.position.z),
                              Quaternion(pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z),
                              Time::unscaledTime);
@@ -375,7 +376,10 @@ void MultiplayerManager::LaunchGame(const NetPayload& objects) {
 
 void MultiplayerManager::PlayerShot(int type, const Vector3& pos, const Quaternion& rot, int radiusLevel,
                                     int forceLevel, int durationLevel, int potentialLevel) {
+    if (!g_connected) return;
     SendEvent(ShotCode, {type, pos, rot, radiusLevel, forceLevel, durationLevel, potentialLevel});
+    KeepLast(stats_.sentShots,
+             OnlineGame::Shot{type, pos, rot, {radiusLevel, forceLevel, durationLevel, potentialLevel}});
 }
 
 void MultiplayerManager::PlayerTimeFreeze(bool freeze) {
@@ -537,6 +541,7 @@ void MultiplayerManager::OnEvent(const net::EventData& event) {
                               " or levels outside the catalogue");
             }
             ++stats_.shotsReceived;
+            KeepLast(stats_.receivedShots, shot);
             return;
         }
         case TimeFreezeCode:
@@ -613,6 +618,7 @@ void MultiplayerManager::HandleSpawned(int32_t objectId, int32_t owner, const st
         }
     }
     avatars_[objectId] = avatar;
+    ++stats_.avatarsSeen;
 }
 
 void MultiplayerManager::HandleRemoved(int32_t objectId) {

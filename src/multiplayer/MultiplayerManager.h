@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/OnlineGame.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
@@ -49,6 +50,9 @@ struct OnlineStats {
     int ignoredShots = 0;               // shots naming no gun or level of our catalogue
     std::vector<std::string> messages;  // what the message line showed, newest last (at most kMaxKept)
     int shotsReceived = 0;              // shots re-created here
+    std::vector<OnlineGame::Shot> sentShots, receivedShots;  // newest last (at most kMaxKept)
+    int avatarsSeen = 0;                                     // other players' avatars shown
+    int posesReceived = 0;                                   // pose updates they followed
     static constexpr size_t kMaxKept = 32;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "common/RunStats.h"
@@ -17,6 +19,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "multiplayer/MultiplayerManager.h"
 #include "runner/RunReport.h"
 #include "runner/Scenario.h"
 #include "scene/GameScene.h"
@@ -41,6 +44,17 @@ struct GameSession::Impl {
         std::string path;
     };
     std::vector<Shot> pendingShots;
+    // A "wait" step holding the scenario: the steps after it run once its condition holds, and
+    // their times move on by the seconds it held.
+    struct Wait {
+        size_t step;
+        std::string action;
+        nlohmann::json until;  // {"section.field": value, ...}
+        double timeout = 0;
+        double started = 0;
+    };
+    std::optional<Wait> wait;
+    double heldSeconds = 0;
 };
 
 namespace {
@@ -73,9 +87,66 @@ Status RunScreenshot(const ScenarioStep& step) {
     return Status();
 }
 
+// Longest a wait may hold a run, seconds.
+constexpr double kMaxWaitSeconds = 600;
+
+Status CheckWait(const ScenarioStep& step) {
+    const JsonValue until = step.value()["until"];
+    if (!until.isObject() || until.size() == 0)
+        return Fail("\"until\" must be an object of report fields and values, e.g. {\"online.players\": 2}");
+    for (const auto& [field, value] : until.json().items()) {
+        const size_t dot = field.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == field.size())
+            return Fail("\"until\": \"" + field.substr(0, scenario_limits::kMaxQuotedChars) +
+                        "\" is not a report field (section.field)");
+        if (value.is_object() || value.is_array())
+            return Fail("\"until\": \"" + field + "\" needs a plain value");
+    }
+    return step.CheckNumber("timeout", 0.1, kMaxWaitSeconds);
+}
+
+Status RunWait(const ScenarioStep& step) {
+    if (Status s = CheckWait(step); !s) return s;
+    if (!g_active) return Fail("there is no run");
+    double timeout = 0;
+    if (Status s = step.ReadNumber("timeout", 0.1, kMaxWaitSeconds, timeout); !s) return s;
+    g_active->wait = GameSession::Impl::Wait{g_active->runningStep, "wait", step.value()["until"].json(),
+                                             timeout, Time::unscaledTime};
+    return Status();
+}
+
+// The report's value at "section.a.b", or null when there is none.
+nlohmann::json ReportField(const std::string& path) {
+    const size_t dot = path.find('.');
+    const std::string section = path.substr(0, dot);
+    for (const ReportSection& s : ReportSections()) {
+        if (s.key != section) continue;
+        nlohmann::json j = s.fn();
+        size_t from = dot + 1;
+        while (from <= path.size()) {
+            const size_t next = path.find('.', from);
+            const std::string key =
+                path.substr(from, next == std::string::npos ? std::string::npos : next - from);
+            if (!j.is_object() || !j.contains(key)) return nullptr;
+            j = j[key];
+            if (next == std::string::npos) break;
+            from = next + 1;
+        }
+        return j;
+    }
+    return nullptr;
+}
+
+// Numbers compare by value (2 and 2.0 are one), everything else as it is.
+bool SameValue(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.is_number() && b.is_number()) return a.get<double>() == b.get<double>();
+    return a == b;
+}
+
 void RegisterRunnerActions() {
     // The view is placed with the player's "aim".
     RegisterScenarioAction("screenshot", {"file"}, RunScreenshot, CheckScreenshot);
+    RegisterScenarioAction("wait", {"until", "timeout"}, RunWait, CheckWait);
 }
 
 Status CheckSettingNames(const RunnerOptions& options) {
@@ -158,6 +229,10 @@ Status GameSession::BuildInto(Scene& scene) {
                 if (auto* a = objects.services->GetComponent<AdsManager>()) a->askConsentOnLaunch = false;
                 if (auto* c = objects.services->GetComponent<CrossPromo>()) c->enabled = false;
             }
+        // --server first, so that a --set of the same setting has the last word.
+        if (!m.options.serverAddress.empty() && objects.multiplayer)
+            if (auto* mm = objects.multiplayer->GetComponent<MultiplayerManager>())
+                mm->serverAddress = m.options.serverAddress;
         set = ApplySettings(m.options);
     });
     if (!set) return set;
@@ -184,8 +259,30 @@ bool GameSession::RunDueSteps() {
     Impl& m = *impl_;
     if (m.quit || !m.error.empty()) return false;
     const std::vector<TimedStep>& steps = m.scenario.steps();
+    if (m.wait) {
+        std::string unmet;
+        for (const auto& [field, value] : m.wait->until.items()) {
+            const nlohmann::json now = ReportField(field);
+            if (!SameValue(now, value)) {
+                unmet = field + " is " + now.dump() + ", not " + value.dump();
+                break;
+            }
+        }
+        const double held = Time::unscaledTime - m.wait->started;
+        if (unmet.empty()) {
+            m.heldSeconds += held;
+            m.wait.reset();
+        } else if (held > m.wait->timeout) {
+            m.error = "scenario " + m.options.scenarioPath + ", step " + std::to_string(m.wait->step) +
+                      " (\"wait\"): still waiting after " + std::to_string(m.wait->timeout) + " s: " + unmet;
+            return false;
+        } else {
+            return true;
+        }
+    }
     // A step is due at the start of the first frame that begins at or after its time.
-    while (m.nextStep < steps.size() && steps[m.nextStep].at <= Time::unscaledTime + 1e-9) {
+    while (!m.wait && m.nextStep < steps.size() &&
+           steps[m.nextStep].at + m.heldSeconds <= Time::unscaledTime + 1e-9) {
         const TimedStep& timed = steps[m.nextStep++];
         const ScenarioAction* a = FindScenarioAction(timed.action);
         m.runningStep = timed.step.index();
@@ -248,8 +345,11 @@ long long GameSession::plannedFrames() const {
     if (m.options.seconds >= 0)
         return std::llround(m.options.seconds / static_cast<double>(kHeadlessFrameSeconds));
     double length = kDemoSeconds;
-    if (!m.scenario.empty()) length = std::max(length, m.scenario.steps().back().at + 1.0);
-    return static_cast<long long>(std::ceil(length / static_cast<double>(kHeadlessFrameSeconds) - 1e-6));
+    if (!m.scenario.empty()) length = std::max(length, m.scenario.steps().back().at + 1.0 + m.heldSeconds);
+    const auto frames =
+        static_cast<long long>(std::ceil(length / static_cast<double>(kHeadlessFrameSeconds) - 1e-6));
+    // While a wait holds, the run goes on: its timeout ends it.
+    return m.wait ? std::max(frames, m.frames + 1) : frames;
 }
 
 long long GameSession::framesRun() const {

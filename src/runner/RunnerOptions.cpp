@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/ScenarioStep.h"
+#include "platform/net/RoomClient.h"
 
 namespace demolab {
 
@@ -89,6 +90,13 @@ std::string Set(const std::string& v, RunnerOptions& o) {
     return "";
 }
 
+std::string Server(const std::string& v, RunnerOptions& o) {
+    if (Result<net::ServerAddress> a = net::ParseServerAddress(v); !a)
+        return "--server: \"" + v + "\" is not HOST:PORT (" + a.message() + ")";
+    o.serverAddress = v;
+    return "";
+}
+
 // An option without a value turns its switch on.
 template <bool RunnerOptions::*Field>
 std::string Switch(const std::string&, RunnerOptions& o) {
@@ -131,6 +139,8 @@ const Option kOptions[] = {
      }},
     {"--window", true, Window},
     {"--set", true, Set},
+    {"--realtime", false, Switch<&RunnerOptions::realtime>},
+    {"--server", true, Server},
 };
 
 const Option* FindOption(const std::string& flag) {
@@ -161,6 +171,10 @@ std::string RunnerUsage() {
            "  --set Name.field=V    override an authored value of a scene object (repeatable)\n"
            "  --screenshot FILE     save a PNG of the last frame and exit (windowed build)\n"
            "  --window WxH          window size, e.g. 800x480 (640x400 to 8192x8192)\n"
+           "  --realtime            headless frames keep pace with the wall clock (1/60 s each),\n"
+           "                        so games in several processes meet in an online room\n"
+           "  --server HOST:PORT    the room server for online play (else $DEMOLAB_SERVER, else\n"
+           "                        the loopback server on port 47810, started by the first game)\n"
            "\n"
            "With a display, --scenario runs in the window on the same clock as --headless\n"
            "(1/60 s per frame) and ends as a headless run does; --report works there too.\n"

@@ -26,6 +26,8 @@ struct RunnerOptions {
     std::string screenshotPath;
     int windowWidth = 0;  // --window WxH; 0: not given
     int windowHeight = 0;
+    bool realtime = false;      // --realtime: a headless run's frames keep pace with the wall clock
+    std::string serverAddress;  // --server HOST:PORT: the room server for online play; "": the default
 };
 
 // Parses the arguments after the program name; the failure says what is wrong.

@@ -11,7 +11,7 @@
 #include "game/MoneyRunner.h"
 #include "game/TimerClock.h"
 #include "multiplayer/MultiplayerManager.h"
-#include "scene/OnlineCore.h"
+#include "multiplayer/OnlineRunner.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -256,6 +256,7 @@ void RegisterGameSceneRunnerHooks() {
     RegisterWeaponRunnerHooks();
     RegisterMoneyRunnerHooks();
     RegisterAdsRunnerHooks();
+    RegisterOnlineRunnerHooks();
     RegisterBuilderRunnerHooks();
     RegisterScenarioAction("speed", {"level"}, RunSpeed,
                            [](const ScenarioStep& step) { return step.CheckInt("level", 1, 5); });
@@ -371,8 +372,8 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         out.campaign = BuildCampaignScene(campaign);
         BuildAdsScene({out.services, out.interface});
     }
-    BuildOnlineScene(BuildOnlineCore(out),
-                     {out.interface, ui.levelView.get(), out.campaign, out.level.mapManager});
+    out.online = BuildOnlineCore(out);
+    BuildOnlineScene(out.online, {out.interface, ui.levelView.get(), out.campaign, out.level.mapManager});
 
     out.builder = AddBuilderScene(out.level.content.get(), out.interface, ui.levelView.get());
 

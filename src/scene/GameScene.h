@@ -6,6 +6,7 @@
 
 #include "scene/GameWorld.h"
 #include "scene/LevelSystems.h"
+#include "scene/OnlineCore.h"
 
 namespace demolab {
 
@@ -26,6 +27,7 @@ struct GameSceneObjects {
     Canvas* canvas = nullptr;
     LevelSystemsObjects level;  // MapManager, DebriManager, ground, map ends, first structure
     GameWorldObjects world;     // terrain, sun, wind; the camera sits on the player
+    OnlineCoreObjects online;   // the room manager's links, the lobby and room screens' logic
 };
 
 // Builds the scene into the current Scene. Every object is created asleep; `beforeWake` runs once

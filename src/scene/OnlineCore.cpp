@@ -1,5 +1,7 @@
 #include "scene/OnlineCore.h"
 
+#include <tuple>
+
 #include "common/OnlineGame.h"
 #include "game/CampaignManager.h"
 #include "game/GameManager.h"
@@ -18,6 +20,7 @@
 #include "platform/core/Graphics.h"
 #include "platform/core/Mesh.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/Widgets.h"
 #include "player/PlayerController.h"
 #include "scene/GameScene.h"
 #include "weapons/PlayerShooting.h"
@@ -56,6 +59,9 @@ class OnlineGameLink final : public Component, public OnlineGame {
     int SelectedLevel() const override { return MapManager::instance ? MapManager::instance->cmapid : 0; }
     int LevelCount(int pack) const override {
         return MapManager::instance ? MapManager::instance->LevelCount(pack) : 0;
+    }
+    void SelectLevel(int pack, int level) override {
+        if (MapManager* m = MapManager::instance) m->SelectLevel(pack, level);
     }
     void StartSandboxLevel() override {
         if (CampaignManager* c = CampaignManager::instance) c->EnableSandboxMode();
@@ -131,6 +137,18 @@ OnlineCoreObjects BuildOnlineCore(GameSceneObjects& scene) {
     out.manager = root->GetComponent<MultiplayerManager>();
     root->AddComponent<OnlineGameLink>();
     out.duel = root->AddComponent<DuelConfig>();
+    // Plain sliders until the room screen puts its own in their place: the settings work headless.
+    out.duel->duelUI = GameObject::Create("DuelSettings", root->transform());
+    out.duel->duelUI->SetActive(false);
+    for (auto [name, max, slider] : {std::tuple{"Firepower", 10.f, &out.duel->firepowerSlider},
+                                     std::tuple{"Blocks", 5.f, &out.duel->blocksSlider}}) {
+        auto* s = GameObject::Create(name, out.duel->duelUI->transform())->AddComponent<Slider>();
+        s->minValue = 1.f;
+        s->maxValue = max;
+        s->wholeNumbers = true;
+        s->SetValueWithoutNotify(1.f);
+        *slider = s;
+    }
     root->AddComponent<CustomPropertyGenerator>();
 
     // The online data asset, kept loaded by the scene.
