@@ -159,7 +159,7 @@ LobbyParts BuildLobby(GameObject* lobbyRoot, Transform* screens, Transform* hold
     Caption("NicknameCaption", p, At({0.f, 1.f}, {250, -96}, {440, 26}), "NICKNAME");
     create->userNameIF = MakeField("NicknameField", p, At({0.f, 1.f}, {250, -134}, {440, 50}),
                                    "5 letters or more", kNicknameChars);
-    Caption("NicknameHint", p, At({0.f, 1.f}, {250, -172}, {440, 22}), "Enter keeps a new name", 14.f);
+    Caption("NicknameHint", p, At({0.f, 1.f}, {250, -172}, {440, 22}), "Enter keeps a new name", 17.f);
     Caption("RoomNameCaption", p, At({0.f, 1.f}, {250, -212}, {440, 26}), "ROOM NAME");
     create->roomName = MakeField("RoomNameField", p, At({0.f, 1.f}, {250, -250}, {440, 50}),
                                  "3 letters or more", kRoomNameChars);
@@ -170,7 +170,7 @@ LobbyParts BuildLobby(GameObject* lobbyRoot, Transform* screens, Transform* hold
                    On(mpRef, [](MultiplayerManager& m) { m.OnClick_CreateRoom(); }), 22.f);
     GameObject* joinBtn = MakeButton("JoinByNameButton", p, At({0.f, 1.f}, {363, -322}, {214, 56}), "JOIN",
                                      On(createRef, [](CreateRoomMenu& c) { c.OnClick_JoinRoom(); }), 22.f);
-    Caption("JoinHint", p, At({0.f, 1.f}, {250, -366}, {440, 22}), "JOIN enters the room of that name", 14.f);
+    Caption("JoinHint", p, At({0.f, 1.f}, {250, -366}, {440, 22}), "JOIN enters the room of that name", 17.f);
     out.create = createBtn;
     if (mp) {
         mp->createRoomBtn = createBtn;
@@ -180,10 +180,10 @@ LobbyParts BuildLobby(GameObject* lobbyRoot, Transform* screens, Transform* hold
     // Right: the open rooms.
     Caption("RoomsCaption", p, At({1.f, 1.f}, {-340, -96}, {640, 26}), "ROOMS");
     // Over the entries' columns (RoomEntryTemplate).
-    Caption("NameHeader", p, At({1.f, 1.f}, {-483, -124}, {320, 22}), "NAME", 14.f);
-    Caption("PlayersHeader", p, At({1.f, 1.f}, {-262, -124}, {90, 22}), "PLAYERS", 14.f,
+    Caption("NameHeader", p, At({1.f, 1.f}, {-483, -124}, {320, 22}), "NAME", 16.f);
+    Caption("PlayersHeader", p, At({1.f, 1.f}, {-262, -124}, {90, 22}), "PLAYERS", 16.f,
             TextAnchor::MiddleCenter);
-    Caption("ModeHeader", p, At({1.f, 1.f}, {-171, -124}, {86, 22}), "MODE", 14.f, TextAnchor::MiddleCenter);
+    Caption("ModeHeader", p, At({1.f, 1.f}, {-171, -124}, {86, 22}), "MODE", 16.f, TextAnchor::MiddleCenter);
     const Rect listRect{{1.f, 1.f}, {1.f, 1.f}, {-340, -140}, {640, 400}, {0.5f, 1.f}};
     rooms->content = List("RoomList", p, listRect, true);
     out.emptyHint = Caption("NoRooms", p, {{1.f, 1.f}, {1.f, 1.f}, {-340, -300}, {600, 40}},
@@ -236,10 +236,10 @@ GameObject* PlayerEntryTemplate(const char* name, Transform* holder, float heigh
     entry->nickNameT = Label("Nickname", t, {{0.f, 0.f}, {marks ? 0.6f : 1.f, 1.f}, {10, 0}, {-20, 0}}, "",
                              font, TextAnchor::MiddleLeft);
     if (marks) {
-        Text* host = Label("HostMark", t, {{0.6f, 0.f}, {0.8f, 1.f}, {0, 0}, {0, 0}}, "HOST", 15.f);
+        Text* host = Label("HostMark", t, {{0.6f, 0.f}, {0.8f, 1.f}, {0, 0}, {0, 0}}, "HOST", 17.f);
         host->color = kHostColor;
         host->gameObject()->SetActive(false);
-        Text* ready = Label("ReadyMark", t, {{0.8f, 0.f}, {1.f, 1.f}, {0, 0}, {0, 0}}, "READY", 15.f);
+        Text* ready = Label("ReadyMark", t, {{0.8f, 0.f}, {1.f, 1.f}, {0, 0}, {0, 0}}, "READY", 17.f);
         ready->color = kReadyColor;
         ready->gameObject()->SetActive(false);
         entry->readyMark = ready->gameObject();
@@ -337,8 +337,8 @@ RoomParts BuildRoom(GameObject* roomRoot, DuelConfig* config, Transform* screens
     start->GetComponent<Image>()->color = kJoinColor;
     start->SetActive(false);
     players->startGameBtn = start;
-    Text* waiting = Caption("WaitingHint", p, At({1.f, 0.f}, {-150, 40}, {260, 44}),
-                            "START shows once a second player is in", 15.f, TextAnchor::MiddleRight);
+    Text* waiting = Caption("WaitingHint", p, At({1.f, 0.f}, {-190, 40}, {340, 44}),
+                            "START shows once a second player is in", 17.f, TextAnchor::MiddleRight);
     waiting->gameObject()->SetActive(false);
     out.waiting = waiting->gameObject();
     if (mp) mp->visibleTgl = visible;
@@ -377,7 +377,10 @@ class OnlineView final : public Component {
         const bool master = mp && mp->IsMasterClient();
         if (GameObject* r = ready.get()) {
             if (r->activeSelf() == master) r->SetActive(!master);
-            if (Text* t = readyCaption.get(); t && players) t->text = players->_ready ? "NOT READY" : "READY";
+            // The caption is what a press does; the green says the guest is ready now.
+            const bool isReady = players && players->_ready;
+            if (Text* t = readyCaption.get()) t->text = isReady ? "NOT READY" : "READY";
+            if (Image* img = r->GetComponent<Image>()) img->color = isReady ? kJoinColor : kButtonColor;
         }
         if (PlayersListingMenu* pl = players.get()) {
             if (GameObject* w = waiting.get()) {
@@ -432,9 +435,9 @@ GameObject* BuildOnlineScene(const OnlineCoreObjects& core, const OnlineSceneLin
     RoomParts room =
         BuildRoom(core.room, core.duel, screens->transform(), holder->transform(), mp, links.mapManager);
 
-    // The in-game list of players, left under the time-speed button; hidden under menus.
+    // The in-game list of players, left under the weapon button and its hint; hidden under menus.
     GameObject* gameList =
-        Widget("OnlinePlayers", u, {{0.f, 1.f}, {0.f, 1.f}, {110, -84}, {200, 0}, {0.5f, 1.f}});
+        Widget("OnlinePlayers", u, {{0.f, 1.f}, {0.f, 1.f}, {110, -215}, {200, 0}, {0.5f, 1.f}});
     Panel(gameList, Color{0.08f, 0.09f, 0.12f, 0.6f}, false, "round");
     gameList->AddComponent<HudElement>();
     auto* gameLayout = gameList->AddComponent<LayoutGroup>();
@@ -442,7 +445,7 @@ GameObject* BuildOnlineScene(const OnlineCoreObjects& core, const OnlineSceneLin
     gameLayout->paddingTop = gameLayout->paddingBottom = 4.f;
     GameObject* header =
         Widget("Header", gameList->transform(), At({0.5f, 1.f}, {0, 0}, {200, kGameRowHeight}));
-    Caption("Caption", header->transform(), {{0.f, 0.f}, {0.7f, 1.f}, {10, 0}, {-20, 0}}, "PLAYERS", 15.f);
+    Caption("Caption", header->transform(), {{0.f, 0.f}, {0.7f, 1.f}, {10, 0}, {-20, 0}}, "PLAYERS", 16.f);
     Text* count = Label("PlayerCount", header->transform(), {{0.7f, 0.f}, {1.f, 1.f}, {-6, 0}, {-12, 0}}, "0",
                         17.f, TextAnchor::MiddleRight);
     GameObject* names = Widget("Names", gameList->transform(), At({0.5f, 1.f}, {0, 0}, {200, 0}));

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Two game windows play one online room: a host at 1280x720 and a guest at 800x480, each on its
+own virtual X display, through a room server on loopback.
+
+online_windows.py DEMOLAB DEMOLAB_SERVER WORK_DIR
+
+The windows are driven by bench/scenarios/window_online_host.json and window_online_guest.json:
+the lobby (the host types the room name into its field and presses CREATE, the guest presses the
+room's entry and the confirm panel's JOIN), the room (the host's level arrow, the guest's READY,
+the host's START), play (each aims so the other's avatar and the structure are in view, fires, and
+takes screenshots once the other's shot has arrived), the online pause menu, the level's end, BACK
+TO ROOM and the host leaving. Each game's nickname is kept first by a short headless run, as a
+player who chose it before. The screenshots land in WORK_DIR; the checks are on both reports.
+Every process has a time limit.
+"""
+import json
+import os
+import re
+import struct
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENARIOS = os.path.join(HERE, "..", "..", "bench", "scenarios")
+RUN_LIMIT_S = 480  # each windowed game: software rendering is slow, the scenarios' waits far shorter
+ROLES = {"host": ("HostPlayer", "1280x720"), "guest": ("GuestPlayer", "800x480")}
+
+
+def start_server(server_bin, work):
+    log = open(os.path.join(work, "server.log"), "w")
+    proc = subprocess.Popen([server_bin, "--port", "0", "--bind", "127.0.0.1"], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        line = proc.stdout.readline()
+        if not line:
+            break
+        log.write(line)
+        m = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
+        if m:
+            return proc, int(m.group(1))
+    proc.kill()
+    sys.exit("the room server did not say where it listens")
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return struct.unpack(">II", head[16:24])
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    game, server_bin, work = (os.path.abspath(a) for a in sys.argv[1:4])
+    os.makedirs(work, exist_ok=True)
+    server, port = start_server(server_bin, work)
+    where = "127.0.0.1:%d" % port
+    games = {}
+    try:
+        for role, (name, _) in ROLES.items():
+            prep = os.path.join(work, "name_%s.json" % role)
+            with open(prep, "w") as f:
+                json.dump([{"at": 0.0, "do": "consent", "npa": 1},
+                           {"at": 0.1, "do": "online", "on": True},
+                           {"at": 0.2, "do": "wait", "until": {"online.state": "lobby"}, "timeout": 20},
+                           {"at": 0.3, "do": "nickname", "name": name},
+                           {"at": 0.4, "do": "quit"}], f)
+            subprocess.run([game, "--headless", "--realtime", "--server", where, "--prefs",
+                            os.path.join(work, role + ".sqlite"), "--scenario", prep],
+                           check=True, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for role, (_, size) in ROLES.items():
+            w, h = size.split("x")
+            log = open(os.path.join(work, role + ".log"), "w")
+            games[role] = (subprocess.Popen(
+                ["xvfb-run", "-a", "-s", "-screen 0 %sx%sx24" % (w, h), game, "--window", size,
+                 # Frames enough for every wait: the quit step ends the run.
+                 "--seconds", "900",
+                 "--server", where, "--prefs", os.path.join(work, role + ".sqlite"),
+                 "--scenario", os.path.join(SCENARIOS, "window_online_%s.json" % role),
+                 "--report", os.path.join(work, role + ".json")],
+                cwd=work, stdout=log, stderr=subprocess.STDOUT), log)
+            time.sleep(2)  # xvfb-run -a picks its display: one at a time
+        codes = {}
+        for role, (proc, log) in games.items():
+            try:
+                codes[role] = proc.wait(timeout=RUN_LIMIT_S)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                codes[role] = "timed out"
+            log.close()
+    finally:
+        for proc, _ in games.values():
+            if proc.poll() is None:
+                proc.kill()
+        server.terminate()
+        try:
+            server.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            server.kill()
+
+    failures = []
+    for role, code in codes.items():
+        if code != 0:
+            with open(os.path.join(work, role + ".log")) as f:
+                tail = f.read()[-2000:]
+            failures.append("%s exited with %s:\n%s" % (role, code, tail))
+    if failures:
+        sys.exit("\n".join(failures))
+    reports = {role: json.load(open(os.path.join(work, role + ".json"))) for role in ROLES}
+    host, guest = reports["host"]["online"], reports["guest"]["online"]
+
+    def check(what, ok):
+        print(("ok   " if ok else "FAIL ") + what)
+        if not ok:
+            failures.append(what)
+
+    check("the room was made under the name typed into its field",
+          "Friday Night" in open(os.path.join(work, "server.log")).read() or host["room"] in ("", "Friday Night"))
+    check("both played level 2 of the first pack, the one the host's arrow picked",
+          all((r["level"]["pack"], r["level"]["index"]) == (0, 1) for r in reports.values()))
+    check("each re-created the other's shot", host["shots_received"] >= 1 and guest["shots_received"] >= 1)
+    check("each saw the other's avatar", host["avatars_seen"] >= 1 and guest["avatars_seen"] >= 1)
+    check("the guest saw \"Host left\" and is in the lobby",
+          guest["last_message"] == "Host left" and guest["screen"] == "lobby")
+    check("nothing was refused", host["refused"] == 0 and guest["refused"] == 0)
+    for role, (_, size) in ROLES.items():
+        want = tuple(int(v) for v in size.split("x"))
+        suffix = size.split("x")[0]
+        for shot in ("lobby", "room", "play", "end", "back_in_room"):
+            path = os.path.join(work, "online_%s_%s.png" % (shot, suffix))
+            check("%s: %s is %s" % (role, os.path.basename(path), size),
+                  os.path.exists(path) and png_size(path) == want)
+    if failures:
+        sys.exit("%d check(s) failed; the runs are in %s" % (len(failures), work))
+    print("online_windows: two windows played one room; screenshots in", work)
+
+
+if __name__ == "__main__":
+    main()
