@@ -70,7 +70,8 @@ InputField* MakeField(const char* name, Transform* parent, const Rect& r, const 
 
 // One of the core's screen objects made a full-screen modal screen under the screens' container,
 // with the shared centred panel; returns the panel.
-GameObject* Screen(GameObject* root, Transform* parent) {
+GameObject* Screen(GameObject* root, Transform* parent, const char* name) {
+    root->set_name(name);
     root->transform()->SetParent(parent, false);
     root->set_layer(kUILayer);
     auto* rt = root->AddComponent<RectTransform>();
@@ -133,8 +134,7 @@ GameObject* RoomEntryTemplate(Transform* holder) {
 LobbyParts BuildLobby(GameObject* lobbyRoot, Transform* screens, Transform* holder, MultiplayerManager* mp) {
     LobbyParts out;
     out.root = lobbyRoot;
-    out.root->set_name("LobbyScreen");
-    Transform* p = Screen(out.root, screens)->transform();
+    Transform* p = Screen(out.root, screens, "LobbyScreen")->transform();
     auto* create = out.root->GetComponent<CreateRoomMenu>();
     auto* rooms = out.root->GetComponent<RoomListingMenu>();
 
@@ -262,8 +262,7 @@ RoomParts BuildRoom(GameObject* roomRoot, DuelConfig* config, Transform* screens
                     MultiplayerManager* mp, GameObject* mapManager) {
     RoomParts out;
     out.root = roomRoot;
-    out.root->set_name("RoomScreen");
-    Transform* p = Screen(out.root, screens)->transform();
+    Transform* p = Screen(out.root, screens, "RoomScreen")->transform();
     auto* room = out.root->GetComponent<CurrentRoomCanvas>();
     auto* players = out.root->GetComponent<PlayersListingMenu>();
     auto* leave = out.root->GetComponent<LeaveRoomMenu>();

@@ -15,7 +15,6 @@ Every process has a time limit.
 """
 import json
 import os
-import re
 import struct
 import subprocess
 import sys
@@ -23,25 +22,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENARIOS = os.path.join(HERE, "..", "..", "bench", "scenarios")
+sys.path.insert(0, SCENARIOS)
+from online_two_players import start_server  # noqa: E402  (the headless pair's server start)
 RUN_LIMIT_S = 480  # each windowed game: software rendering is slow, the scenarios' waits far shorter
 ROLES = {"host": ("HostPlayer", "1280x720"), "guest": ("GuestPlayer", "800x480")}
-
-
-def start_server(server_bin, work):
-    log = open(os.path.join(work, "server.log"), "w")
-    proc = subprocess.Popen([server_bin, "--port", "0", "--bind", "127.0.0.1"], stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        line = proc.stdout.readline()
-        if not line:
-            break
-        log.write(line)
-        m = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
-        if m:
-            return proc, int(m.group(1))
-    proc.kill()
-    sys.exit("the room server did not say where it listens")
 
 
 def png_size(path):
@@ -55,7 +39,9 @@ def main():
         sys.exit(__doc__)
     game, server_bin, work = (os.path.abspath(a) for a in sys.argv[1:4])
     os.makedirs(work, exist_ok=True)
-    server, port = start_server(server_bin, work)
+    # The games' own files (analytics, window size) stay in the work folder too.
+    env = dict(os.environ, XDG_DATA_HOME=work)
+    server, port = start_server(server_bin)
     where = "127.0.0.1:%d" % port
     games = {}
     try:
@@ -69,7 +55,7 @@ def main():
                            {"at": 0.4, "do": "quit"}], f)
             subprocess.run([game, "--headless", "--realtime", "--server", where, "--prefs",
                             os.path.join(work, role + ".sqlite"), "--scenario", prep],
-                           check=True, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                           check=True, timeout=60, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for role, (_, size) in ROLES.items():
             w, h = size.split("x")
             log = open(os.path.join(work, role + ".log"), "w")
@@ -80,7 +66,7 @@ def main():
                  "--server", where, "--prefs", os.path.join(work, role + ".sqlite"),
                  "--scenario", os.path.join(SCENARIOS, "window_online_%s.json" % role),
                  "--report", os.path.join(work, role + ".json")],
-                cwd=work, stdout=log, stderr=subprocess.STDOUT), log)
+                cwd=work, env=env, stdout=log, stderr=subprocess.STDOUT), log)
             time.sleep(2)  # xvfb-run -a picks its display: one at a time
         codes = {}
         for role, (proc, log) in games.items():
@@ -116,8 +102,8 @@ def main():
         if not ok:
             failures.append(what)
 
-    check("the room was made under the name typed into its field",
-          "Friday Night" in open(os.path.join(work, "server.log")).read() or host["room"] in ("", "Friday Night"))
+    check("the guest's lobby listed the room under the name the host typed into its field",
+          "Room Friday Night:" in open(os.path.join(work, "guest.log")).read())
     check("both played level 2 of the first pack, the one the host's arrow picked",
           all((r["level"]["pack"], r["level"]["index"]) == (0, 1) for r in reports.values()))
     check("each re-created the other's shot", host["shots_received"] >= 1 and guest["shots_received"] >= 1)

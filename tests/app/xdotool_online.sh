@@ -5,59 +5,18 @@
 # desktop session ends it; the lobby's BACK would disconnect and show an interstitial ad).
 # The report must show the room made under the typed name, the new nickname taken, and no shot:
 # none of the typed keys reached the game.
-#
-# Clicks are at the widgets' centres in an 800x480 window (the smallest the game supports).
 set -euo pipefail
 
-if [ "${1:-}" != "--inside" ]; then
-    demolab="$(realpath "$1")"
-    work="$2"
-    rm -rf "$work"
-    mkdir -p "$work"
-    exec xvfb-run -a -s "-screen 0 800x480x24" "$0" --inside "$demolab" "$work"
-fi
-demolab="$2"
-work="$3"
-cd "$work"
-
-log() { echo "xdotool_online: $*"; }
-fail() {
-    log "FAIL: $*"
-    [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
-    exit 1
-}
-click() {  # x y what [seconds after]
-    log "click $3 at $1,$2"
-    xdotool mousemove --window "$wid" "$1" "$2"
-    sleep 0.3
-    xdotool click --window "$wid" 1
-    sleep "${4:-2}"
-}
-key() {
-    log "key $1"
-    xdotool key --window "$wid" "$1"
-    sleep "${2:-2}"
-}
-typed() {
-    log "type \"$1\""
-    xdotool type --window "$wid" --delay 120 "$1"
-    sleep 1
-}
+NAME=xdotool_online
+. "$(dirname "$0")/xdotool_common.sh"
+xdo_enter "$@"
 
 # The game's own loopback room server (DEMOLAB_SERVER unset): this test is alone on it.
 "$demolab" --window 800x480 --prefs "$work/prefs.sqlite" --report "$work/report.json" \
     >"$work/out.txt" 2>"$work/err.txt" &
 game=$!
-wid=""
-for _ in $(seq 1 60); do
-    wid="$(xdotool search --name '^Demolab$' 2>/dev/null | head -1 || true)"
-    [ -n "$wid" ] && break
-    kill -0 "$game" 2>/dev/null || fail "the game ended before its window opened: $(cat "$work/err.txt")"
-    sleep 0.5
-done
-[ -n "$wid" ] || fail "no window"
-sleep 4
-click 490 304 "NON-PERSONALISED (the consent panel)"
+xdo_window
+click 490 304 "NON-PERSONALISED (the consent panel)" 2
 click 303 419 "ONLINE (level view)" 4
 click 181 120 "the nickname field"
 typed "Zoltan"
