@@ -66,6 +66,9 @@ int RunInWindow(const demolab::RunnerOptions& options) {
     w.hidden = shot;
     if (lengthGiven || !options.scenarioPath.empty())
         w.frames = static_cast<int>(std::clamp<long long>(session->plannedFrames(), 1, 1'000'000'000));
+    // A scenario's "wait" steps lengthen its run while they hold.
+    if (!shot && (lengthGiven || !options.scenarioPath.empty()))
+        w.plannedFrames = [&] { return std::max<long long>(session->plannedFrames(), 1); };
     if (scripted) w.fixedFrameTime = demolab::kHeadlessFrameSeconds;
     if (options.windowWidth > 0) {
         w.width = options.windowWidth;

@@ -57,15 +57,29 @@ void CreateRoomMenu::SetRoomNameText(const std::string& name) {
     if (InputField* f = roomName.get()) f->SetText(name);
 }
 
+void CreateRoomMenu::FirstInitialize(RoomCanvases* canvases) {
+    roomCanvases = canvases;
+    BindNicknameField();
+}
+
 void CreateRoomMenu::Start() {
+    BindNicknameField();
+}
+
+void CreateRoomMenu::OnEnable() {
+    BindNicknameField();
+    if (InputField* f = userNameIF.get()) f->SetTextWithoutNotify(CurrentNickname());
+}
+
+void CreateRoomMenu::BindNicknameField() {
     if (GameSettings* settings = MasterManager::GameSettings())
         if (PreferenceStore::HasKey(kNicknameKey))
             settings->SetUsername(PreferenceStore::GetString(kNicknameKey));
-    if (InputField* f = userNameIF.get()) {
-        f->SetTextWithoutNotify(CurrentNickname());
-        if (!bound_) f->onEndEdit.AddListener([this](const std::string& name) { ChangeUserName(name); });
-    }
-    bound_ = true;
+    InputField* f = userNameIF.get();
+    if (!f || boundField_ == f) return;
+    boundField_ = f;
+    f->SetTextWithoutNotify(CurrentNickname());
+    f->onEndEdit.AddListener([this](const std::string& name) { ChangeUserName(name); });
 }
 
 void CreateRoomMenu::ChangeUserName(const std::string& newName) {
@@ -77,7 +91,7 @@ void CreateRoomMenu::ChangeUserName(const std::string& newName) {
         Message("Name changed", 1.f);
         PreferenceStore::SetString(kNicknameKey, newName);
         if (GameSettings* settings = MasterManager::GameSettings()) settings->SetUsername(newName);
-        // The room service takes the nickname when connecting: it applies from the next connection.
+        if (MultiplayerManager* mm = MultiplayerManager::instance) mm->ApplyNickname(newName);
         return;
     }
     if (InputField* f = userNameIF.get()) f->SetTextWithoutNotify(CurrentNickname());

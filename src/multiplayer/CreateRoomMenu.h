@@ -28,7 +28,9 @@ class CreateRoomMenu final : public Component {
     // The nickname nobody may take (compared trimmed, in lower case).
     std::string reservedName = "host";
 
-    void FirstInitialize(RoomCanvases* canvases) { roomCanvases = canvases; }
+    // Links the switch, and takes up the nickname field (its edit end and the nickname in use):
+    // the lobby screen may never have been shown when a name is typed (scripted runs).
+    void FirstInitialize(RoomCanvases* canvases);
     // The nickname field's edit end (bound in Start).
     void ChangeUserName(const std::string& newName);
     void OnClick_JoinRoom();
@@ -44,9 +46,11 @@ class CreateRoomMenu final : public Component {
     void SetRoomNameText(const std::string& name);
 
     void Start() override;
+    void OnEnable() override;  // the lobby shown: the field shows the nickname in use
 
   private:
-    bool bound_ = false;
+    void BindNicknameField();
+    Ref<InputField> boundField_;
     std::string typedRoomName_;
 };
 

@@ -1,12 +1,15 @@
 #include "multiplayer/GameSettings.h"
 
-#include "platform/core/Random.h"
+#include <random>
 
 namespace demolab {
 
 const std::string& GameSettings::NickName() {
     if (nickName.size() > 2) return nickName;
-    nickName = "User" + std::to_string(Random::Range(0, 9999999));
+    // Not the game's seeded generator: two fresh players (two windows, two scripted runs of one
+    // seed) would get one name, and players are told apart by their names.
+    std::random_device device;
+    nickName = "User" + std::to_string(std::uniform_int_distribution<int>(0, 9999999 - 1)(device));
     return nickName;
 }
 

@@ -1,6 +1,7 @@
 #include "multiplayer/MultiplayerManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/OnlineGame.h"
 #include "multiplayer/CreateRoomMenu.h"
@@ -245,7 +246,10 @@ void MultiplayerManager::InstallCallbacks() {
     };
     cb.leftRoom = [this] {
         ClearAvatars();
-        if (client_ && client_->isConnected() && !client_->inLobby()) client_->JoinLobby();
+        if (!pendingNickname_.empty())
+            RenewConnection();
+        else if (client_ && client_->isConnected() && !client_->inLobby())
+            client_->JoinLobby();
     };
     cb.playerEntered = [this](const net::Player& p) { OnPlayerEnteredRoom(p); };
     cb.playerLeft = [this](const net::Player& p) { OnPlayerLeftRoom(p); };
@@ -278,8 +282,25 @@ void MultiplayerManager::InstallCallbacks() {
     cb.refused = [this](net::MsgType, const std::string& reason) { Refuse("the server refused: " + reason); };
 }
 
+void MultiplayerManager::ApplyNickname(const std::string& nickname) {
+    if (!client_ || !client_->isConnected()) return;  // the next connection takes it
+    pendingNickname_ = nickname;
+    if (!client_->inRoom()) RenewConnection();
+}
+
+void MultiplayerManager::RenewConnection() {
+    if (pendingNickname_.empty() || renaming_ || !client_ || client_->inRoom()) return;
+    renaming_ = true;
+    client_->Disconnect();  // its end is reported at a later poll: then we connect again
+}
+
 void MultiplayerManager::OnConnectedToMaster() {
     connecting_ = false;
+    if (std::exchange(renaming_, false)) {
+        // The same player under the new name: no greeting again.
+        if (client_ && !client_->inLobby()) client_->JoinLobby();
+        return;
+    }
     g_connected = true;
     ShowObject(joinRoomBtn, true);
     RefreshCreateRoomBtn();
@@ -292,6 +313,16 @@ void MultiplayerManager::OnConnectedToMaster() {
 
 void MultiplayerManager::OnDisconnected(net::DisconnectCause cause) {
     connecting_ = false;
+    if (renaming_ && cause == net::DisconnectCause::None) {
+        const std::string nickname = std::exchange(pendingNickname_, "");
+        GameSettings* settings = MasterManager::GameSettings();
+        if (client_->Connect(client_->server(), settings ? settings->GameVersion() : "0.4", nickname)) {
+            connecting_ = true;
+            return;
+        }
+        renaming_ = false;  // cannot connect again: gone offline the ordinary way
+    }
+    renaming_ = false;
     g_connected = false;
     playing_ = false;
     if (OnlineGame* g = OnlineGame::current) g->DeleteMP_Player();
@@ -459,26 +490,7 @@ void MultiplayerManager::GetCurrentRoomPlayers() {
 }
 
 void MultiplayerManager::AddPlayerListing(const net::Player& player) {
-    std::erase_if(listings, [](const Ref<PlayerListing>& l) { return !l; });
-    auto it = std::find_if(listings.begin(), listings.end(), [&](const Ref<PlayerListing>& l) {
-        return l->Player.nickname == player.nickname;
-    });
-    if (it != listings.end()) {
-        (*it)->SetPlayerInfo(player);
-        return;
-    }
-    GameObject* go = nullptr;
-    if (GameObject* tmpl = playerListingTemplate.get()) {
-        if (Scene* s = Scene::Current()) go = s->Instantiate(tmpl, content.get());
-    } else {
-        go = GameObject::Create("PlayerListing", content.get());
-    }
-    if (!go) return;
-    go->SetActive(true);
-    PlayerListing* entry = go->GetComponent<PlayerListing>();
-    if (!entry) entry = go->AddComponent<PlayerListing>();
-    entry->SetPlayerInfo(player);
-    listings.push_back(entry);
+    AddOrRebindListing(listings, playerListingTemplate.get(), content.get(), player);
     WriteLabel(playerCountT, std::to_string(listings.size()));
 }
 

@@ -137,6 +137,9 @@ class MultiplayerManager : public Component {
     void ClearPlayersList();
     // Leaves the room for the lobby screen (the leave button, and everybody when the host left).
     void LeaveRoomToLobby();
+    // A new nickname for the room service: the service takes names when connecting, so in the lobby
+    // the connection is renewed quietly at once; in a room, once back in the lobby.
+    void ApplyNickname(const std::string& nickname);
 
     // Room service callbacks.
     void OnConnectedToMaster();
@@ -196,7 +199,10 @@ class MultiplayerManager : public Component {
     double nextPoseAt_ = 0;
     bool playing_ = false;
     bool connecting_ = false;
-    bool createdRoom_ = false;  // our create succeeded; the join that follows is the creator's
+    bool createdRoom_ = false;
+    std::string pendingNickname_;  // to take to the service once in the lobby
+    bool renaming_ = false;        // the connection is being renewed for a new nickname
+    void RenewConnection();        // our create succeeded; the join that follows is the creator's
 };
 
 }  // namespace demolab

@@ -82,17 +82,18 @@ void PlayersListingMenu::GetCurrentRoomPlayers() {
         for (const net::Player& p : c->players()) AddPlayerListing(p);
 }
 
-void PlayersListingMenu::AddPlayerListing(const net::Player& player) {
+void AddOrRebindListing(std::vector<Ref<PlayerListing>>& listings, GameObject* tmpl, Transform* content,
+                        const net::Player& player) {
     std::erase_if(listings, [](const Ref<PlayerListing>& l) { return !l; });
     if (auto it = FindByNickname(listings, player.nickname); it != listings.end()) {
         (*it)->SetPlayerInfo(player);
         return;
     }
     GameObject* go = nullptr;
-    if (GameObject* tmpl = playerListingTemplate.get()) {
-        if (Scene* s = Scene::Current()) go = s->Instantiate(tmpl, content.get());
+    if (tmpl) {
+        if (Scene* s = Scene::Current()) go = s->Instantiate(tmpl, content);
     } else {
-        go = GameObject::Create("PlayerListing", content.get());
+        go = GameObject::Create("PlayerListing", content);
     }
     if (!go) return;
     go->SetActive(true);
@@ -101,6 +102,10 @@ void PlayersListingMenu::AddPlayerListing(const net::Player& player) {
     entry->SetPlayerInfo(player);
     entry->SetReady(false);
     listings.push_back(entry);
+}
+
+void PlayersListingMenu::AddPlayerListing(const net::Player& player) {
+    AddOrRebindListing(listings, playerListingTemplate.get(), content.get(), player);
 }
 
 void PlayersListingMenu::OnPlayerEnteredRoom(const net::Player& player) {

@@ -30,6 +30,11 @@ class PlayerListing final : public Component {
     void OnPlayerPropertiesUpdate(const net::Player& targetPlayer, const net::PropertyTable& changedProps);
 };
 
+// Re-binds the entry of `listings` with the player's nickname, or makes one (a copy of `tmpl` under
+// `content`, or a bare entry without a template) and appends it. Dead entries are dropped first.
+void AddOrRebindListing(std::vector<Ref<PlayerListing>>& listings, GameObject* tmpl, Transform* content,
+                        const net::Player& player);
+
 class PlayersListingMenu final : public Component {
     DEMOLAB_COMPONENT(PlayersListingMenu)
   public:

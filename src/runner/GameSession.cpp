@@ -274,7 +274,7 @@ bool GameSession::RunDueSteps() {
             m.wait.reset();
         } else if (held > m.wait->timeout) {
             m.error = "scenario " + m.options.scenarioPath + ", step " + std::to_string(m.wait->step) +
-                      " (\"wait\"): still waiting after " + std::to_string(m.wait->timeout) + " s: " + unmet;
+                      " (\"wait\"): still waiting after " + LimitText(m.wait->timeout) + " s: " + unmet;
             return false;
         } else {
             return true;

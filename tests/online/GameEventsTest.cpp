@@ -29,7 +29,13 @@ TEST_F(OnlineTest, StartingLaunchesCoopForBothWithTheRoomsLevel) {
     ASSERT_TRUE(
         PumpUntil([&] { return std::get<std::string>(other->roomProperties().at("mk")) == "0/1/3"; }));
     game.calls.clear();
+    mm->playerCountT = GameObject::Create("Count")->AddComponent<Text>();
+    mm->playerCountT->gameObject()->SetActive(false);
     players->StartTheGame();
+    // The in-game list: both players, the count shown.
+    EXPECT_EQ(mm->listings.size(), 2u);
+    EXPECT_EQ(mm->playerCountT->text, "2");
+    EXPECT_TRUE(mm->playerCountT->gameObject()->activeSelf());
     EXPECT_FALSE(roomObj->activeSelf());
     EXPECT_EQ(mm->StateName(), "playing");
     EXPECT_EQ(game.calls, (std::vector<std::string>{"StartSandboxLevel", "MP_SpawnPlayer"}));
@@ -39,6 +45,9 @@ TEST_F(OnlineTest, StartingLaunchesCoopForBothWithTheRoomsLevel) {
     EXPECT_EQ(std::get<std::string>(start.at(1)), "0/1/3");
     // Closed and hidden from the lobby while it plays.
     ASSERT_TRUE(PumpUntil([&] { return !other->roomOpen() && !other->roomVisible(); }));
+    other->LeaveRoom();
+    ASSERT_TRUE(PumpUntil([&] { return mm->listings.size() == 1; }));
+    EXPECT_EQ(mm->playerCountT->text, "1");
 }
 
 TEST_F(OnlineTest, AGuestLaunchesOnTheHostsStartAndLoadsALevelItMissed) {

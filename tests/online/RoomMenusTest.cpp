@@ -1,6 +1,7 @@
 // The lobby and room menus against a real room service: nicknames, the start button, ready
 // marks, duel settings, the mode button, the lobby's list, leaving and the host leaving.
 #include "online/OnlineFixture.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 
@@ -36,6 +37,30 @@ TEST_F(OnlineTest, ANicknameNeedsFiveCharactersAndNotTheReservedName) {
     }
 }
 
+TEST_F(OnlineTest, ANewNicknameReachesTheRoomServiceInTheLobbyAndAfterARoom) {
+    StartServer();
+    GoOnline("FirstName");
+    create->ChangeUserName("SecondName");
+    ASSERT_TRUE(PumpUntil([&] { return mm->client()->inLobby() && mm->StateName() == "lobby"; }));
+    EXPECT_TRUE(MultiplayerManager::IsMultiplayerMode());
+    create->SetRoomNameText("Named room");
+    mm->OnClick_CreateRoom();
+    ASSERT_TRUE(PumpUntil([&] { return mm->InRoom(); }));
+    ASSERT_EQ(mm->client()->players().size(), 1u);
+    EXPECT_EQ(mm->client()->players()[0].nickname, "SecondName");
+    // Renamed in a room: the room keeps the old name; the next one has the new.
+    create->ChangeUserName("ThirdName");
+    Advance(0.2f);
+    EXPECT_TRUE(mm->InRoom());
+    room->_leaveRoomMenu->OnClick_LeaveRoom();
+    ASSERT_TRUE(PumpUntil([&] { return mm->client()->inLobby(); }));
+    mm->OnClick_CreateRoom();
+    ASSERT_TRUE(PumpUntil([&] { return mm->InRoom(); }));
+    EXPECT_EQ(mm->client()->players()[0].nickname, "ThirdName");
+    EXPECT_EQ(std::count(mm->stats().messages.begin(), mm->stats().messages.end(), "Connected"), 1);
+    EXPECT_EQ(std::count(mm->stats().messages.begin(), mm->stats().messages.end(), "Disconnected"), 0);
+}
+
 TEST_F(OnlineTest, TheMessagesStayForTheirSeconds) {
     struct Case {
         const char* typed;
@@ -65,6 +90,21 @@ TEST_F(OnlineTest, CreatingAndJoiningNeedAConnectionAndARoomName) {
     create->SetRoomNameText("ab");
     mm->OnClick_CreateRoom();
     EXPECT_EQ(Message(), "Room name is too short");
+    // A name that is taken: the log says why, the interface is usable again, no message.
+    ConnectOther();
+    ASSERT_TRUE(other->CreateRoom("Taken", net::RoomOptions{}));
+    ASSERT_TRUE(PumpUntil([&] { return other->inRoom(); }));
+    game.calls.clear();
+    create->SetRoomNameText("Taken");
+    {
+        LogCapture log;
+        mm->OnClick_CreateRoom();
+        ASSERT_TRUE(PumpUntil([&] { return game.calls.size() == 2; }));
+        EXPECT_TRUE(log.ContainsSubstring("Create room failed:"));
+    }
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"Block", "Unblock"}));
+    EXPECT_EQ(Message(), "Creating...");
+    EXPECT_FALSE(mm->InRoom());
     rooms->TryJoinRoom("Nowhere");
     EXPECT_TRUE(rooms->confirmJoinPanel->activeSelf());
     rooms->ConfirmJoinRoom();

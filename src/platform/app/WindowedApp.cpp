@@ -179,7 +179,9 @@ int RunWindowed(const WindowedOptions& o) {
             watch.Poll();
             renderer.Present();
             win.Swap();
-            if (!shot && frames > 0 && frame >= frames) break;
+            const bool planDone =
+                o.plannedFrames ? frame >= o.plannedFrames() : frames > 0 && frame >= frames;
+            if (!shot && planDone) break;
             if (Application::targetFrameRate > 0) {
                 const auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate);
                 const auto spent = std::chrono::steady_clock::now() - now;

@@ -25,6 +25,9 @@ struct WindowedOptions {
     // Screenshot: render `frames` frames, write the last one (with the UI) as PNG, then exit.
     std::string screenshotPath;
     int frames = 0;  // 0: run until quit (with a screenshot path: 120)
+    // When set (and no screenshot), the frames to run, asked again each frame: a scripted run's
+    // plan grows while a step holds it.
+    std::function<long long()> plannedFrames;
     // Builds the scene's objects before the first frame.
     std::function<void(Scene&)> buildScene;
     // Every SDL event (an SDL_Event*), before the UI sees it; the input library hooks in here.
