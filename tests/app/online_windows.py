@@ -9,12 +9,13 @@ the lobby (the host types the room name into its field and presses CREATE, the g
 room's entry and the confirm panel's JOIN), the room (the host's level arrow, the guest's READY,
 the host's START), play (each aims so the other's avatar and the structure are in view, fires, and
 takes screenshots once the other's shot has arrived), the online pause menu, the level's end, BACK
-TO ROOM and the host leaving. Each game's nickname is kept first by a short headless run, as a
-player who chose it before. The screenshots land in WORK_DIR; the checks are on both reports.
+TO ROOM and the host leaving. Each player first types a nickname into the lobby's field. The
+screenshots land in WORK_DIR; the checks are on both reports.
 Every process has a time limit.
 """
 import json
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -26,6 +27,16 @@ sys.path.insert(0, SCENARIOS)
 from online_two_players import start_server  # noqa: E402  (the headless pair's server start)
 RUN_LIMIT_S = 480  # each windowed game: software rendering is slow, the scenarios' waits far shorter
 ROLES = {"host": ("HostPlayer", "1280x720"), "guest": ("GuestPlayer", "800x480")}
+
+
+def stop(proc):
+    """Ends a windowed game's whole group (xvfb-run, its X server, the game) if it still runs."""
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
 
 
 def png_size(path):
@@ -45,41 +56,28 @@ def main():
     where = "127.0.0.1:%d" % port
     games = {}
     try:
-        for role, (name, _) in ROLES.items():
-            prep = os.path.join(work, "name_%s.json" % role)
-            with open(prep, "w") as f:
-                json.dump([{"at": 0.0, "do": "consent", "npa": 1},
-                           {"at": 0.1, "do": "online", "on": True},
-                           {"at": 0.2, "do": "wait", "until": {"online.state": "lobby"}, "timeout": 20},
-                           {"at": 0.3, "do": "nickname", "name": name},
-                           {"at": 0.4, "do": "quit"}], f)
-            subprocess.run([game, "--headless", "--realtime", "--server", where, "--prefs",
-                            os.path.join(work, role + ".sqlite"), "--scenario", prep],
-                           check=True, timeout=60, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for role, (_, size) in ROLES.items():
             w, h = size.split("x")
             log = open(os.path.join(work, role + ".log"), "w")
             games[role] = (subprocess.Popen(
                 ["xvfb-run", "-a", "-s", "-screen 0 %sx%sx24" % (w, h), game, "--window", size,
-                 # Frames enough for every wait: the quit step ends the run.
-                 "--seconds", "900",
                  "--server", where, "--prefs", os.path.join(work, role + ".sqlite"),
                  "--scenario", os.path.join(SCENARIOS, "window_online_%s.json" % role),
                  "--report", os.path.join(work, role + ".json")],
-                cwd=work, env=env, stdout=log, stderr=subprocess.STDOUT), log)
+                cwd=work, env=env, stdout=log, stderr=subprocess.STDOUT,
+                start_new_session=True), log)  # its own group: xvfb-run, Xvfb and the game go together
             time.sleep(2)  # xvfb-run -a picks its display: one at a time
         codes = {}
         for role, (proc, log) in games.items():
             try:
                 codes[role] = proc.wait(timeout=RUN_LIMIT_S)
             except subprocess.TimeoutExpired:
-                proc.kill()
+                stop(proc)
                 codes[role] = "timed out"
             log.close()
     finally:
         for proc, _ in games.values():
-            if proc.poll() is None:
-                proc.kill()
+            stop(proc)
         server.terminate()
         try:
             server.wait(timeout=5)
@@ -111,6 +109,8 @@ def main():
     check("the guest saw \"Host left\" and is in the lobby",
           guest["last_message"] == "Host left" and guest["screen"] == "lobby")
     check("nothing was refused", host["refused"] == 0 and guest["refused"] == 0)
+    # The host waited for GuestPlayer's ready mark: entries go by nickname, so the typed one arrived.
+    check("each typed nickname was taken", all("Name changed" in r["online"]["messages"] for r in reports.values()))
     for role, (_, size) in ROLES.items():
         want = tuple(int(v) for v in size.split("x"))
         suffix = size.split("x")[0]
