@@ -73,11 +73,7 @@ InputField* MakeField(const char* name, Transform* parent, const Rect& r, const 
 GameObject* Screen(GameObject* root, Transform* parent, const char* name) {
     root->set_name(name);
     root->transform()->SetParent(parent, false);
-    root->set_layer(kUILayer);
-    auto* rt = root->AddComponent<RectTransform>();
-    rt->anchorMin = {0.f, 0.f};
-    rt->anchorMax = {1.f, 1.f};
-    rt->sizeDelta = {0.f, 0.f};
+    Place(root, Fill());
     Panel(root, kDim);
     root->AddComponent<ModalScreen>();
     GameObject* panel =
@@ -445,8 +441,18 @@ GameObject* BuildOnlineScene(const OnlineCoreObjects& core, const OnlineSceneLin
     GameObject* header =
         Widget("Header", gameList->transform(), At({0.5f, 1.f}, {0, 0}, {200, kGameRowHeight}));
     Caption("Caption", header->transform(), {{0.f, 0.f}, {0.7f, 1.f}, {10, 0}, {-20, 0}}, "PLAYERS", 16.f);
-    Text* count = Label("PlayerCount", header->transform(), {{0.7f, 0.f}, {1.f, 1.f}, {-6, 0}, {-12, 0}}, "0",
-                        17.f, TextAnchor::MiddleRight);
+    // The scene's count label (the manager hides and shows it) moves into the list's header.
+    const Rect countRect{{0.7f, 0.f}, {1.f, 1.f}, {-6, 0}, {-12, 0}};
+    Text* count = nullptr;
+    if (Transform* t = u->Find("PlayerCountText")) count = t->gameObject()->GetComponent<Text>();
+    if (count) {
+        count->transform()->SetParent(header->transform(), false);
+        Place(count->gameObject(), countRect);
+        count->fontSize = 17.f;
+        count->alignment = TextAnchor::MiddleRight;
+    } else {
+        count = Label("PlayerCountText", header->transform(), countRect, "0", 17.f, TextAnchor::MiddleRight);
+    }
     GameObject* names = Widget("Names", gameList->transform(), At({0.5f, 1.f}, {0, 0}, {200, 0}));
     auto* namesLayout = names->AddComponent<LayoutGroup>();
     namesLayout->spacing = 0.f;
