@@ -194,8 +194,13 @@ void MultiplayerManager::Update() {
     if (!client_) return;
     client_->Poll();
     if (!client_) return;
+    // In play: launched and the level not ended here. Out of play the camera sits at the preview
+    // pose, ours and the others' alike: no avatar is shown there, none of ours is moved there.
+    const bool inPlay = playing_ && !(endLevelPanel && endLevelPanel->activeInHierarchy());
+    for (auto& [id, a] : avatars_)
+        if (NetworkedAvatar* avatar = a.get()) avatar->SetShown(inPlay);
     if (GameObject* avatar = localAvatar_.get()) {
-        if (localAvatarId_ != 0 && Time::unscaledTime >= nextPoseAt_) {
+        if (inPlay && localAvatarId_ != 0 && Time::unscaledTime >= nextPoseAt_) {
             nextPoseAt_ = Time::unscaledTime + kPoseSeconds;
             const Vector3 p = avatar->transform()->position();
             const Quaternion q = avatar->transform()->rotation();

@@ -7,6 +7,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/Widgets.h"
 
 namespace demolab {
@@ -37,6 +38,12 @@ void NetworkedAvatar::Update() {
                                         glm::slerp(older_.rotation, newer_.rotation, t));
 }
 
+void NetworkedAvatar::SetShown(bool shown) {
+    if (gameObject()->activeSelf() != shown) gameObject()->SetActive(shown);
+    // The label is placed (and shown when in front) by LateUpdate, which runs only while shown.
+    if (Text* label = nickLabel.get(); label && !shown) label->gameObject()->SetActive(false);
+}
+
 Vector3 NetworkedAvatar::LabelPoint() const {
     return transform()->position() + Vector3(0.f, kLabelHeight, 0.f);
 }
@@ -48,7 +55,10 @@ void NetworkedAvatar::LateUpdate() {
     auto* rect = label->GetComponent<RectTransform>();
     Camera* cam = Camera::main();
     if (!rect || !cam) return;
-    const float aspect = 16.f / 9.f;
+    // The view's shape as the window draws it (16:9 without one).
+    float aspect = 16.f / 9.f;
+    if (UIEventSystem* ui = UIEventSystem::current())
+        if (const Vector2 size = ui->screenSize(); size.x > 0.f && size.y > 0.f) aspect = size.x / size.y;
     const glm::vec4 clip = cam->projectionMatrix(aspect) * cam->viewMatrix() * glm::vec4(LabelPoint(), 1.f);
     const bool inFront = clip.w > 1e-3f;
     label->gameObject()->SetActive(inFront);

@@ -31,6 +31,9 @@ class NetworkedAvatar final : public Component {
     void PushPose(const Vector3& position, const Quaternion& rotation, double time);
     // Where the nickname stands.
     Vector3 LabelPoint() const;
+    // Shown only while both players are in play: at a level's end or in the room the other camera
+    // sits at the same preview pose as ours, and its avatar would fill the view.
+    void SetShown(bool shown);
     int posesReceived() const { return posesReceived_; }
 
     void Update() override;

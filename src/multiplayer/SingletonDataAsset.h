@@ -25,7 +25,7 @@ class SingletonDataAsset : public std::enable_shared_from_this<T> {
         cached_ = static_cast<T*>(all.front())->shared_from_this();  // never unloaded from now on
         return cached_;
     }
-    // Forgets the cached instance (tests that load another one).
+    // Forgets the cached instance: a new game scene (tests build several) loads its own.
     static void ResetInstanceInternal() { cached_.reset(); }
 
   protected:
@@ -35,8 +35,9 @@ class SingletonDataAsset : public std::enable_shared_from_this<T> {
 
   private:
     static std::vector<SingletonDataAsset*>& Loaded() {
-        static std::vector<SingletonDataAsset*> loaded;
-        return loaded;
+        // Never destroyed: the cached instance unregisters itself at exit, after function statics go.
+        static auto* loaded = new std::vector<SingletonDataAsset*>();
+        return *loaded;
     }
     static inline std::shared_ptr<T> cached_;
 };

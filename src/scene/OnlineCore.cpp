@@ -151,7 +151,8 @@ OnlineCoreObjects BuildOnlineCore(GameSceneObjects& scene) {
     }
     root->AddComponent<CustomPropertyGenerator>();
 
-    // The online data asset, kept loaded by the scene.
+    // The online data asset, kept loaded by the scene; an earlier scene's (tests build several) is let go.
+    MasterManager::ResetInstanceInternal();
     auto master = std::make_shared<MasterManager>();
     master->_gameSettings = std::make_shared<GameSettings>();
     out.avatarTemplate = MakeAvatarTemplate(root->transform());

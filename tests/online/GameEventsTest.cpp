@@ -2,7 +2,9 @@
 // the room; and the connection's end with its messages.
 #include <algorithm>
 
+#include "multiplayer/NetworkedAvatar.h"
 #include "online/OnlineFixture.h"
+#include "platform/core/Transform.h"
 
 namespace demolab::test {
 namespace {
@@ -67,6 +69,37 @@ TEST_F(OnlineTest, ADuelLaunchOnlyAnnouncesItself) {
     ASSERT_TRUE(PumpUntil([&] { return !roomObj->activeSelf(); }));
     EXPECT_EQ(Message(), "DUEL Started");
     EXPECT_TRUE(game.calls.empty());
+}
+
+TEST_F(OnlineTest, AnotherPlayersAvatarShowsOnlyWhileInPlayAndFollowsItsPoses) {
+    GameObject* tmpl = GameObject::Create("AvatarTemplate");
+    tmpl->SetActive(false);
+    master->_networkedTemplates = {{tmpl, "MP/Avatar"}};
+    mm->endLevelPanel = GameObject::Create("EndScreen");
+    mm->endLevelPanel->SetActive(false);
+    JoinOthersRoom();
+    ASSERT_TRUE(other->Spawn("MP/Avatar", {1.f, 2.f, 3.f}, {}));
+    ASSERT_TRUE(PumpUntil([&] { return mm->remoteAvatars().size() == 1; }));
+    NetworkedAvatar* avatar = mm->remoteAvatars().begin()->second.get();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->nickname, "OtherPlayer");
+    EXPECT_EQ(avatar->transform()->position(), Vector3(1.f, 2.f, 3.f));
+    Advance(0.1f);
+    EXPECT_FALSE(avatar->gameObject()->activeSelf());  // in the room
+
+    other->RaiseEvent(MultiplayerManager::StartGameCode, {std::string("Start"), std::string("0/0/0")});
+    ASSERT_TRUE(PumpUntil([&] { return avatar->gameObject()->activeSelf(); }));
+    const int32_t id = avatar->objectId;
+    for (int i = 0; i < 5; ++i) other->SendPose(id, {1.f, 2.f, 3.f + static_cast<float>(i + 1)}, {});
+    ASSERT_TRUE(PumpUntil([&] { return avatar->transform()->position().z > 7.99f; }));
+
+    mm->endLevelPanel->SetActive(true);  // the level ended here
+    Advance(0.1f);
+    EXPECT_FALSE(avatar->gameObject()->activeSelf());
+    // The owner leaving takes it away.
+    other->Despawn(id);
+    ASSERT_TRUE(PumpUntil([&] { return mm->remoteAvatars().empty(); }));
+    EXPECT_EQ(mm->stats().avatarsSeen, 1);
 }
 
 TEST_F(OnlineTest, ShotsGoToTheOthersAndComeBackAsTheyWereSent) {

@@ -6,11 +6,13 @@
 #include "multiplayer/MasterManager.h"
 #include "multiplayer/NetworkedAvatar.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Graphics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/Widgets.h"
 
 namespace demolab::test {
 namespace {
@@ -124,6 +126,33 @@ TEST(NetworkedAvatarMotion, GlidesToEachPoseOverTheTimeItTookToCome) {
     for (int i = 0; i < 30; ++i) scene.Tick(1.f / 60.f);
     EXPECT_NEAR(go->transform()->position().y, 1.f, 1e-4f);
     Time::timeScale = 1.f;
+}
+
+TEST(NetworkedAvatarMotion, TheNicknameStandsOverTheAvatarOnScreenAndHidesBehindTheCamera) {
+    Time::Reset();
+    Scene scene;
+    GameObject* cam = GameObject::Create("Camera");
+    cam->AddComponent<Camera>();
+    GameObject* go = GameObject::Create("Avatar");
+    auto* avatar = go->AddComponent<NetworkedAvatar>();
+    avatar->nickname = "Friend";
+    GameObject* plate = GameObject::Create("Nameplate");
+    auto* rect = plate->AddComponent<RectTransform>();
+    avatar->nickLabel = plate->AddComponent<Text>();
+    avatar->PushPose(Vector3(0.f, -NetworkedAvatar::kLabelHeight, 10.f), Quaternion(), Time::unscaledTime);
+    scene.Tick(1.f / 60.f);
+    EXPECT_EQ(avatar->nickLabel->text, "Friend");
+    EXPECT_TRUE(plate->activeSelf());
+    EXPECT_NEAR(rect->anchorMin.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(rect->anchorMin.y, 0.5f, 1e-3f);
+    avatar->PushPose(Vector3(0.f, 0.f, -10.f), Quaternion(), Time::unscaledTime);
+    for (int i = 0; i < 30; ++i) scene.Tick(1.f / 60.f);
+    EXPECT_FALSE(plate->activeSelf());
+    // The label goes with its avatar.
+    const Ref<Text> label = avatar->nickLabel;
+    Destroy(go);
+    scene.Tick(1.f / 60.f);
+    EXPECT_FALSE(label);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ class OnlineTest : public ::testing::Test {
     }
 
     // Frames until `done`, for at most `seconds` of wall time (the service's replies take real time).
-    bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    bool PumpUntil(const std::function<bool()>& done, double seconds = 10.0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (int i = 0; i < 100000 && std::chrono::steady_clock::now() < end; ++i) {
             if (done()) return true;
