@@ -12,6 +12,7 @@
 #include "multiplayer/RoomCanvases.h"
 #include "multiplayer/RoomListingMenu.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/net/RoomClient.h"
 #include "platform/ui/FocusNavigator.h"
@@ -244,14 +245,17 @@ GameObject* PlayerEntryTemplate(const char* name, Transform* holder, float heigh
     return row;
 }
 
+// One duel setting: caption, slider, value. The slider takes the place of the core's plain one,
+// with its range and value (the authored values stay there).
 Text* SliderRow(const char* name, Transform* parent, float y, const char* caption, Ref<Slider>& slider) {
     Caption((std::string(name) + "Caption").c_str(), parent, At({0.f, 1.f}, {80, y}, {140, 30}), caption,
             17.f);
-    Slider* s = MakeSlider(name, parent, At({0.f, 1.f}, {290, y}, {260, 30}), 1.f, 10.f, true);
-    s->SetValueWithoutNotify(5.f);
+    const Slider* plain = slider.get();
+    Slider* s = MakeSlider(name, parent, At({0.f, 1.f}, {290, y}, {260, 30}), plain ? plain->minValue : 1.f,
+                           plain ? plain->maxValue : 10.f, true);
+    s->SetValueWithoutNotify(plain ? plain->value() : 1.f);
     slider = s;
-    return Label((std::string(name) + "Value").c_str(), parent, At({0.f, 1.f}, {460, y}, {50, 30}), "5",
-                 20.f);
+    return Label((std::string(name) + "Value").c_str(), parent, At({0.f, 1.f}, {460, y}, {50, 30}), "", 20.f);
 }
 
 RoomParts BuildRoom(GameObject* roomRoot, DuelConfig* config, Transform* screens, Transform* holder,
@@ -312,10 +316,13 @@ RoomParts BuildRoom(GameObject* roomRoot, DuelConfig* config, Transform* screens
     GameObject* duel =
         Widget("DuelPanel", p, {{0.f, 1.f}, {0.f, 1.f}, {right + 20, -240}, {540, 140}, {0.f, 1.f}});
     Panel(duel, Color{0.f, 0.f, 0.f, 0.25f}, true, "round");
-    Ref<Slider> firepower, blocks;
+    Ref<Slider> firepower = config ? config->firepowerSlider : Ref<Slider>();
+    Ref<Slider> blocks = config ? config->blocksSlider : Ref<Slider>();
     out.firepowerT = SliderRow("Firepower", duel->transform(), -40, "FIREPOWER", firepower);
     out.blocksT = SliderRow("Blocks", duel->transform(), -100, "BLOCKS", blocks);
     if (config) {
+        // The core's plain panel and sliders give way to these.
+        if (GameObject* old = config->duelUI.get(); old && old != duel) Destroy(old);
         config->duelUI = duel;
         config->firepowerSlider = firepower;
         config->blocksSlider = blocks;
