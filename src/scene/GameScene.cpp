@@ -22,6 +22,7 @@
 #include "builder/BuilderRunner.h"
 #include "scene/BuilderScene.h"
 #include "scene/CampaignScene.h"
+#include "scene/OnlineScene.h"
 #include "scene/PlayerScene.h"
 #include "common/RunnerHooks.h"
 #include "scene/SceneWidgets.h"
@@ -372,6 +373,7 @@ GameSceneObjects BuildGameScene(const std::function<void(GameSceneObjects&)>& be
         BuildAdsScene({out.services, out.interface, out.weapons});
     }
     out.online = BuildOnlineCore(out);
+    BuildOnlineScene(out.online, {out.interface, ui.levelView.get(), out.campaign, out.level.mapManager});
 
     out.builder = AddBuilderScene(out.level.content.get(), out.interface, ui.levelView.get());
 

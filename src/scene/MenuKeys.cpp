@@ -1,11 +1,23 @@
 #include "scene/MenuKeys.h"
 
 #include "platform/input/Gamepad.h"
+#include "platform/input/InputSystem.h"
 #include "platform/input/Keyboard.h"
 #include "platform/ui/FocusNavigator.h"
 #include "platform/ui/UIEventSystem.h"
 
 namespace demolab {
+
+void MenuKeys::Awake() {
+    InputSystem::SetInterfaceKeyTest([] {
+        const UIEventSystem* ui = UIEventSystem::current();
+        return ui && ui->focusedField();
+    });
+}
+
+void MenuKeys::OnDestroy() {
+    InputSystem::SetInterfaceKeyTest({});
+}
 
 void MenuKeys::Update() {
     FocusNavigator* nav = FocusNavigator::instance;

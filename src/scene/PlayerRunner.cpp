@@ -249,6 +249,21 @@ Status RunPress(const ScenarioStep& step) {
     return Status();
 }
 
+// Text typed into the field being edited (a `press` on it focuses it), as the window's text
+// events bring it; `enter` (optional) ends the edit as the Enter key does.
+Status RunType(const ScenarioStep& step) {
+    std::string text;
+    if (Status s = step.ReadText("text", text); !s) return s;
+    bool enter = false;
+    if (step.Has("enter"))
+        if (Status s = step.ReadBool("enter", enter); !s) return s;
+    UIEventSystem& events = Events();
+    if (!events.focusedField()) return Fail("no text field is being edited: press one first");
+    events.TextInput(text);
+    if (enter) events.KeyDown(UIKey::Enter);
+    return Status();
+}
+
 // The mouse wheel over a control (a list scrolls): `lines` up (positive) or down.
 Status RunScroll(const ScenarioStep& step) {
     std::string name;
@@ -327,6 +342,10 @@ void RegisterPlayerRunnerHooks() {
     RegisterScenarioAction("set_setting", {"name", "value"}, RunSetSetting, CheckSetSetting);
     RegisterScenarioAction("press", {"widget"}, RunPress,
                            [](const ScenarioStep& step) { return step.CheckText("widget"); });
+    RegisterScenarioAction("type", {"text"}, RunType, [](const ScenarioStep& step) {
+        if (Status s = step.CheckText("text"); !s) return s;
+        return step.Has("enter") ? step.CheckBool("enter") : Status();
+    });
     RegisterScenarioAction("scroll", {"widget", "lines"}, RunScroll, [](const ScenarioStep& step) {
         if (Status s = step.CheckText("widget"); !s) return s;
         return step.CheckNumber("lines", -100.0, 100.0);

@@ -4,15 +4,21 @@
 
 namespace demolab::ui {
 
-GameObject* Widget(const char* name, Transform* parent, const Rect& r) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rt = go->AddComponent<RectTransform>();
+RectTransform* Place(GameObject* go, const Rect& r) {
+    auto* rt = go->GetComponent<RectTransform>();
+    if (!rt) rt = go->AddComponent<RectTransform>();
     rt->anchorMin = r.anchorMin;
     rt->anchorMax = r.anchorMax;
     rt->pivot = r.pivot;
     rt->anchoredPosition = r.position;
     rt->sizeDelta = r.size;
     go->set_layer(kUILayer);
+    return rt;
+}
+
+GameObject* Widget(const char* name, Transform* parent, const Rect& r) {
+    GameObject* go = GameObject::Create(name, parent);
+    Place(go, r);
     return go;
 }
 

@@ -37,6 +37,8 @@ inline const Color kBoxColor{0.08f, 0.09f, 0.12f, 0.98f};
 inline const Color kButtonColor{0.12f, 0.14f, 0.18f, 0.85f};
 
 GameObject* Widget(const char* name, Transform* parent, const Rect& r);
+// Gives an object made elsewhere the rect (adding its RectTransform when it has none) and the UI layer.
+RectTransform* Place(GameObject* go, const Rect& r);
 Image* Panel(GameObject* go, Color color, bool blocksInput = true, const char* sprite = "");
 Text* Label(const char* name, Transform* parent, const Rect& r, std::string text, float fontSize = 22.f,
             TextAnchor align = TextAnchor::MiddleCenter);

@@ -4,44 +4,20 @@
 # shot picker, then QUIT. No click may fire: the report's `shots` must stay empty. A second run
 # captures the mouse (C) and turns far past the window's edge: the view keeps turning.
 #
-# The clicks are at the widgets' centres in an 800x480 window (the smallest the game supports, and
-# the cheapest to draw under software rendering) (the level view's START, the pause
-# menu's buttons, the sandbox toggle, the picker's first "+" and its START).
+# The clicks: the level view's START, the pause menu's buttons, the sandbox toggle, the picker's
+# first "+" and its START.
 set -euo pipefail
 
-if [ "${1:-}" != "--inside" ]; then
-    demolab="$(realpath "$1")"
-    work="$2"
-    rm -rf "$work"
-    mkdir -p "$work"
-    exec xvfb-run -a -s "-screen 0 800x480x24" "$0" --inside "$demolab" "$work"
-fi
-demolab="$2"
-work="$3"
-cd "$work"
-
-log() { echo "xdotool_clicks: $*"; }
-fail() {
-    log "FAIL: $*"
-    [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
-    exit 1
-}
+NAME=xdotool_clicks
+. "$(dirname "$0")/xdotool_common.sh"
+xdo_enter "$@"
 
 start_game() {  # report file
     rm -f "$work/prefs.sqlite"
     "$demolab" --window 800x480 --prefs "$work/prefs.sqlite" --report "$1" \
         >"$work/out.txt" 2>"$work/err.txt" &
     game=$!
-    # The window, then its first screen (software rendering is slow to start).
-    wid=""
-    for _ in $(seq 1 60); do
-        wid="$(xdotool search --name '^Demolab$' 2>/dev/null | head -1 || true)"
-        [ -n "$wid" ] && break
-        kill -0 "$game" 2>/dev/null || fail "the game ended before its window opened: $(cat "$work/err.txt")"
-        sleep 0.5
-    done
-    [ -n "$wid" ] || fail "no window"
-    sleep 4
+    xdo_window
     # A fresh store is a first launch: the ad consent panel comes first.
     click 490 304 "NON-PERSONALISED (the consent panel)" 2
 }
@@ -61,19 +37,6 @@ wait_game() {  # report file
     wait "$game" || fail "the game exited with $?: $(cat "$work/err.txt")"
     game=""
     [ -s "$1" ] || fail "no report"
-}
-
-click() {  # x y what
-    log "click $3 at $1,$2"
-    xdotool mousemove --window "$wid" "$1" "$2"
-    sleep 0.3
-    xdotool click --window "$wid" 1
-    sleep "${4:-3}"
-}
-key() {
-    log "key $1"
-    xdotool key --window "$wid" "$1"
-    sleep 3
 }
 
 start_game "$work/report.json"

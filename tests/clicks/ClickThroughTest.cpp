@@ -14,7 +14,6 @@
 #include "game/CampaignManager.h"
 #include "game/MoneyManager.h"
 #include "multiplayer/MultiplayerManager.h"
-#include "platform/app/SdlPointerFeed.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -30,31 +29,19 @@
 #include "player/PlayerController.h"
 #include "prefs/TempPrefs.h"
 #include "services/AdsManager.h"
-#include "scene/GameScene.h"
 #include "weapons/PlayerShooting.h"
 #include "weapons/TornadoControl.h"
+#include "ClickFixture.h"
 
 using namespace demolab;
+using demolab::testing::ClickFixture;
+using demolab::testing::kHeight;
+using demolab::testing::kWidth;
 using demolab::testing::TempPrefs;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kFramesAfterClick = 60;  // a second of play: a late shot shows too
-
-struct Window {
-    Window() {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-        if (ok) window = SDL_CreateWindow("clicks", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
-    }
-    ~Window() {
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-    bool ok = false;
-    SDL_Window* window = nullptr;
-};
 
 // What a click may not have done unless it was that button's job.
 struct Outcome {
@@ -63,120 +50,7 @@ struct Outcome {
     int cash = 0, stars = 0;
 };
 
-struct ClickTest : ::testing::Test {
-    void SetUp() override {
-        Time::Reset();
-        InputSystem::Reset();
-        Application::ResetQuit();
-        MultiplayerManager::SetConnected(false);
-        PlayerController::modes = {};
-    }
-    void TearDown() override {
-        scene.DestroyAll();
-        PlayerController::modes = {};
-        InputSystem::Reset();
-    }
-    void Build() {
-        scene.DestroyAll();
-        PreferenceStore::DeleteAll();
-        InputSystem::Reset();
-        Time::Reset();
-        TouchOnly::touchSeen = false;  // a desktop: the mouse alone
-        events.SetScreenSize({kWidth, kHeight});
-        PreferenceStore::SetInt("SandboxMode", 1);  // these screens are played free
-        objects = BuildGameScene();
-        Frames(8);  // settled: the level grid is built again once the first structure stands
-        // A first launch asks for ad consent before anything else takes a click.
-        ASSERT_NE(ModalScreen::Top(), nullptr);
-        ASSERT_EQ(ModalScreen::Top()->gameObject()->name(), "ConsentPanel");
-        ASSERT_FALSE(PreferenceStore::HasKey(AdsManager::kNpaKey)) << "nothing is stored before the answer";
-        Click("NonPersonalisedButton");
-        ASSERT_EQ(PreferenceStore::GetInt(AdsManager::kNpaKey, -1), 1);
-        ASSERT_EQ(ModalScreen::Top(), nullptr);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            InputSystem::Update();
-            scene.Tick(1.f / 60.f);
-        }
-    }
-    // One event, handed out as the window loop does: the input queue first, then the widgets.
-    void Feed(SDL_Event e) {
-        FeedSdlEvent(&e);
-        feed.Handle(e, sdl.window, events);
-    }
-    // A left click at a point of the screen (pixels from the bottom-left), down and up within one
-    // frame as a quick click at a low frame rate lands.
-    void ClickAt(Vector2 at) {
-        const int x = static_cast<int>(at.x), y = kHeight - static_cast<int>(at.y);
-        const Uint32 id = SDL_GetWindowID(sdl.window);
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = id;
-        move.motion.x = x;
-        move.motion.y = y;
-        Feed(move);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event b{};
-            b.type = type;
-            b.button.windowID = id;
-            b.button.button = SDL_BUTTON_LEFT;
-            b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            b.button.clicks = 1;
-            b.button.x = x;
-            b.button.y = y;
-            Feed(b);
-        }
-    }
-    // Showing, clickable widgets: buttons and toggles that the pointer reaches at their centre.
-    std::vector<Selectable*> Clickable() {
-        UIEventSystem::ArrangeLayouts();  // as a drawn frame leaves them
-        std::vector<Selectable*> out;
-        for (Canvas* c : UIEventSystem::CanvasesInOrder()) {
-            std::vector<GameObject*> order;
-            UIEventSystem::CollectDrawOrder(c->gameObject(), order);
-            for (GameObject* go : order) {
-                Selectable* s = go->GetComponent<Button>();
-                if (!s) s = go->GetComponent<Toggle>();
-                if (!s || !s->interactable || !s->isActiveAndEnabled()) continue;
-                const Vector2 at = UILayout::ScreenRect(go->transform(), events.screenSize()).center();
-                GameObject* hit = events.Raycast(at);
-                if (hit && hit->transform()->IsChildOf(go->transform())) out.push_back(s);
-            }
-        }
-        return out;
-    }
-    // Sibling indices from the canvas down: the same widget in a scene built again.
-    static std::string PathOf(GameObject* go) {
-        std::vector<int> steps;
-        for (Transform* t = go->transform(); t && t->parent(); t = t->parent())
-            steps.push_back(t->GetSiblingIndex());
-        std::string path;
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) path.append("/").append(std::to_string(*it));
-        return path;
-    }
-    GameObject* AtPath(const std::string& path) {
-        Transform* t = objects.interface ? objects.interface->transform() : nullptr;
-        size_t i = 1;
-        while (t && i < path.size()) {
-            const size_t slash = path.find('/', i);
-            const int index = std::stoi(path.substr(i, slash - i));
-            t = index < t->childCount() ? t->GetChild(index) : nullptr;
-            i = slash == std::string::npos ? path.size() : slash + 1;
-        }
-        return t ? t->gameObject() : nullptr;
-    }
-    GameObject* Showing(const char* name) {
-        for (Selectable* s : Clickable())
-            if (s->gameObject()->name() == name) return s->gameObject();
-        return nullptr;
-    }
-    void Click(const char* name) {
-        GameObject* go = Showing(name);
-        ASSERT_NE(go, nullptr) << name << " is not there to click";
-        ClickAt(UILayout::ScreenRect(go->transform(), events.screenSize()).center());
-        Frames(3);
-    }
+struct ClickTest : ClickFixture {
     Outcome Now() {
         Outcome o;
         if (PlayerShooting* s = PlayerShooting::instance) {
@@ -191,13 +65,6 @@ struct ClickTest : ::testing::Test {
         }
         return o;
     }
-
-    Window sdl;
-    TempPrefs prefs;
-    Scene scene;
-    UIEventSystem events;
-    SdlPointerFeed feed;
-    GameSceneObjects objects;
 };
 
 void Campaign() {

@@ -326,6 +326,76 @@ TEST_F(UITest, ToggleAndInputFieldTakeClicksAndTyping) {
     EXPECT_EQ(ended.size(), 2u);
 }
 
+TEST_F(UITest, AFocusedFieldEditsAtItsCaretAndEscapeCancels) {
+    auto* field = At(640, 400, 300, 50, "Name")->gameObject()->AddComponent<InputField>();
+    field->characterLimit = 8;
+    field->SetTextWithoutNotify("Anna");
+    std::vector<std::string> ended, values;
+    field->onEndEdit.AddListener([&](const std::string& t) { ended.push_back(t); });
+    field->onValueChanged.AddListener([&](const std::string& t) { values.push_back(t); });
+    Click(-1, {640, 400});
+    ASSERT_EQ(ui.focusedField(), field);
+    EXPECT_EQ(field->caretPosition(), 4u) << "the caret starts at the end";
+    EXPECT_TRUE(field->allSelected()) << "focusing selects the text";
+
+    struct Step {
+        UIKey key;
+        const char* typed;  // typed after the key; null: nothing
+        const char* text;
+        size_t caret;
+    };
+    const Step steps[] = {
+        {UIKey::Home, "B", "BAnna", 1},       // typed at the start
+        {UIKey::Right, "é", "BAénna", 4},     // a two-byte letter after one step right
+        {UIKey::Left, nullptr, "BAénna", 2},  // one step left crosses the whole letter
+        {UIKey::Delete, nullptr, "BAnna", 2},
+        {UIKey::End, "\t!\n", "BAnna!", 6},  // control characters are not typed
+        {UIKey::Backspace, nullptr, "BAnna", 5},
+        {UIKey::End, "xyzw", "BAnnaxyz", 8},  // the cap counts characters
+        {UIKey::Right, nullptr, "BAnnaxyz", 8},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        ui.KeyDown(s.key);
+        if (s.typed) ui.TextInput(s.typed);
+        EXPECT_EQ(field->text(), s.text);
+        EXPECT_EQ(field->caretPosition(), s.caret);
+    }
+    ui.KeyDown(UIKey::Escape);
+    EXPECT_EQ(ui.focusedField(), nullptr);
+    EXPECT_EQ(field->text(), "Anna") << "a cancel restores the text the edit began with";
+    EXPECT_TRUE(ended.empty()) << "a cancel is no edit end";
+    EXPECT_EQ(values.back(), "Anna") << "listeners of the value see the restore";
+
+    // Hidden while being edited: it takes no more typing, and a later press ends nothing.
+    Click(-1, {640, 400});
+    ui.KeyDown(UIKey::End);  // keeps the text: typed after it
+    ui.TextInput("!");
+    field->gameObject()->SetActive(false);
+    EXPECT_EQ(ui.focusedField(), nullptr);
+    ui.TextInput("?");
+    field->gameObject()->SetActive(true);
+    EXPECT_EQ(field->text(), "Anna!");
+    Click(-1, {1000, 100});
+    EXPECT_TRUE(ended.empty());
+
+    // The selected text goes with the first letter typed, or with a backspace.
+    Click(-1, {640, 400});
+    ui.TextInput("Bo");
+    EXPECT_EQ(field->text(), "Bo");
+    ui.KeyDown(UIKey::Escape);
+    Click(-1, {640, 400});
+    ui.KeyDown(UIKey::Backspace);
+    EXPECT_EQ(field->text(), "");
+    ui.KeyDown(UIKey::Escape);
+    EXPECT_EQ(field->text(), "Anna!");
+
+    // A cap cuts a text set from outside on a character boundary.
+    field->characterLimit = 3;
+    field->SetText("Zoë!");
+    EXPECT_EQ(field->text(), "Zoë");
+}
+
 TEST_F(UITest, DraggingAListScrollsItInsteadOfClickingItsItem) {
     RectTransform* view = At(640, 360, 300, 200, "List");
     auto* scroll = view->gameObject()->AddComponent<ScrollRect>();

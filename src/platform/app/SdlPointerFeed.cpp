@@ -52,11 +52,37 @@ void SdlPointerFeed::Handle(const SDL_Event& e, SDL_Window* win, UIEventSystem& 
             ui.TextInput(e.text.text);
             break;
         case SDL_KEYDOWN:
+            // Held keys repeat here: a held backspace keeps deleting.
             if (ui.focusedField()) {
-                if (e.key.keysym.sym == SDLK_BACKSPACE) ui.KeyDown(UIKey::Backspace);
-                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                    ui.KeyDown(UIKey::Enter);
-                if (e.key.keysym.sym == SDLK_ESCAPE) ui.KeyDown(UIKey::Escape);
+                switch (e.key.keysym.sym) {
+                    case SDLK_BACKSPACE:
+                        ui.KeyDown(UIKey::Backspace);
+                        break;
+                    case SDLK_DELETE:
+                        ui.KeyDown(UIKey::Delete);
+                        break;
+                    case SDLK_LEFT:
+                        ui.KeyDown(UIKey::Left);
+                        break;
+                    case SDLK_RIGHT:
+                        ui.KeyDown(UIKey::Right);
+                        break;
+                    case SDLK_HOME:
+                        ui.KeyDown(UIKey::Home);
+                        break;
+                    case SDLK_END:
+                        ui.KeyDown(UIKey::End);
+                        break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER:
+                        ui.KeyDown(UIKey::Enter);
+                        break;
+                    case SDLK_ESCAPE:
+                        ui.KeyDown(UIKey::Escape);
+                        break;
+                    default:
+                        break;
+                }
             }
             break;
         default:

@@ -29,7 +29,7 @@ struct QueuedInput {
     Vector2 v{0.f};
     int64_t touchId = 0;
     TouchPhase phase = TouchPhase::Began;
-    bool toInterface = false;  // a mouse press or wheel turn the on-screen interface took
+    bool toInterface = false;  // a key press, mouse press or wheel turn the on-screen interface took
 };
 
 namespace {
@@ -47,6 +47,7 @@ struct State {
     bool cursorVisible = true;
     Event<bool, bool> cursorChanged;
     InputSystem::InterfaceHitTest interfaceHit;
+    InputSystem::InterfaceKeyTest interfaceKeys;
     Vector2 queuedMousePosition{0.f};  // where the pointer is once the queue is applied
     bool queuedPositionKnown = false;
 };
@@ -80,7 +81,10 @@ double InputSystem::time() {
 }
 
 void InputSystem::QueueKey(Key key, bool down) {
-    if (key < Key::Count) Push({QueuedInput::Kind::Key, static_cast<int>(key), down});
+    if (key >= Key::Count) return;
+    QueuedInput e{QueuedInput::Kind::Key, static_cast<int>(key), down};
+    e.toInterface = down && S().interfaceKeys && S().interfaceKeys();
+    Push(e);
 }
 namespace {
 bool InterfaceTakes() {
@@ -113,6 +117,9 @@ void InputSystem::QueueMouseScroll(Vector2 d) {
 }
 void InputSystem::SetInterfaceHitTest(InterfaceHitTest hitTest) {
     S().interfaceHit = std::move(hitTest);
+}
+void InputSystem::SetInterfaceKeyTest(InterfaceKeyTest test) {
+    S().interfaceKeys = std::move(test);
 }
 void InputSystem::QueueGamepadConnected(bool c) {
     Push({QueuedInput::Kind::PadConnected, 0, c});
@@ -147,6 +154,14 @@ void InputSystem::Apply(const QueuedInput& e, uint64_t frame) {
     };
     switch (e.kind) {
         case QueuedInput::Kind::Key:
+            if (e.down && e.toInterface) {
+                kb.toInterface_[e.code] = true;
+                break;
+            }
+            if (!e.down && kb.toInterface_[e.code]) {
+                kb.toInterface_[e.code] = false;  // the field's key ends unseen
+                break;
+            }
             kb.Set(static_cast<Key>(e.code), e.down, frame);
             break;
         case QueuedInput::Kind::MouseButton:
@@ -217,7 +232,10 @@ void InputSystem::Apply(const QueuedInput& e, uint64_t frame) {
             break;
         }
         case QueuedInput::Kind::ReleaseAll:
-            for (int i = 0; i < kKeyCount; ++i) kb.Set(static_cast<Key>(i), false, frame);
+            for (int i = 0; i < kKeyCount; ++i) {
+                kb.Set(static_cast<Key>(i), false, frame);
+                kb.toInterface_[i] = false;
+            }
             for (int i = 0; i < kMouseButtonCount; ++i) {
                 setButton(mouse.down_, mouse.pressedFrame_, mouse.releasedFrame_, i, false);
                 mouse.toInterface_[i] = false;

@@ -50,6 +50,12 @@ class InputSystem {
     // reach the game's mouse or actions; nor does a wheel turn over it. None set: nothing is taken.
     using InterfaceHitTest = std::function<bool(Vector2 position)>;
     static void SetInterfaceHitTest(InterfaceHitTest hitTest);
+    // Whether the interface takes the keyboard now (a text field is being edited). Asked when a
+    // key press is queued: a press it takes, and that key's release (even after the edit ended,
+    // as with the Enter that ends it), never reach the game's keyboard or actions. None set:
+    // every key is the game's.
+    using InterfaceKeyTest = std::function<bool()>;
+    static void SetInterfaceKeyTest(InterfaceKeyTest test);
 
     // Cursor state the window applies (relative mouse mode while locked). Changing it raises
     // cursorStateChanged(locked, visible).

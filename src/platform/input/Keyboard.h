@@ -131,6 +131,7 @@ class Keyboard {
     bool down_[kKeyCount] = {};
     uint64_t pressedFrame_[kKeyCount] = {};
     uint64_t releasedFrame_[kKeyCount] = {};
+    bool toInterface_[kKeyCount] = {};  // held down by a press a text field took
 };
 
 }  // namespace demolab

@@ -21,7 +21,8 @@ class GameObject;
 class InputField;
 class Scene;
 
-enum class UIKey { Backspace, Enter, Escape };
+// Editing keys of a focused text field.
+enum class UIKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape };
 
 class UIEventSystem {
   public:
@@ -43,9 +44,12 @@ class UIEventSystem {
     void PointerUp(int pointerId, const Vector2& position);
     void PointerCancel(int pointerId);  // finger lost: no click
     void Scroll(const Vector2& position, const Vector2& delta);
+    // Typed text and editing keys go to the focused field; without one they do nothing.
     void TextInput(const std::string& utf8);
     void KeyDown(UIKey key);
 
+    // The field being edited, or null. While there is one, the keyboard is the field's: the
+    // window feeds it typed text and the input queue keeps key presses from the game.
     InputField* focusedField() const;
     // The topmost widget under a point (null over the world).
     GameObject* Raycast(const Vector2& position) const;
@@ -76,7 +80,7 @@ class UIEventSystem {
         bool dragging = false;
     };
     PointerEventData MakeData(int id, const PointerState& s, const Vector2& pos) const;
-    void Unfocus();
+    void Unfocus(bool cancel = false);
     bool Clipped(const GameObject* go, const Vector2& p) const;
 
     Vector2 screen_{1280.f, 720.f};

@@ -112,21 +112,55 @@ class Slider final : public Selectable {
     float value_ = 0.f;
 };
 
+// A one-line text field. A click or tap focuses it (the event system owns the focus); while it is
+// focused the window sends typed text and editing keys here, and the game sees none of those keys.
+// Focusing selects the whole text, so the first key typed replaces it (a name is typed anew, not
+// appended to), and a caret key keeps it instead. Enter, or a press elsewhere, ends the edit
+// (onEndEdit); Escape cancels it: the text goes back to what it was when the edit began and
+// onEndEdit is not raised.
 class InputField final : public Selectable {
     DEMOLAB_COMPONENT(InputField)
   public:
-    int characterLimit = 0;  // 0: none
+    int characterLimit = 0;  // in characters (UTF-8 code points); 0: none
     std::string placeholder;
+    bool selectAllOnFocus = true;
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
     const std::string& text() const { return text_; }
-    void SetText(const std::string& t);  // raises onValueChanged on change
+    void SetText(const std::string& t);  // capped; raises onValueChanged on change; caret to the end
     void SetTextWithoutNotify(const std::string& t);
     void EndEdit() { onEndEdit.Invoke(text_); }
     bool focused = false;
 
+    // Editing while focused. The caret is a byte offset into text(), always on a character
+    // boundary (0: before the first character).
+    size_t caretPosition() const { return caret_; }
+    bool allSelected() const { return allSelected_; }  // the next typing or deletion replaces it all
+    void BeginEdit();  // remembers the text for a cancel; caret to the end, the text selected
+    void Insert(const std::string& utf8);  // at the caret, as much as the cap leaves room for
+    void Backspace();                      // the character before the caret
+    void DeleteForward();                  // the character after the caret
+    void MoveCaret(int characters);        // left (negative) or right, stopping at the ends
+    void CaretToStart() {
+        allSelected_ = false;
+        caret_ = 0;
+    }
+    void CaretToEnd() {
+        allSelected_ = false;
+        caret_ = text_.size();
+    }
+    void CancelEdit();  // back to the text the edit began with
+
+    static size_t CharacterCount(const std::string& utf8);
+
+    void OnDisable() override { focused = false; }  // a hidden field types nothing
+
   private:
+    void Changed(std::string t, size_t caret);
     std::string text_;
+    std::string editStart_;
+    size_t caret_ = 0;
+    bool allSelected_ = false;
 };
 
 }  // namespace demolab

@@ -235,14 +235,19 @@ void DrawNode(const Ctx& c, GameObject* go) {
         c.dl->PushClipRect(a, b, true);
         const bool empty = field->text().empty();
         const std::string& shown = empty ? field->placeholder : field->text();
-        const ImVec2 ts = c.font->CalcTextSizeA(size, FLT_MAX, 0.f, field->text().c_str());
+        const char* begin = field->text().c_str();
+        const ImVec2 ts = c.font->CalcTextSizeA(size, FLT_MAX, 0.f, begin);
+        const float toCaret =
+            c.font->CalcTextSizeA(size, FLT_MAX, 0.f, begin, begin + field->caretPosition()).x;
         const float y = (a.y + b.y - size) * 0.5f;
-        // Long text scrolls so the caret stays visible.
-        const float x = std::min(a.x + pad, b.x - pad - ts.x);
+        // Long text scrolls so the caret stays in view.
+        const float x = std::min(a.x + pad, b.x - pad - (focused ? toCaret : ts.x));
+        if (focused && field->allSelected())
+            c.dl->AddRectFilled({x - 2.f, y}, {x + ts.x + 2.f, y + size}, Col({0.98f, 0.62f, 0.2f, 0.45f}));
         c.dl->AddText(c.font, size, {empty ? a.x + pad : x, y},
                       Col(empty ? Color{0.7f, 0.7f, 0.75f, 0.7f} : Color{1, 1, 1, 1}), shown.c_str());
         if (focused && std::fmod(Time::unscaledTime, 1.0) < 0.55) {
-            const float cx = (empty ? a.x + pad : x + ts.x) + 1.f;
+            const float cx = (empty ? a.x + pad : x + toCaret) + 1.f;
             c.dl->AddLine({cx, y}, {cx, y + size}, Col({1, 1, 1, 1}), 2.f);
         }
         c.dl->PopClipRect();

@@ -60,12 +60,6 @@ void SetSliderFromPointer(Slider* s, const Vector2& pos, const Vector2& screen) 
     s->SetValue(s->minValue + (s->maxValue - s->minValue) * t);
 }
 
-void PopUtf8(std::string& s) {
-    if (s.empty()) return;
-    size_t i = s.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    s.resize(i);
-}
 }  // namespace
 
 UIEventSystem::UIEventSystem() {
@@ -160,13 +154,15 @@ PointerEventData UIEventSystem::MakeData(int id, const PointerState& s, const Ve
     return d;
 }
 
-void UIEventSystem::Unfocus() {
-    if (auto* f = dynamic_cast<InputField*>(focused_.get())) {
-        f->focused = false;
-        focused_ = nullptr;
-        f->EndEdit();
-    }
+void UIEventSystem::Unfocus(bool cancel) {
+    auto* f = dynamic_cast<InputField*>(focused_.get());
     focused_ = nullptr;
+    if (!f || !f->focused) return;  // hidden meanwhile: its edit is simply over
+    f->focused = false;
+    if (cancel)
+        f->CancelEdit();
+    else
+        f->EndEdit();
 }
 
 InputField* UIEventSystem::focusedField() const {
@@ -268,8 +264,11 @@ void UIEventSystem::PointerUp(int id, const Vector2& pos) {
         } else if (auto* t = dynamic_cast<Toggle*>(sel)) {
             t->SetIsOn(!t->isOn());
         } else if (auto* f = dynamic_cast<InputField*>(sel)) {
-            f->focused = true;
-            focused_ = f;
+            if (focusedField() != f) {
+                f->focused = true;
+                f->BeginEdit();
+                focused_ = f;
+            }
         }
     } else if (auto* h = dynamic_cast<PointerHandler*>(press)) {
         h->OnPointerUp(d);
@@ -306,22 +305,36 @@ void UIEventSystem::Scroll(const Vector2& pos, const Vector2& delta) {
 void UIEventSystem::TextInput(const std::string& utf8) {
     InputField* f = focusedField();
     if (!f || !f->interactable) return;
-    f->SetText(f->text() + utf8);
+    f->Insert(utf8);
 }
 
 void UIEventSystem::KeyDown(UIKey key) {
     InputField* f = focusedField();
     if (!f) return;
     switch (key) {
-        case UIKey::Backspace: {
-            std::string t = f->text();
-            PopUtf8(t);
-            f->SetText(t);
+        case UIKey::Backspace:
+            if (f->interactable) f->Backspace();
             break;
-        }
+        case UIKey::Delete:
+            if (f->interactable) f->DeleteForward();
+            break;
+        case UIKey::Left:
+            f->MoveCaret(-1);
+            break;
+        case UIKey::Right:
+            f->MoveCaret(1);
+            break;
+        case UIKey::Home:
+            f->CaretToStart();
+            break;
+        case UIKey::End:
+            f->CaretToEnd();
+            break;
         case UIKey::Enter:
-        case UIKey::Escape:
             Unfocus();
+            break;
+        case UIKey::Escape:
+            Unfocus(true);
             break;
     }
 }
