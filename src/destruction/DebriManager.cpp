@@ -117,6 +117,9 @@ void DebriManager::ClearAll() {
     if (combinerRoutine_.IsRunning()) StopRoutine(combinerRoutine_);
     combinerStarted = false;
     if (recombineRoutine_.IsRunning()) StopRoutine(recombineRoutine_);
+    // Blocks of the old level still waiting for their fragments go with it.
+    if (armRoutine_.IsRunning()) reqDestrutableUpd = false;
+    StopArming();
     debrisList.clear();
     destructableList.clear();
     debrisActiveList.clear();

@@ -146,6 +146,13 @@ class DebriManager : public Component {
     static void WriteLabel(const Ref<Text>& label, std::string text);
     Routine UpdateCounters();
     GameObject* BuildTemplate(int index, bool twoMaterials);
+    // Arms the queued blocks from armNext_ for a frame's budget; true once the queue is done.
+    bool ArmBlocks();
+    void StopArming();
+    Routine ArmRemaining();
+    std::vector<Ref<Destructable>> armQueue_;
+    size_t armNext_ = 0;
+    RoutineHandle armRoutine_;
     RoutineHandle buildRoutine_;
     RoutineHandle combinerRoutine_;
     RoutineHandle restLooksRoutine_;
