@@ -127,6 +127,13 @@ void Debri::Dissolve() {
     StartRoutine(DissolveRoutine());
 }
 
+void Debri::GiveUp() {
+    if (Rigidbody* rb = myrigidbody.get()) rb->set_isKinematic(true);
+    // Not frozen any more in the freezer's sense: no wake-up admits it, no combiner takes it.
+    frozen = false;
+    Dissolve();
+}
+
 Routine Debri::DissolveRoutine() {
     for (;;) {
         Transform* t = transform();

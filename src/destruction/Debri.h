@@ -40,6 +40,9 @@ class Debri : public Component, public FragmentMark {
     void Unfreeze();
     void Vanish();
     void Dissolve();
+    // Shrinks away where it lies, kinematic and without a collider, for the frame budget: a
+    // fragment a lean break does not make, or a resting one given up.
+    void GiveUp();
 
     bool dissolving() const { return dissolving_; }
 

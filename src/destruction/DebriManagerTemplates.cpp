@@ -24,9 +24,10 @@ namespace {
 // Where the source cube and the fresh fragment sets sit while templates are built: far above play.
 const Vector3 kBuildPosition(0.f, 1000.f, 0.f);
 // Work of one frame arming a level's blocks: half a 60 Hz frame, as the level's copying takes;
-// and at least this share of them a frame, so a slow machine still arms a level in a second.
+// and at least a twentieth of them a frame, so a slow machine still arms a level within a third
+// of a second (a scripted break soon after the start finds them armed).
 constexpr std::chrono::microseconds kArmBudget(8000);
-constexpr size_t kMaxArmFrames = 60;
+constexpr size_t kMaxArmFrames = 20;
 
 GameObject* PickTemplate(const std::vector<Ref<GameObject>>& list) {
     if (list.empty()) return nullptr;
