@@ -69,6 +69,7 @@ void Debri::Initialize() {
     const bool connect = Random::Range(0, 10) <= 3;
     listID = DebriManager::instance ? DebriManager::instance->DebriApprove(this, activated) : -1;
     activated = true;
+    brokeAt = Time::time;
     if (listID == -1) {
         // Refused at the cap: a moving body on no list would never freeze, never count and keep
         // the heap it lands on awake. It goes the way of a fragment replaced at the cap.

@@ -27,6 +27,7 @@ class Debri : public Component, public FragmentMark {
     Ref<Connector> connector;
     bool activated = false;  // counted by the manager once already
     bool frozen = false;
+    double brokeAt = -1.0;  // game clock of its first admission: when its block broke
 
     void PreInitialize();
     void SetUpCollider();

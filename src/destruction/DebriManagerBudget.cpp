@@ -2,7 +2,8 @@
 // past `stepBudgetMs` the debris gives way, cheapest look first:
 //
 //   1. freeze sooner: every moving fragment, at any height, that stays put over a short look
-//      (0.1 m in 0.2 s of game time, where the freezer waits 0.58 s and looks below freezeY only);
+//      (0.1 m in 0.2 s of game time, where the freezer waits 0.58 s and looks below freezeY only),
+//      once a second has passed since its block broke;
 //   2. lean breaks: a block that breaks keeps its largest fragments and lets the others dissolve
 //      at once, so new breaks add fewer bodies; also while one frame's breaks alone would admit
 //      more than a step can carry, before any step has shown the cost;
@@ -35,6 +36,10 @@ namespace {
 constexpr float kLeanHold_s = 1.5f;
 // Seconds of game time between two looks of the soon freezer, and between two dissolving rounds.
 constexpr float kSoonLook_s = 0.2f;
+// Seconds of game time a fragment is left alone by the sooner look after its block broke: a piece
+// just revealed has not moved yet, and the rubble of a house frozen in its first moments stood
+// on in the house's shape.
+constexpr float kNewbornGrace_s = 1.f;
 constexpr float kDissolvePause_s = 0.2f;
 // Seconds of game time over budget before resting fragments are dissolved: the sooner freezing
 // takes the cost down first, and a single dear step (a break's first) gives nothing up.
@@ -101,7 +106,8 @@ Routine DebriManager::FreezeSooner() {
     std::vector<Sample> samples;
     samples.reserve(debrisActiveList.size());
     for (const Ref<Debri>& ref : debrisActiveList)
-        if (Debri* d = ref.get(); d && !d->frozen && !d->dissolving())
+        if (Debri* d = ref.get();
+            d && !d->frozen && !d->dissolving() && Time::time - d->brokeAt >= kNewbornGrace_s)
             samples.push_back({ref, d->transform()->position()});
     co_await WaitForSeconds(kSoonLook_s);
     if (!freezeBodies) co_return;
@@ -132,6 +138,7 @@ void DebriManager::DissolveResting(float stepMs) {
     auto consider = [&](Debri* d) {
         if (!d || d->dissolving()) return;
         if (!d->frozen) {
+            if (Time::time - d->brokeAt < kNewbornGrace_s) return;  // not come to rest: just revealed
             const Rigidbody* rb = d->myrigidbody.get();
             if (rb && glm::length(rb->velocity()) > kRestingSpeed) return;
         }
