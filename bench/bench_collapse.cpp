@@ -48,7 +48,8 @@ constexpr double kSettleSeconds = 6.0;
 // applied when the scene starts and would undo an authored value.
 json Script(double quitAt, bool off, bool window) {
     json s = json::array();
-    s.push_back({{"at", 0.1}, {"do", "speed"}, {"level", 5}});  // time scale 1: game s = clock s
+    s.push_back({{"at", 0.0}, {"do", "sandbox"}, {"on", true}});  // a new player's campaign locks it
+    s.push_back({{"at", 0.1}, {"do", "speed"}, {"level", 5}});    // time scale 1: game s = clock s
     if (off)
         for (const char* toggle : {"freezeDebris", "combineDebris"})
             s.push_back({{"at", 0.2}, {"do", "set_setting"}, {"name", toggle}, {"value", false}});

@@ -15,7 +15,10 @@
 // the physics step), the peak contact manifolds, the peak moving (awake dynamic) bodies, manifolds
 // per moving body over the collapse, and at the end the moving, frozen and combined fragments.
 //
-//   bench_scale [--runs N] [--case NAME]... [--base OTHER_BENCH_SCALE]
+//   bench_scale [--runs N] [--case NAME]... [--base OTHER_BENCH_SCALE] [--set NAME=VALUE]...
+//
+// --set passes a runner setting to this build's runs (not the base's), e.g.
+// --set DebriManager.stepBudgetMs=0 plays without the debris frame budget.
 //
 // Every case runs in a process of its own (`--child NAME`), so no case inherits another's heap.
 // With --base, each case is played by this build and by the other one in turn, run after run, so
@@ -139,11 +142,13 @@ std::string Demolish(const Case& c) {
 }
 
 // One case in this process; prints its figures as one JSON line.
-int Child(const Case& c, const fs::path& dir) {
+int Child(const Case& c, const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& sets) {
     demolab::Application::isHeadless = true;
     demolab::Log::SetEcho(false);
     const fs::path scenario = dir / (std::string(c.name) + ".json");
     json s = json::array();
+    s.push_back(
+        {{"at", 0.0}, {"do", "sandbox"}, {"on", true}});        // every level open, as a new player's is not
     s.push_back({{"at", 0.1}, {"do", "speed"}, {"level", 5}});  // time scale 1
     s.push_back({{"at", 0.5}, {"do", "select_level"}, {"pack", c.pack}, {"level", c.level}});
     s.push_back({{"at", 1.0}, {"do", "start_level"}});
@@ -152,6 +157,7 @@ int Child(const Case& c, const fs::path& dir) {
     o.headless = true;
     o.scenarioPath = scenario.string();
     o.prefsPath = (dir / (std::string(c.name) + "-prefs.sqlite")).string();
+    o.settings = sets;
     auto created = demolab::GameSession::Create(o);
     if (!created) {
         std::cerr << "bench_scale: " << created.message() << "\n";
@@ -209,13 +215,19 @@ int Child(const Case& c, const fs::path& dir) {
               {"end_frozen", dm ? static_cast<int>(dm->debrisFrozenList.size()) : 0},
               {"end_combined", dm ? static_cast<int>(dm->debrisCombinedList.size()) : 0},
               {"end_active", active},
-              {"end_active_high", high}};
+              {"end_active_high", high},
+              {"given_up_lean", dm ? dm->budgetStats.givenUpLean : 0},
+              {"dissolved", dm ? dm->budgetStats.dissolved : 0},
+              {"frozen_sooner", dm ? dm->budgetStats.frozenSooner : 0},
+              {"steps_over", dm ? dm->budgetStats.stepsOver : 0}};
     std::cout << r.dump() << std::endl;
     return 0;
 }
 
-std::optional<json> Spawn(const std::string& exe, const std::string& name, const fs::path& dir) {
+std::optional<json> Spawn(const std::string& exe, const std::string& name, const fs::path& dir,
+                          const std::vector<std::string>& sets) {
     std::vector<std::string> args = {exe, "--child", name, "--dir", dir.string()};
+    for (const std::string& kv : sets) args.insert(args.end(), {"--set", kv});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -249,9 +261,9 @@ void Table(const std::string& title, const std::vector<std::string>& names,
            const std::map<std::string, std::vector<json>>& runs) {
     std::printf("\n== %s (min / median of %zu runs)\n", title.c_str(),
                 runs.empty() ? size_t{0} : runs.begin()->second.size());
-    std::printf("%-15s %-18s %-13s %-13s %-13s %-13s %-13s %-15s %-13s %-11s %s\n", "case", "did",
+    std::printf("%-15s %-18s %-13s %-13s %-13s %-13s %-13s %-15s %-13s %-11s %-28s %s\n", "case", "did",
                 "factor wall", "factor cpu", "frame med ms", "frame p95 ms", "frame max ms", "manifolds",
-                "moving", "mf/moving", "end: moving/frozen/combined");
+                "moving", "mf/moving", "end: moving/frozen/combined", "budget: lean/dissolved/sooner");
     for (const std::string& n : names) {
         auto it = runs.find(n);
         if (it == runs.end() || it->second.empty()) continue;
@@ -264,13 +276,16 @@ void Table(const std::string& title, const std::vector<std::string>& names,
             return std::string(buf);
         };
         const json& last = rs.back();
-        std::printf("%-15s %-18s %-13s %-13s %-13s %-13s %-13s %-15s %-13s %-11s %d/%d/%d\n", n.c_str(),
+        char ends[64];
+        std::snprintf(ends, sizeof ends, "%d/%d/%d", last.value("end_moving", 0), last.value("end_frozen", 0),
+                      last.value("end_combined", 0));
+        std::printf("%-15s %-18s %-13s %-13s %-13s %-13s %-13s %-15s %-13s %-11s %-28s %d/%d/%d\n", n.c_str(),
                     last.value("did", "").c_str(), col("factor", "%.2f / %.2f").c_str(),
                     col("cpu_factor", "%.2f / %.2f").c_str(), col("frame_median", "%.1f / %.1f").c_str(),
                     col("frame_p95", "%.1f / %.1f").c_str(), col("frame_max", "%.0f / %.0f").c_str(),
                     col("manifolds", "%.0f / %.0f").c_str(), col("moving", "%.0f / %.0f").c_str(),
-                    col("per_moving", "%.1f / %.1f").c_str(), last.value("end_moving", 0),
-                    last.value("end_frozen", 0), last.value("end_combined", 0));
+                    col("per_moving", "%.1f / %.1f").c_str(), ends, last.value("given_up_lean", 0),
+                    last.value("dissolved", 0), last.value("frozen_sooner", 0));
     }
     std::fflush(stdout);
 }
@@ -281,6 +296,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     std::string base, child;
     fs::path dir;
+    std::vector<std::string> sets;
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -295,8 +311,11 @@ int main(int argc, char** argv) {
             child = argv[++i];
         } else if (a == "--dir" && more) {
             dir = argv[++i];
+        } else if (a == "--set" && more) {
+            sets.push_back(argv[++i]);
         } else {
-            std::cerr << "usage: bench_scale [--runs N] [--case NAME]... [--base OTHER_BENCH_SCALE]\n";
+            std::cerr << "usage: bench_scale [--runs N] [--case NAME]... [--base OTHER_BENCH_SCALE] "
+                         "[--set NAME=VALUE]...\n";
             return 2;
         }
     }
@@ -308,7 +327,11 @@ int main(int argc, char** argv) {
     if (!child.empty()) {
         const Case* c = find(child);
         if (!c || dir.empty()) return 2;
-        return Child(*c, dir);
+        std::vector<std::pair<std::string, std::string>> kv;
+        for (const std::string& a : sets)
+            if (const size_t eq = a.find('='); eq != std::string::npos)
+                kv.push_back({a.substr(0, eq), a.substr(eq + 1)});
+        return Child(*c, dir, kv);
     }
     if (names.empty())
         for (const Case& c : kCases) names.push_back(c.name);
@@ -324,13 +347,15 @@ int main(int argc, char** argv) {
     }
     dir = tmpl;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::pair<std::string, std::string>> builds = {{"this build", self}};
+    std::string thisLabel = "this build";
+    for (const std::string& kv : sets) thisLabel += " --set " + kv;
+    std::vector<std::pair<std::string, std::string>> builds = {{thisLabel, self}};
     if (!base.empty()) builds.push_back({"base: " + base, fs::absolute(base).string()});
     std::map<std::string, std::map<std::string, std::vector<json>>> results;
     for (int r = 0; r < runs; ++r)
         for (const std::string& n : names)
             for (const auto& [label, exe] : builds) {
-                auto j = Spawn(exe, n, dir);
+                auto j = Spawn(exe, n, dir, exe == self ? sets : std::vector<std::string>{});
                 if (!j) return 1;
                 std::fprintf(stderr, "run %d %s %s: factor %.2f, p95 %.1f ms\n", r + 1, n.c_str(),
                              label.c_str(), j->value("factor", 0.0), j->value("frame_p95", 0.0));

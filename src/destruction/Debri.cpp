@@ -69,6 +69,7 @@ void Debri::Initialize() {
     const bool connect = Random::Range(0, 10) <= 3;
     listID = DebriManager::instance ? DebriManager::instance->DebriApprove(this, activated) : -1;
     activated = true;
+    brokeAt = Time::time;
     if (listID == -1) {
         // Refused at the cap: a moving body on no list would never freeze, never count and keep
         // the heap it lands on awake. It goes the way of a fragment replaced at the cap.
@@ -125,6 +126,13 @@ void Debri::Dissolve() {
     if (Collider* c = mycollider.get()) c->set_enabled(false);
     dissolving_ = true;
     StartRoutine(DissolveRoutine());
+}
+
+void Debri::GiveUp() {
+    if (Rigidbody* rb = myrigidbody.get()) rb->set_isKinematic(true);
+    // Not frozen any more in the freezer's sense: no wake-up admits it, no combiner takes it.
+    frozen = false;
+    Dissolve();
 }
 
 Routine Debri::DissolveRoutine() {

@@ -27,6 +27,7 @@ class Debri : public Component, public FragmentMark {
     Ref<Connector> connector;
     bool activated = false;  // counted by the manager once already
     bool frozen = false;
+    double brokeAt = -1.0;  // game clock of its first admission: when its block broke
 
     void PreInitialize();
     void SetUpCollider();
@@ -40,6 +41,9 @@ class Debri : public Component, public FragmentMark {
     void Unfreeze();
     void Vanish();
     void Dissolve();
+    // Shrinks away where it lies, kinematic and without a collider, for the frame budget: a
+    // fragment a lean break does not make, or a resting one given up.
+    void GiveUp();
 
     bool dissolving() const { return dissolving_; }
 

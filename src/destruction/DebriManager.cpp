@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace demolab {
@@ -30,6 +31,7 @@ void EraseFirst(std::vector<Ref<T>>& list, const T* item) {
 
 void DebriManager::Awake() {
     instance = this;
+    budgetSeenStep_ = Physics::stats().steps;  // steps of an earlier scene are not this one's
     destructionResolution = PreferenceStore::GetInt(prefkeys::kDebrisPerBlock, defaults::kDebrisPerBlock);
     if (GameObject* b = finishLevelBtn.get()) b->SetActive(false);
 }
@@ -117,6 +119,9 @@ void DebriManager::ClearAll() {
     if (combinerRoutine_.IsRunning()) StopRoutine(combinerRoutine_);
     combinerStarted = false;
     if (recombineRoutine_.IsRunning()) StopRoutine(recombineRoutine_);
+    // Blocks of the old level still waiting for their fragments go with it.
+    if (armRoutine_.IsRunning()) reqDestrutableUpd = false;
+    StopArming();
     debrisList.clear();
     destructableList.clear();
     debrisActiveList.clear();

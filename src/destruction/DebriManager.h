@@ -147,6 +147,24 @@ class DebriManager : public Component {
 
     int activeCount() const { return static_cast<int>(debrisActiveList.size()); }
 
+    // The frame budget for debris (DebriManagerBudget.cpp): milliseconds of physics step past
+    // which the debris gives way (sooner freezing, lean breaks, dissolving resting fragments);
+    // 0 switches it off. A step at time scale 1 falls every third frame and is most of it.
+    float stepBudgetMs = 10.f;
+    // What the budget cost over the manager's life (for reports).
+    struct BudgetStats {
+        long long stepsOver = 0;
+        double msOver = 0;                          // step milliseconds above the budget, summed
+        double secondsOver = 0;                     // game seconds of the steps over it
+        long long leanBreaks = 0, givenUpLean = 0;  // blocks broken lean, fragments they did not make
+        long long dissolved = 0;                    // resting fragments dissolved for the budget
+        long long frozenSooner = 0;                 // fragments frozen by the sooner look
+    } budgetStats;
+    void FixedUpdate() override;
+    // How many of a breaking block's `fragments` it keeps (its largest); it gives up the others.
+    int BreakShare(int fragments);
+    bool budgetLean() const;
+
   private:
     static void WriteLabel(const Ref<Text>& label, std::string text);
     Routine UpdateCounters();
@@ -160,6 +178,13 @@ class DebriManager : public Component {
         std::vector<Ref<GameObject>> two, single;
     };
     std::vector<ShapeTemplates> shapeTemplates_;
+    // Arms the queued blocks from armNext_ for a frame's budget; true once the queue is done.
+    bool ArmBlocks();
+    void StopArming();
+    Routine ArmRemaining();
+    std::vector<Ref<Destructable>> armQueue_;
+    size_t armNext_ = 0;
+    RoutineHandle armRoutine_;
     RoutineHandle buildRoutine_;
     RoutineHandle combinerRoutine_;
     RoutineHandle restLooksRoutine_;
@@ -167,6 +192,14 @@ class DebriManager : public Component {
     RoutineHandle levelDoneRoutine_;
     std::function<bool()> allGunsUsed_;  // the level-done timer's question, from its starter
     Ref<GameObject> sourceCube_;
+    Routine FreezeSooner();
+    void DissolveResting(float stepMs);
+    RoutineHandle soonFreezerRoutine_;
+    double leanUntil_ = -1.0;  // game clock: breaks are lean until then
+    double overSince_ = 0.0;   // game clock of the first step over budget of this spell
+    double nextDissolve_ = 0.0;
+    uint64_t budgetSeenStep_ = 0;
+    int burst_ = 0;  // fragments admitted by breaks since the last fixed step
 };
 
 }  // namespace demolab

@@ -1,5 +1,6 @@
 // The debris manager's pre-fractured templates: five two-material and five single-material
 // fragment sets built one per frame, and their assignment to the level's blocks.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ namespace demolab {
 namespace {
 // Where the source cube and the fresh fragment sets sit while templates are built: far above play.
 const Vector3 kBuildPosition(0.f, 1000.f, 0.f);
+// Work of one frame arming a level's blocks: half a 60 Hz frame, as the level's copying takes;
+// and at least a twentieth of them a frame, so a slow machine still arms a level within a third
+// of a second (a scripted break soon after the start finds them armed).
+constexpr std::chrono::microseconds kArmBudget(8000);
+constexpr size_t kMaxArmFrames = 20;
 
 GameObject* PickTemplate(const std::vector<Ref<GameObject>>& list) {
     if (list.empty()) return nullptr;
@@ -42,6 +48,7 @@ void DebriManager::SetNewDestructionResolution(int newRes) {
         newRes = kMaxFragmentCount;
     }
     if (buildRoutine_.IsRunning()) StopRoutine(buildRoutine_);
+    StopArming();  // the build's end arms every block anew with the new sets
     destructionResolution = newRes;
     reqDestrutableUpd = true;
     buildRoutine_ = StartRoutine(CreateDemolishedModels());
@@ -119,12 +126,35 @@ void DebriManager::RequiresDestructableUpdate() {
         reqDestrutableUpd = true;
 }
 
+void DebriManager::StopArming() {
+    if (armRoutine_.IsRunning()) StopRoutine(armRoutine_);
+    armQueue_.clear();
+    armNext_ = 0;
+}
+
 void DebriManager::SetDestructables() {
+    StopArming();
     reqDestrutableUpd = false;
     RemoveDead(destructableList);
-    for (const auto& ref : destructableList) {
-        Destructable* d = ref.get();
-        DEMOLAB_ASSERT(d, "a dead block left in the registry after RemoveDead");
+    totalDestructables = static_cast<int>(destructableList.size());
+    CheckProgressUpdate();
+    freezeY = (maxDestrY - minDestrY) / 3.75f + 1.f;
+    // A large level's blocks are armed over a few frames (a copy of a fragment set each); a small
+    // one is armed before this returns. Until the last is armed the assignment counts as pending.
+    armQueue_ = destructableList;
+    armNext_ = 0;
+    if (!ArmBlocks()) {
+        reqDestrutableUpd = true;
+        armRoutine_ = StartRoutine(ArmRemaining());
+    }
+}
+
+bool DebriManager::ArmBlocks() {
+    const auto began = std::chrono::steady_clock::now();
+    const size_t least = armNext_ + (armQueue_.size() + kMaxArmFrames - 1) / kMaxArmFrames;
+    while (armNext_ < armQueue_.size()) {
+        Destructable* d = armQueue_[armNext_++].get();
+        if (!d) continue;  // gone since the assignment began
         const bool single = !d->materialType || d->materialType->singleMaterial;
         const BlockShape* shape = d->GetComponent<BlockShape>();
         GameObject* tmpl = shape    ? GetShapeTemplate(*shape, single)
@@ -135,10 +165,17 @@ void DebriManager::SetDestructables() {
             break;
         }
         d->SetDemolishedModel(tmpl);
+        if (armNext_ >= least && std::chrono::steady_clock::now() - began > kArmBudget)
+            return armNext_ >= armQueue_.size();
     }
-    totalDestructables = static_cast<int>(destructableList.size());
-    CheckProgressUpdate();
-    freezeY = (maxDestrY - minDestrY) / 3.75f + 1.f;
+    armQueue_.clear();
+    return true;
+}
+
+Routine DebriManager::ArmRemaining() {
+    do co_await NextFrame();
+    while (!ArmBlocks());
+    reqDestrutableUpd = false;
 }
 
 GameObject* DebriManager::GetDemolishedBlockTemplate() const {

@@ -166,9 +166,14 @@ void Destructable::BreakApart() {
         }
     }
     const bool burnable = materialType && materialType->burnable;
-    for (const auto& ref : debri_list) {
-        GameObject* frag = ref.get();
+    const std::vector<bool> kept = KeptFragments();
+    for (size_t i = 0; i < debri_list.size(); ++i) {
+        GameObject* frag = debri_list[i].get();
         if (!frag) continue;
+        if (!kept[i]) {
+            if (Debri* d = frag->GetComponent<Debri>()) d->GiveUp();
+            continue;
+        }
         if (Debri* d = frag->GetComponent<Debri>()) d->Initialize();
         if (Rigidbody* rb = frag->GetComponent<Rigidbody>()) {
             rb->set_velocity(v);
@@ -196,6 +201,25 @@ void Destructable::BreakApart() {
     DestructableSupport::Request(this);
     if (Connector* c = connector.get()) c->ReleaseIncomingJoints();
     Destroy(gameObject());
+}
+
+std::vector<bool> Destructable::KeptFragments() const {
+    int live = 0;
+    for (const auto& ref : debri_list) live += ref ? 1 : 0;
+    const int keep = DebriManager::instance ? DebriManager::instance->BreakShare(live) : live;
+    std::vector<bool> kept(debri_list.size(), true);
+    if (keep >= live) return kept;
+    // The largest pieces stay: the break keeps most of the block's bulk in view.
+    std::vector<std::pair<float, size_t>> sizes;
+    for (size_t i = 0; i < debri_list.size(); ++i)
+        if (GameObject* frag = debri_list[i].get()) {
+            const MeshRenderer* r = frag->GetComponent<MeshRenderer>();
+            const Vector3 e = r ? r->bounds().extents : Vector3(0.f);
+            sizes.push_back({e.x * e.y * e.z, i});
+        }
+    std::sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t k = static_cast<size_t>(keep); k < sizes.size(); ++k) kept[sizes[k].second] = false;
+    return kept;
 }
 
 void Destructable::SetDemolishedModel(GameObject* go) {

@@ -24,6 +24,10 @@ class Destructable : public Component {
     Ref<Connector> connector;
     bool destroyable = false;  // armed: a demolished model is attached and the block has not broken
 
+    // Which of debri_list a break makes (by index): all, or under the debris frame budget its
+    // largest ones.
+    std::vector<bool> KeptFragments() const;
+
     static constexpr float kMinImpact = 0.5f;  // smaller impacts do no damage
     // m/s: a contact whose surfaces closed slower than this is a block resting or sliding on
     // something, not a hit, whatever impulse holds it up. Twice the speed below which a body

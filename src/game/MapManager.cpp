@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <vector>
 
 #include "common/AuthoredDefaults.h"
 #include "common/MapCompaign.h"
@@ -164,9 +166,68 @@ void MapManager::RecreateMap() {
     BeginRecreation();
 }
 
+namespace {
+using LoadClock = std::chrono::steady_clock;
+
+// Work of one recreation frame: tearing down and copying are spread so that no frame of the menu
+// or of a start stalls. Half a 60 Hz frame: what is left holds the menu's own work.
+constexpr std::chrono::microseconds kRecreationBudget(8000);
+constexpr size_t kFirstBatch = 32;  // blocks, before their cost is known
+constexpr size_t kMaxBatch = 4096;
+constexpr int kMaxFramesPerBatch = 4;  // waiting for the step that carries a batch
+// A level is copied in this many batches at most, however dear a frame is: on a slow machine the
+// whole frame is dear with or without the copying, and paced by it alone a large level would
+// take a block a batch and minutes to stand.
+constexpr size_t kMaxBatches = 60;
+
+// The live root carries the template's level records, as a whole copy would.
+void CopyLevelRecords(const GameObject* tmpl, GameObject* root) {
+    if (const MapInstance* from = tmpl->GetComponent<MapInstance>()) {
+        auto* to = root->AddComponent<MapInstance>();
+        to->username = from->username;
+        to->author = from->author;
+        to->played = from->played;
+        to->terrainID = from->terrainID;
+        to->gravity = from->gravity;
+        to->connectionForceMult = from->connectionForceMult;
+        to->objectHealth = from->objectHealth;
+        to->maxEarnings = from->maxEarnings;
+    }
+    if (const MapCompaign* from = tmpl->GetComponent<MapCompaign>()) {
+        auto* to = root->AddComponent<MapCompaign>();
+        to->star1Precentage = from->star1Precentage;
+        to->star2Precentage = from->star2Precentage;
+        to->star3Precentage = from->star3Precentage;
+        to->star4Precentage = from->star4Precentage;
+        to->starsEarned = from->starsEarned;
+        to->maxFirePower = from->maxFirePower;
+    }
+}
+}  // namespace
+
 Routine MapManager::MapRecreation() {
-    DestroyCurMap();
     if (DebriManager::instance) DebriManager::instance->ClearAll();
+    // The old structure goes block by block, a frame's budget at a time, and all of it before the
+    // new one exists; what is spawned under it meanwhile goes with it.
+    if (currentMap.get()) {
+        Scene* scene = Scene::Current();
+        auto frameStart = LoadClock::now();
+        for (;;) {
+            GameObject* root = currentMap.get();
+            if (!root) break;
+            const auto& children = root->transform()->children();
+            if (children.empty()) {
+                scene->DestroyImmediate(root);
+                break;
+            }
+            scene->DestroyImmediate(children.back()->gameObject());
+            if (LoadClock::now() - frameStart > kRecreationBudget) {
+                co_await NextFrame();
+                frameStart = LoadClock::now();
+            }
+        }
+    }
+    currentMap = nullptr;
     co_await WaitForEndOfFrame();
 
     GameObject* tmpl = SelectedTemplate();
@@ -181,7 +242,49 @@ Routine MapManager::MapRecreation() {
             PreferenceStore::GetFloat(prefkeys::kConnectionForce, defaults::kConnectionForce_N) * forceMult;
     // The health multiplier must be in place before the new blocks' first frame reads it.
     if (mi && GameManager::instance) GameManager::instance->objectHealth = mi->objectHealth;
-    currentMap = Scene::Current()->Instantiate(tmpl, Vector3(0.f), kIdentityRotation);
+    // The copy is made a frame's budget of blocks at a time, lowest first: each block makes its
+    // joints on its first frame, to what stands already below and beside it, and a neighbour made
+    // later joins it from its own side. The root and the level's records are made first, so
+    // anything spawned meanwhile has its parent.
+    GameObject* root = GameObject::Create(tmpl->name());
+    CopyLevelRecords(tmpl, root);
+    currentMap = root;
+    std::vector<Transform*> parts(tmpl->transform()->children().begin(), tmpl->transform()->children().end());
+    std::stable_sort(parts.begin(), parts.end(), [](const Transform* a, const Transform* b) {
+        return a->localPosition().y < b->localPosition().y;
+    });
+    // How many blocks a batch takes follows what the last one cost: the dearest frame from its
+    // copying until a physics step has carried it (the blocks' first frames, registration and
+    // joints, come the frame after the copy, and the step that first meets the new bodies costs
+    // most). Each step meets one batch: the next one waits for it, a few frames at most (a frozen
+    // game steps never).
+    Scene* scene = Scene::Current();
+    const double budget = std::chrono::duration<double>(kRecreationBudget).count();
+    const size_t minBatch = std::max<size_t>(1, (parts.size() + kMaxBatches - 1) / kMaxBatches);
+    size_t batch = std::max(kFirstBatch, minBatch);
+    for (size_t next = 0; next < parts.size();) {
+        const size_t end = std::min(parts.size(), next + batch);
+        const size_t made = end - next;
+        const uint64_t steps = scene->fixedStepCount();
+        for (; next < end; ++next) {
+            Transform* part = parts[next];
+            Instantiate(part->gameObject(), part->localPosition(), part->localRotation(), root->transform());
+        }
+        double dearest = 0.0;
+        bool stepped = false;
+        for (int f = 0; f < kMaxFramesPerBatch; ++f) {
+            co_await NextFrame();              // lastTickSeconds is now the frame before this one
+            if (!currentMap.get()) co_return;  // torn down meanwhile by a builder or another level
+            dearest = std::max(dearest, scene->lastTickSeconds());
+            if (stepped) break;  // the frame holding the step is measured
+            stepped = scene->fixedStepCount() != steps;
+        }
+        const double perBlock = dearest / static_cast<double>(made);
+        batch = perBlock > 0.0
+                    ? static_cast<size_t>(std::clamp(budget / perBlock, static_cast<double>(minBatch),
+                                                     static_cast<double>(kMaxBatch)))
+                    : kMaxBatch;
+    }
     co_await WaitForEndOfFrame();
     if (mi && GameManager::instance) GameManager::instance->objectHealth = mi->objectHealth;
 }
@@ -240,6 +343,8 @@ Transform* MapManager::GetMapTransform() {
 }
 
 Transform* MapManager::CurrentMapRoot() const {
+    // A structure still being copied is not the level yet: the preview frames it once it stands.
+    if (recreateRoutine_.IsRunning()) return nullptr;
     GameObject* go = currentMap.get();
     return go ? go->transform() : nullptr;
 }

@@ -405,6 +405,9 @@ void RegisterLevelRunnerHooks() {
     RegisterIntSetting("DebriManager.maxDebris", 0, 1000000, [](long long v) {
         WithDebri([v](DebriManager& dm) { dm.maxDebris = static_cast<int>(v); });
     });
+    RegisterFloatSetting("DebriManager.stepBudgetMs", 0.0, 1000.0, [](double v) {
+        WithDebri([v](DebriManager& dm) { dm.stepBudgetMs = static_cast<float>(v); });
+    });
     RegisterIntSetting("DebriManager.maxJointsPerBody", 0, 6, [](long long v) {
         WithDebri([v](DebriManager& dm) { dm.maxJointsPerBody = static_cast<int>(v); });
     });

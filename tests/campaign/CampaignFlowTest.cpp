@@ -221,6 +221,8 @@ TEST_F(CampaignFlowTest, ThePreviewShowsTheWholeStructureClearOfThePanelsAtEvery
     for (const Level l :
          {Level{0, 4, "Brick Tower"}, Level{2, 0, "Ice Palace"}, Level{0, 0, "Garden Wall"}}) {
         MapManager::instance->SelectLevel(l.pack, l.level);
+        // A large level is copied over several frames; the preview frames it once it stands.
+        for (int i = 0; i < 600 && MapManager::instance->recreating(); ++i) Frames(1);
         Frames(4);
         GameObject* map = MapManager::instance->currentMap.get();
         ASSERT_NE(map, nullptr);

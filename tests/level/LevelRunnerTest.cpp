@@ -45,6 +45,9 @@ struct LevelRunnerTest : LevelFixture {
 TEST_F(LevelRunnerTest, BreakingAndPushingALevelUnderACapOfTwoHundred) {
     ASSERT_TRUE((*FindSetting("DebriManager.maxDebris"))("200").ok());
     EXPECT_EQ(dm->maxDebris, 200);
+    // The cap alone: a loaded machine's dear steps would otherwise make the breaks lean.
+    ASSERT_TRUE((*FindSetting("DebriManager.stepBudgetMs"))("0").ok());
+    EXPECT_EQ(dm->stepBudgetMs, 0.f);
     Frames(12);
     ASSERT_TRUE(Ran({{"do", "select_level"}, {"pack", 0}, {"level", 3}}));
     ASSERT_TRUE(Ran({{"do", "start_level"}}));

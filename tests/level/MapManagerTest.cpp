@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LevelTestSupport.h"
 #include "common/MapInstance.h"
 #include "destruction/Destructable.h"
@@ -145,6 +147,48 @@ TEST_F(MapManagerTest, LevelRootFallsBackToTheManagersParent) {
     Transform* empty = mm->GetNewEmptyMap();
     EXPECT_EQ(empty->gameObject()->name(), "BuilderMapParent");
     EXPECT_EQ(mm->GetMapTransform(), empty);
+}
+
+// A large level is copied a batch a frame, lowest blocks first, and only counts as the level (for
+// the preview and the map's edge) once it stands whole; a start then arms every block.
+TEST_F(MapManagerTest, ALargeLevelIsCopiedOverFramesLowestFirstAndArmedWhole) {
+    Frames(10);  // the fragment templates
+    GameObject* tmpl = mm->mappacks[2]->maps[7].get();
+    constexpr int kWide = 10, kHigh = 20;
+    for (int y = 1; y <= kHigh; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            GameObject* b = Instantiate(tmpl->transform()->GetChild(0)->gameObject(), tmpl->transform());
+            b->transform()->SetLocalPosition(
+                Vector3(static_cast<float>(x), static_cast<float>(y) + 0.5f, 2.f));
+        }
+    const size_t total = tmpl->transform()->children().size();
+    mm->SelectLevel(2, 7);
+    int frames = 0;
+    size_t seenPartly = 0;
+    for (; frames < 2000 && mm->recreating(); ++frames) {
+        Frames(1);
+        GameObject* root = mm->currentMap.get();
+        if (!root || !mm->recreating()) continue;
+        EXPECT_EQ(mm->CurrentMapRoot(), nullptr);
+        // What stands so far is the lowest part: nothing copied lies above anything not yet copied.
+        const auto& copied = root->transform()->children();
+        if (copied.size() < total) ++seenPartly;
+        float top = -1e9f;
+        for (const Transform* t : copied) top = std::max(top, t->localPosition().y);
+        EXPECT_LE(static_cast<int>(copied.size()), static_cast<int>(total));
+        size_t under = 0;
+        for (const Transform* t : tmpl->transform()->children()) under += t->localPosition().y < top ? 1 : 0;
+        EXPECT_LE(under, copied.size()) << "a block copied while one below it is not";
+    }
+    EXPECT_GT(seenPartly, 0u);
+    ASSERT_FALSE(mm->recreating());
+    ASSERT_NE(mm->CurrentMapRoot(), nullptr);
+    EXPECT_EQ(mm->CurrentMapRoot()->children().size(), total);
+    mm->StartSelectedLevel();
+    for (int i = 0; i < 200 && (mm->recreating() || dm->reqDestrutableUpd); ++i) Frames(1);
+    ASSERT_EQ(dm->destructableList.size(), total);
+    for (const auto& d : dm->destructableList) EXPECT_TRUE(d && d->destroyable);
+    EXPECT_EQ(dm->totalDestructables, static_cast<int>(total));
 }
 
 TEST_F(MapManagerTest, StarterArmsTheFirstStructure) {

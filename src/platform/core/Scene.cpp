@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <unordered_map>
 
 #include "platform/core/Assert.h"
@@ -209,7 +210,7 @@ void Scene::DestroyNow(GameObject* go) {
         c->destroyed_ = true;
     }
     if (physics_) physics_->OnObjectDestroyed(go);
-    if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
+    if (Transform* p = go->transform_->parent_) p->RemoveChildInternal(go->transform_);
     go->transform_->parent_ = nullptr;
     // Only woken components that have not started can wait in the start queue; skipping the rest keeps
     // tearing down a large level linear.
@@ -508,6 +509,9 @@ void Scene::Simulate(float dt) {
 }
 
 void Scene::Tick(float realDelta) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point began = Clock::now();
+    Clock::duration rendering{};
     if (realDelta < 0) realDelta = 0;
     // Counted at the start, so a routine started between frames resumes in the very next one.
     ++Time::frameCount;
@@ -537,10 +541,15 @@ void Scene::Tick(float realDelta) {
     ForEachLiveComponent(&Component::Update, kHookUpdate);
     ResumeWhere(WaitKind::NextFrame);
     ForEachLiveComponent(&Component::LateUpdate, kHookLateUpdate);
-    if (onRender) onRender();
+    if (onRender) {
+        const Clock::time_point r = Clock::now();
+        onRender();
+        rendering = Clock::now() - r;
+    }
     ResumeWhere(WaitKind::EndOfFrame);
     ProcessDestroys();
     PruneRoutines();
+    lastTickSeconds_ = std::chrono::duration<double>(Clock::now() - began - rendering).count();
 }
 
 GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,

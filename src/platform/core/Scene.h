@@ -101,6 +101,9 @@ class Scene {
     size_t RunningRoutineCount() const;
 
     uint64_t fixedStepCount() const { return fixedSteps_; }
+    // Wall seconds the last whole Tick took, the render hook left out: what work spread over
+    // frames (a level's copying) paces itself by.
+    double lastTickSeconds() const { return lastTickSeconds_; }
 
   private:
     friend class GameObject;
@@ -148,6 +151,7 @@ class Scene {
     std::unique_ptr<PhysicsBackend> ownedPhysics_;
     double fixedAccumulator_ = 0;
     uint64_t fixedSteps_ = 0;
+    double lastTickSeconds_ = 0;
     bool inDestroyAll_ = false;
     Scene* previous_ = nullptr;
 };

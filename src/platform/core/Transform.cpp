@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <iterator>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -21,6 +22,13 @@ void Transform::MarkDirty() {
     hasChanged = true;
     dirty_ = true;
     for (Transform* c : children_) c->MarkDirty();
+}
+
+bool Transform::RemoveChildInternal(const Transform* child) {
+    const auto it = std::find(children_.rbegin(), children_.rend(), child);
+    if (it == children_.rend()) return false;
+    children_.erase(std::next(it).base());
+    return true;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -127,8 +135,8 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         ws = lossyScale();
     }
     if (parent_) {
-        [[maybe_unused]] const size_t had = std::erase(parent_->children_, this);
-        DEMOLAB_ASSERT(had == 1, "a child missing from its parent's list");
+        [[maybe_unused]] const bool had = parent_->RemoveChildInternal(this);
+        DEMOLAB_ASSERT(had, "a child missing from its parent's list");
     }
     parent_ = p;
     if (p) p->children_.push_back(this);

@@ -62,6 +62,9 @@ class Transform final : public Component {
     friend class GameObject;
     friend class Scene;
     void MarkDirty();
+    // Takes `child` off the child list, looking from the back: a structure torn down child by
+    // child, last first, then costs nothing per child instead of a scan of thousands.
+    bool RemoveChildInternal(const Transform* child);
 
     Vector3 localPosition_{0.f};
     Quaternion localRotation_{1.f, 0.f, 0.f, 0.f};
