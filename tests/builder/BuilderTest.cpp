@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -444,7 +445,13 @@ TEST_F(BuilderTest, EveryShapeIsPlacedSavedLoadedAndFracturesIntoItsOwnVolume) {
 
     b->StartPlaying();
     DebriManager* dm = DebriManager::instance;
-    for (int i = 0; i < 60 && (dm->buildingTemplates() || dm->totalDestructables < 4); ++i) Frames(1);
+    // Arming is spread over frames when a frame runs long (a sanitizer build): wait for all four.
+    auto armed = [dm] {
+        return std::all_of(dm->destructableList.begin(), dm->destructableList.end(),
+                           [](const Ref<Destructable>& d) { return d && d->destroyable; });
+    };
+    for (int i = 0; i < 240 && (dm->buildingTemplates() || dm->totalDestructables < 4 || !armed()); ++i)
+        Frames(1);
     ASSERT_EQ(dm->destructableList.size(), 4u);
     for (const Ref<Destructable>& ref : dm->destructableList) {
         Destructable* d = ref.get();
