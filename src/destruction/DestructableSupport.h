@@ -63,6 +63,13 @@ class DestructableSupport : public Component {
     static int ReleaseUnsupported(const std::vector<Ref<Destructable>>& touched);
     // The same, timing the frames around a release (the scheduled check's way).
     int ReleaseTimed(const std::vector<Ref<Destructable>>& touched);
+    // What a check would release, releasing nothing: walking the kept graph of the structure, or
+    // the blocks' connectors and joints themselves (the graph's reference, for tests).
+    struct Found {
+        SupportVerdict verdict = SupportVerdict::Hangs;
+        std::vector<Destructable*> blocks;
+    };
+    static std::vector<Found> WouldRelease(const std::vector<Ref<Destructable>>& touched, bool byConnectors);
 
   private:
     Routine CheckAtEndOfFrame();
