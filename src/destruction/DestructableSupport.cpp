@@ -112,7 +112,8 @@ void Gather(Gathered& g, const std::vector<Destructable*>& from) {
     g.Fill();
 }
 
-// The same walk over the blocks' connectors and joints themselves: the graph's reference.
+// The same walk over the blocks' connectors and joints themselves: the checks' until the graph has
+// the whole level, and the graph's reference.
 void GatherByConnectors(Gathered& g, const std::vector<Destructable*>& from) {
     SupportBlocks().Refill();
     SupportBlocks().NewRound();
@@ -213,6 +214,14 @@ Routine DestructableSupport::CheckAtEndOfFrame() {
     all_ = false;
     // Releasing blocks breaks none, so one pass settles the frame's breaks.
     ReleaseTimed(touched);
+    if (!SupportStructure().Ready() && !build_.IsRunning()) build_ = StartRoutine(BuildGraph());
+}
+
+Routine DestructableSupport::BuildGraph() {
+    for (;;) {
+        co_await NextFrame{};
+        if (!DebriManager::instance || SupportStructure().BuildSome(kGraphPerFrame)) break;
+    }
 }
 
 int DestructableSupport::ReleaseTimed(const std::vector<Ref<Destructable>>& touched) {
@@ -252,7 +261,7 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
     int released = 0;
     if (!from.empty()) {
         Gathered g;
-        Gather(g, from);
+        (SupportStructure().Ready() ? Gather : GatherByConnectors)(g, from);
         const SupportResult result = CheckSupport(g.rule, g.ties, {}, glm::length(Physics::gravity()));
         // The check itself; releasing what it found is the physics' cost, seen in the step times.
         stats().check.Add(SupportClock::Now().Since(began));

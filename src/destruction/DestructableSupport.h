@@ -75,6 +75,11 @@ class DestructableSupport : public Component {
     Routine CheckAtEndOfFrame();
     Routine TimeReleaseFrames(SupportClock checkBegan);
     Routine TimeReleaseSteps();
+    // Takes the level's blocks into the kept graph a slice a frame; until it has them all, checks
+    // walk the connectors themselves (the first check would otherwise pay for the whole graph).
+    Routine BuildGraph();
+    static constexpr size_t kGraphPerFrame = 256;
+    RoutineHandle build_;
     RoutineHandle check_;  // the check waiting for the end of this frame
     std::vector<Ref<Destructable>> touched_;
     bool all_ = false;  // a check of every intact block was asked for

@@ -97,6 +97,8 @@ void SupportGraph::Reset() {
     nodes_.clear();
     edges_.clear();
     liveEdges_ = 0;
+    built_ = 0;
+    complete_ = false;
     level_ = DebriManager::instance;
     // Entries stamped with an earlier build read as not yet in the graph.
     if (++build_ == 0) build_ = 1;
@@ -124,7 +126,8 @@ void SupportGraph::Refresh(int i, const Connector* c) {
             return;
     }
     // NodeOf may add nodes: the node is looked up again after.
-    std::vector<Edge> made;
+    std::vector<Edge>& made = made_;
+    made.clear();
     for (const auto& r : c->above)
         if (const int to = NodeOf(r.get()); to >= 0) made.push_back({Edge::Above, to, {}});
     for (const auto& r : c->outgoing)
@@ -158,6 +161,22 @@ void SupportGraph::Refresh(int i, const Connector* c) {
         }
         edges_.swap(packed);
     }
+}
+
+bool SupportGraph::Ready() const {
+    return complete_ && build_ != 0 && level_.get() == DebriManager::instance;
+}
+
+bool SupportGraph::BuildSome(size_t n) {
+    DebriManager* dm = DebriManager::instance;
+    if (!dm) return false;
+    if (build_ == 0 || level_.get() != dm) Reset();
+    const auto& list = dm->destructableList;
+    for (; built_ < list.size() && n > 0; ++built_, --n)
+        if (Destructable* d = list[built_].get())
+            if (const Connector* c = d->connector.get()) Refresh(NodeOf(d->gameObject()), c);
+    complete_ = built_ >= list.size();
+    return complete_;
 }
 
 SupportGraph& SupportStructure() {

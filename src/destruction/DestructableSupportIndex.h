@@ -84,6 +84,9 @@ class SupportGraph {
     int NodeOf(const GameObject* go);
     // Takes the node's edges from its connector `c` again if that has changed since.
     void Refresh(int node, const Connector* c);
+    // Takes the edges of up to `n` more of the level's blocks; true once all are in (for this level).
+    bool BuildSome(size_t n);
+    bool Ready() const;
     const Node& node(int i) const { return nodes_[static_cast<size_t>(i)]; }
     const Edge* edges(const Node& n) const { return edges_.data() + n.first; }
     size_t size() const { return nodes_.size(); }
@@ -92,7 +95,10 @@ class SupportGraph {
     void Reset();
     std::vector<Node> nodes_;
     std::vector<Edge> edges_;
+    std::vector<Edge> made_;  // a node's edges while they are taken
     size_t liveEdges_ = 0;
+    size_t built_ = 0;  // how far BuildSome has come through the level's list
+    bool complete_ = false;
     Ref<DebriManager> level_;  // the level the nodes are of
     uint32_t build_ = 0;
 };
