@@ -261,10 +261,13 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
     int released = 0;
     if (!from.empty()) {
         Gathered g;
-        (SupportStructure().Ready() ? Gather : GatherByConnectors)(g, from);
+        const bool byGraph = SupportStructure().Ready();
+        (byGraph ? Gather : GatherByConnectors)(g, from);
         const SupportResult result = CheckSupport(g.rule, g.ties, {}, glm::length(Physics::gravity()));
         // The check itself; releasing what it found is the physics' cost, seen in the step times.
-        stats().check.Add(SupportClock::Now().Since(began));
+        const SupportClock took = SupportClock::Now().Since(began);
+        stats().check.Add(took);
+        if (byGraph) stats().graphCheck.Add(took);
         stats().groupsChecked += result.groupsChecked;
         for (const ReleasedGroup& group : result.released) {
             std::vector<Destructable*> blocks;

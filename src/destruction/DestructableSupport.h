@@ -31,6 +31,7 @@ class DestructableSupport : public Component {
         int tipped = 0;          // of those, released because their centre of mass left their support
         int overhangs = 0;       // of those, because their joints could not carry their moment
         SupportMax check;        // the longest check, ms
+        SupportMax graphCheck;   // the longest of those that walked the kept graph (not the first)
         // The released groups, the first kGroupsKept of the run: when (game seconds), how many
         // blocks, why, and where their centre of mass was (which tower or wall went).
         struct Group {
