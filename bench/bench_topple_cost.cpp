@@ -4,7 +4,9 @@
 //
 //   bench_topple_cost [--old PATH/demolab] [--rounds N]
 //
-// Figures (the `support` section): `check_ms_max` (the longest support check), `make_ms_max` (the
+// Figures (the `support` section): `check_ms_max` (the longest support check),
+// `graph_check_cpu_ms_max` (the longest of the checks that walked the kept graph of the structure,
+// all but a level's first few; 0 from a build without it), `make_ms_max` (the
 // longest frame's share of making a falling group), `release_frames_ms_max` (the longest
 // frame-long span of the ten from the start of the check that released a group), each on the
 // wall clock and on the main thread's CPU clock (`_cpu_`: on a loaded machine the wall clock
@@ -35,8 +37,8 @@ constexpr const char* kScenarios[] = {"topple_skyscraper_east_wall_left", "toppl
                                       "destruction_cap_citadel",          "destruction_cap_great_pyramid",
                                       "destruction_cap_glass_district"};
 constexpr const char* kFigures[] = {
-    "check_ms_max",          "check_cpu_ms_max",          "make_ms_max",        "make_cpu_ms_max",
-    "release_frames_ms_max", "release_frames_cpu_ms_max", "release_step_ms_max"};
+    "check_ms_max",    "check_cpu_ms_max",      "graph_check_cpu_ms_max",    "make_ms_max",
+    "make_cpu_ms_max", "release_frames_ms_max", "release_frames_cpu_ms_max", "release_step_ms_max"};
 
 std::string Uptime() {
     std::ifstream in("/proc/loadavg");

@@ -28,61 +28,135 @@ struct Gathered {
     std::vector<Destructable*> blocks;
     std::vector<SupportBlock> rule;
     std::vector<SupportTie> ties;
+    std::vector<int> below;  // the walk's index of what each block stands on
     std::vector<int> open;
 
-    // The walk's index of a standing block, -1 for anything else. Marks: index + 1, 0 for no block.
-    int Reach(GameObject* go) {
+    void Reached(Destructable* d) {
+        open.push_back(static_cast<int>(blocks.size()));
+        blocks.push_back(d);
+    }
+    // The rule's boxes, read from the blocks reached.
+    void Fill() {
+        below.resize(blocks.size(), -1);
+        rule.resize(blocks.size());
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            Destructable* d = blocks[i];
+            SupportBlock& b = rule[i];
+            b.centre = d->transform()->position();
+            b.halfExtents = d->supportExtents();
+            b.mass = d->supportMass();
+            b.onGround = d->connector && d->connector->onGround;
+            b.below = below[i];
+        }
+        for (SupportTie& t : ties)
+            t.point = 0.5f * (rule[static_cast<size_t>(t.a)].centre + rule[static_cast<size_t>(t.b)].centre);
+    }
+};
+
+bool Stands(const Destructable* d) {
+    return d && d->anchored() && !d->gameObject()->destroyPending();
+}
+
+// The walk over the kept graph (SupportStructure()). Marks per node: walk index + 1, -1 for a node
+// that does not stand, 0 for not reached.
+void Gather(Gathered& g, const std::vector<Destructable*>& from) {
+    SupportBlocks().Refill();
+    SupportGraph& graph = SupportStructure();
+    std::vector<int> nodes;  // each reached block's node
+    std::vector<int> marks;
+    auto reach = [&](int node) {
+        if (node < 0) return -1;
+        if (marks.size() <= static_cast<size_t>(node)) marks.resize(graph.size(), 0);
+        if (const int m = marks[static_cast<size_t>(node)]) return m > 0 ? m - 1 : -1;
+        Destructable* d = graph.node(node).block.get();
+        if (!Stands(d)) {
+            marks[static_cast<size_t>(node)] = -1;
+            return -1;
+        }
+        const int i = static_cast<int>(g.blocks.size());
+        g.Reached(d);
+        nodes.push_back(node);
+        marks[static_cast<size_t>(node)] = i + 1;
+        return i;
+    };
+    for (Destructable* d : from) reach(graph.NodeOf(d->gameObject()));
+    while (!g.open.empty()) {
+        const int i = g.open.back();
+        g.open.pop_back();
+        if (g.below.size() <= static_cast<size_t>(i)) g.below.resize(static_cast<size_t>(i) + 1, -1);
+        const Connector* c = g.blocks[static_cast<size_t>(i)]->connector.get();
+        if (!c) continue;
+        const int node = nodes[static_cast<size_t>(i)];
+        graph.Refresh(node, c);
+        const SupportGraph::Node& n = graph.node(node);
+        g.below[static_cast<size_t>(i)] = reach(n.belowNode);
+        const SupportGraph::Edge* e = graph.edges(n);
+        for (uint32_t k = 0; k < n.count; ++k, ++e) {
+            if (e->kind == SupportGraph::Edge::Above) {
+                reach(e->to);
+                continue;
+            }
+            const Joint* j = e->joint.get();
+            if (!j || !j->enabled()) continue;  // broken, or being removed
+            if (e->kind == SupportGraph::Edge::In) {
+                reach(e->to);
+                continue;
+            }
+            // Each joint between two blocks is an outgoing one of the block that made it.
+            if (!j->connectedBody()) continue;
+            const int o = reach(e->to);
+            if (o < 0 || o == i) continue;
+            g.ties.push_back({i, o, Vector3(0.f), j->breakForce(), j->breakTorque()});
+        }
+    }
+    g.Fill();
+}
+
+// The same walk over the blocks' connectors and joints themselves: the checks' until the graph has
+// the whole level, and the graph's reference.
+void GatherByConnectors(Gathered& g, const std::vector<Destructable*>& from) {
+    SupportBlocks().Refill();
+    SupportBlocks().NewRound();
+    auto reach = [&](GameObject* go) {
         if (!go) return -1;
         BlockIndex::Entry& e = SupportBlocks().Find(go);
         if (const int seen = SupportBlocks().MarkOf(e); seen >= 0) return seen - 1;
         int i = -1;
-        if (Destructable* d = e.block.get(); d && d->anchored() && !go->destroyPending()) {
-            i = static_cast<int>(blocks.size());
-            blocks.push_back(d);
-            open.push_back(i);
+        if (Destructable* d = e.block.get(); d && Stands(d)) {
+            i = static_cast<int>(g.blocks.size());
+            g.Reached(d);
         }
         SupportBlocks().SetMark(e, i + 1);
         return i;
-    }
-};
-
-void Gather(Gathered& g, const std::vector<Destructable*>& from) {
-    SupportBlocks().Refill();
-    SupportBlocks().NewRound();
-    for (Destructable* d : from) g.Reach(d->gameObject());
-    std::vector<int> below;
+    };
+    for (Destructable* d : from) reach(d->gameObject());
     while (!g.open.empty()) {
         const int i = g.open.back();
         g.open.pop_back();
         const Connector* c = g.blocks[static_cast<size_t>(i)]->connector.get();
-        if (below.size() <= static_cast<size_t>(i)) below.resize(static_cast<size_t>(i) + 1, -1);
+        if (g.below.size() <= static_cast<size_t>(i)) g.below.resize(static_cast<size_t>(i) + 1, -1);
         if (!c) continue;
-        below[static_cast<size_t>(i)] = g.Reach(c->below.get());
-        for (const auto& r : c->above) g.Reach(r.get());
-        // Each joint between two blocks is an outgoing one of the block that made it.
+        g.below[static_cast<size_t>(i)] = reach(c->below.get());
+        for (const auto& r : c->above) reach(r.get());
         for (const auto& r : c->outgoing) {
             const Joint* j = r.get();
-            if (!j || !j->enabled() || !j->connectedBody()) continue;  // broken, or being removed
-            const int o = g.Reach(j->connectedBody()->gameObject());
+            if (!j || !j->enabled() || !j->connectedBody()) continue;
+            const int o = reach(j->connectedBody()->gameObject());
             if (o < 0 || o == i) continue;
             g.ties.push_back({i, o, Vector3(0.f), j->breakForce(), j->breakTorque()});
         }
         for (const auto& r : c->incoming)
-            if (const Joint* j = r.get(); j && j->enabled()) g.Reach(j->gameObject());
+            if (const Joint* j = r.get(); j && j->enabled()) reach(j->gameObject());
     }
-    below.resize(g.blocks.size(), -1);
-    g.rule.resize(g.blocks.size());
-    for (size_t i = 0; i < g.blocks.size(); ++i) {
-        Destructable* d = g.blocks[i];
-        SupportBlock& b = g.rule[i];
-        b.centre = d->transform()->position();
-        b.halfExtents = d->supportExtents();
-        b.mass = d->supportMass();
-        b.onGround = d->connector && d->connector->onGround;
-        b.below = below[i];
-    }
-    for (SupportTie& t : g.ties)
-        t.point = 0.5f * (g.rule[static_cast<size_t>(t.a)].centre + g.rule[static_cast<size_t>(t.b)].centre);
+    g.Fill();
+}
+
+std::vector<Destructable*> Standing(const std::vector<Ref<Destructable>>& touched) {
+    std::vector<Destructable*> from;
+    from.reserve(touched.size());
+    for (const auto& r : touched)
+        if (Destructable* d = r.get(); Stands(d)) from.push_back(d);
+    return from;
 }
 
 }  // namespace
@@ -140,6 +214,14 @@ Routine DestructableSupport::CheckAtEndOfFrame() {
     all_ = false;
     // Releasing blocks breaks none, so one pass settles the frame's breaks.
     ReleaseTimed(touched);
+    if (!SupportStructure().Ready() && !build_.IsRunning()) build_ = StartRoutine(BuildGraph());
+}
+
+Routine DestructableSupport::BuildGraph() {
+    for (;;) {
+        co_await NextFrame{};
+        if (!DebriManager::instance || SupportStructure().BuildSome(kGraphPerFrame)) break;
+    }
 }
 
 int DestructableSupport::ReleaseTimed(const std::vector<Ref<Destructable>>& touched) {
@@ -174,19 +256,18 @@ Routine DestructableSupport::TimeReleaseSteps() {
 
 int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>& touched) {
     const SupportClock began = SupportClock::Now();
-    std::vector<Destructable*> from;
-    from.reserve(touched.size());
-    for (const auto& r : touched)
-        if (Destructable* d = r.get(); d && d->anchored() && !d->gameObject()->destroyPending())
-            from.push_back(d);
+    const std::vector<Destructable*> from = Standing(touched);
     ++stats().checks;
     int released = 0;
     if (!from.empty()) {
         Gathered g;
-        Gather(g, from);
+        const bool byGraph = SupportStructure().Ready();
+        (byGraph ? Gather : GatherByConnectors)(g, from);
         const SupportResult result = CheckSupport(g.rule, g.ties, {}, glm::length(Physics::gravity()));
         // The check itself; releasing what it found is the physics' cost, seen in the step times.
-        stats().check.Add(SupportClock::Now().Since(began));
+        const SupportClock took = SupportClock::Now().Since(began);
+        stats().check.Add(took);
+        if (byGraph) stats().graphCheck.Add(took);
         stats().groupsChecked += result.groupsChecked;
         for (const ReleasedGroup& group : result.released) {
             std::vector<Destructable*> blocks;
@@ -210,6 +291,22 @@ int DestructableSupport::ReleaseUnsupported(const std::vector<Ref<Destructable>>
         }
     }
     return released;
+}
+
+std::vector<DestructableSupport::Found> DestructableSupport::WouldRelease(
+    const std::vector<Ref<Destructable>>& touched, bool byConnectors) {
+    std::vector<Found> out;
+    const std::vector<Destructable*> from = Standing(touched);
+    if (from.empty()) return out;
+    Gathered g;
+    (byConnectors ? GatherByConnectors : Gather)(g, from);
+    for (const ReleasedGroup& group :
+         CheckSupport(g.rule, g.ties, {}, glm::length(Physics::gravity())).released) {
+        Found& f = out.emplace_back();
+        f.verdict = group.verdict;
+        for (int i : group.blocks) f.blocks.push_back(g.blocks[static_cast<size_t>(i)]);
+    }
+    return out;
 }
 
 }  // namespace demolab

@@ -31,6 +31,7 @@ class DestructableSupport : public Component {
         int tipped = 0;          // of those, released because their centre of mass left their support
         int overhangs = 0;       // of those, because their joints could not carry their moment
         SupportMax check;        // the longest check, ms
+        SupportMax graphCheck;   // the longest of those that walked the kept graph (not the first)
         // The released groups, the first kGroupsKept of the run: when (game seconds), how many
         // blocks, why, and where their centre of mass was (which tower or wall went).
         struct Group {
@@ -63,11 +64,23 @@ class DestructableSupport : public Component {
     static int ReleaseUnsupported(const std::vector<Ref<Destructable>>& touched);
     // The same, timing the frames around a release (the scheduled check's way).
     int ReleaseTimed(const std::vector<Ref<Destructable>>& touched);
+    // What a check would release, releasing nothing: walking the kept graph of the structure, or
+    // the blocks' connectors and joints themselves (the graph's reference, for tests).
+    struct Found {
+        SupportVerdict verdict = SupportVerdict::Hangs;
+        std::vector<Destructable*> blocks;
+    };
+    static std::vector<Found> WouldRelease(const std::vector<Ref<Destructable>>& touched, bool byConnectors);
 
   private:
     Routine CheckAtEndOfFrame();
     Routine TimeReleaseFrames(SupportClock checkBegan);
     Routine TimeReleaseSteps();
+    // Takes the level's blocks into the kept graph a slice a frame; until it has them all, checks
+    // walk the connectors themselves (the first check would otherwise pay for the whole graph).
+    Routine BuildGraph();
+    static constexpr size_t kGraphPerFrame = 256;
+    RoutineHandle build_;
     RoutineHandle check_;  // the check waiting for the end of this frame
     std::vector<Ref<Destructable>> touched_;
     bool all_ = false;  // a check of every intact block was asked for

@@ -32,6 +32,7 @@ void RegisterSupportRunnerHooks() {
                               {"compounds_rested", g.rested},
                               {"check_ms_max", s.check.wallMs},
                               {"check_cpu_ms_max", s.check.cpuMs},
+                              {"graph_check_cpu_ms_max", s.graphCheck.cpuMs},
                               {"release_frames_ms_max", s.releaseFrames.wallMs},
                               {"release_frames_cpu_ms_max", s.releaseFrames.cpuMs},
                               {"release_step_ms_max", s.releaseStepMsMax},

@@ -292,3 +292,100 @@ TEST_F(DestructableSupportTest, ABigGroupStandsWhileItsBlocksJoinItAndABreakUpTh
 
 }  // namespace
 }  // namespace demolab::test
+
+namespace demolab::test {
+namespace {
+
+// The kept graph of the structure against a walk over the blocks' connectors themselves: the same
+// groups, verdicts and blocks in the same order, before and after breaks and a joint that went.
+struct GraphCase {
+    const char* name;
+    std::vector<Vector3> blocks;
+    std::vector<int> broken;  // broken one after the other, a check between each
+};
+
+struct TheGraphWalk : DestructableSupportTest, ::testing::WithParamInterface<GraphCase> {
+    static std::vector<std::string> Describe(const std::vector<DestructableSupport::Found>& found) {
+        std::vector<std::string> out;
+        for (const auto& f : found) {
+            std::string s = std::to_string(static_cast<int>(f.verdict)) + ":";
+            for (Destructable* d : f.blocks) s += " " + d->gameObject()->name();
+            out.push_back(s);
+        }
+        return out;
+    }
+    static void Same(const std::vector<Ref<Destructable>>& touched,
+                     std::vector<std::string>* groups = nullptr) {
+        const auto byGraph = Describe(DestructableSupport::WouldRelease(touched, false));
+        EXPECT_EQ(byGraph, Describe(DestructableSupport::WouldRelease(touched, true)));
+        if (groups) *groups = byGraph;
+    }
+};
+
+TEST_P(TheGraphWalk, ReleasesWhatTheWalkOverTheConnectorsReleases) {
+    const GraphCase& c = GetParam();
+    Manager()->connectionForce = 2000.f;
+    Ground();
+    std::vector<Destructable*> blocks = Blocks(c.blocks);
+    std::vector<Ref<Destructable>> all;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Name(blocks[i], "b" + std::to_string(i));
+        all.emplace_back(blocks[i]);
+    }
+    Arm();
+    Same(all);  // the graph is built here, before anything changed
+    bool released = false;
+    for (int b : c.broken) {
+        ASSERT_TRUE(all[static_cast<size_t>(b)]);
+        ClearAway(all[static_cast<size_t>(b)].get());
+        std::vector<std::string> groups;
+        Same(all, &groups);
+        released = released || !groups.empty();
+        Frames(2);  // the scheduled check releases them
+        Same(all);
+    }
+    EXPECT_TRUE(released) << "the case should bring something down";
+    // A joint that went (burnt) between two standing blocks counts the same in both walks.
+    for (const auto& r : all)
+        if (r && r->anchored())
+            for (Joint* j : r->gameObject()->GetComponents<Joint>())
+                if (j->enabled() && j->connectedBody()) {
+                    j->set_enabled(false);
+                    Same(all);
+                    return;
+                }
+}
+
+std::vector<Vector3> TowerOnCorner() {
+    std::vector<Vector3> at;
+    for (int y = 1; y <= 6; ++y)
+        for (int x = 0; x < 2; ++x)
+            for (int z = 0; z < 2; ++z) at.emplace_back(x, y, z);
+    return at;
+}
+
+std::vector<Vector3> Cantilever() {
+    // A column, an arm off its top and a prop under the arm's end.
+    std::vector<Vector3> at = {{0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {8, 1, 0}, {8, 2, 0}};
+    for (int x = 1; x <= 8; ++x) at.emplace_back(x, 3, 0);
+    return at;
+}
+
+std::vector<Vector3> Bridge() {
+    std::vector<Vector3> at;
+    for (int y = 1; y <= 3; ++y) {
+        at.emplace_back(0, y, 0);
+        at.emplace_back(6, y, 0);
+    }
+    for (int x = 0; x <= 6; ++x) at.emplace_back(x, 4, 0);
+    return at;
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, TheGraphWalk,
+                         ::testing::Values(GraphCase{"tower_on_one_corner", TowerOnCorner(), {1, 2, 3}},
+                                           GraphCase{"cantilever_loses_its_prop", Cantilever(), {3, 0}},
+                                           GraphCase{"bridge_loses_a_pier", Bridge(), {1, 3}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace demolab::test
