@@ -111,6 +111,8 @@ class DebriManager : public Component {
     Routine CreateDemolishedModels();
     void RequiresDestructableUpdate();
     void SetDestructables();
+    // Arms the blocks still queued at once; a scripted break should not wait out the spread.
+    void FinishArming();
     GameObject* GetDemolishedBlockTemplate() const;
     GameObject* GetDemolishedBlockTemplateSingleMat() const;
     bool buildingTemplates() const { return buildRoutine_.IsRunning(); }

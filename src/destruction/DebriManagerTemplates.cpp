@@ -172,6 +172,14 @@ bool DebriManager::ArmBlocks() {
     return true;
 }
 
+void DebriManager::FinishArming() {
+    if (armQueue_.empty()) return;
+    if (armRoutine_.IsRunning()) StopRoutine(armRoutine_);
+    while (!ArmBlocks()) {
+    }
+    reqDestrutableUpd = false;
+}
+
 Routine DebriManager::ArmRemaining() {
     do co_await NextFrame();
     while (!ArmBlocks());

@@ -181,6 +181,9 @@ Status RunBreakBlock(const ScenarioStep& step) {
         }
     }
     if (!best) return Fail("there is no intact block to break");
+    if (MapManager* mm = MapManager::instance; mm && mm->recreating())
+        return Fail("the level is still going up (wait for level.ready)");
+    if (!best->destroyable) dm->FinishArming();
     if (!best->destroyable) return Fail("the blocks are not armed yet (start the level first)");
     best->BreakApart();
     return Status();
@@ -241,6 +244,13 @@ nlohmann::json LevelSection() {
                 if (glm::length(d->transform()->position() - d->builtPosition()) > kDisplacedDistance)
                     ++displaced;
     j["blocks_displaced"] = displaced;
+    // The structure stands whole and every block can break: scenarios wait for this after a
+    // start, since a large level goes up and is armed over several frames.
+    bool ready = mm && !mm->recreating() && dm && !dm->buildingTemplates() && !dm->destructableList.empty();
+    if (ready)
+        for (const auto& ref : dm->destructableList)
+            if (const Destructable* d = ref.get(); d && !d->destroyable) ready = false;
+    j["ready"] = ready;
     return j;
 }
 

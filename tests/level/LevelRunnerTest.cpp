@@ -101,5 +101,18 @@ TEST_F(LevelRunnerTest, BreakingBeforeTheStartIsRefused) {
               "the blocks are not armed yet (start the level first)");
 }
 
+// A large level is armed over frames; a scripted break in the meantime arms the rest first
+// instead of failing the scenario.
+TEST_F(LevelRunnerTest, ABreakWhileTheBlocksAreStillBeingArmedStillBreaks) {
+    Frames(12);
+    ASSERT_TRUE(Ran({{"do", "select_level"}, {"pack", 2}, {"level", 7}}));
+    ASSERT_TRUE(Ran({{"do", "start_level"}}));
+    for (int i = 0; i < 200 && (mm->recreating() || dm->buildingTemplates()); ++i) Frames(1);
+    EXPECT_EQ(Section("level")["name"], "Citadel");
+    const int intact = Section("level")["blocks_intact"];
+    ASSERT_TRUE(Ran({{"do", "break_block"}, {"point", {0, 1, 0}}}));
+    EXPECT_EQ(Section("level")["blocks_intact"], intact - 1);
+}
+
 }  // namespace
 }  // namespace demolab::test

@@ -53,6 +53,12 @@ def walk_errors(sc, levels):
             current, armed_at = by_key[(s["pack"], 0)], None
         elif do == "start_level":
             armed_at = at + generator.ARM_MARGIN_MS / 1000.0 - 1e-9
+            after = sc.steps[i + 1] if i + 1 < len(sc.steps) else {}
+            if after.get("do") != "wait" or after.get("until") != {"level.ready": True}:
+                errors.append(where + ": a start not followed by a wait for level.ready")
+        elif do == "wait":
+            if i == 0 or sc.steps[i - 1]["do"] != "start_level" or not 0.1 <= s["timeout"] <= 600:
+                errors.append(where + ": a wait only after a start, with a timeout the runner takes")
         elif do == "break_block":
             if armed_at is None or at < armed_at:
                 errors.append(where + ": blocks not armed")
@@ -111,7 +117,7 @@ class GeneratorTest(unittest.TestCase):
                     selects_after_break += 1
                     broke = False
         self.assertEqual(actions, {"select_level", "select_pack", "start_level", "break_block",
-                                   "impulse", "speed", "freeze", "quit", "sandbox"})
+                                   "impulse", "speed", "freeze", "quit", "sandbox", "wait"})
         self.assertEqual((min(caps), max(caps)), (generator.MIN_CAP, generator.MAX_CAP))
         self.assertLess(min(speeds), 0.01)
         self.assertGreater(max(speeds), 2000)

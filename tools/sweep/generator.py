@@ -11,9 +11,13 @@ disarms them again, and no burst asks for more blocks than the level has.
 
 MASK64 = (1 << 64) - 1
 
-# A level's blocks are armed some frames after `start_level` (the recreation takes two frame
-# ends, then the blocks register); the largest level needs about 0.1 s, so 0.3 s is safe.
+# After `start_level` the scenario waits for `level.ready` (the structure up and armed, which a
+# large level spreads over frames); the margin after it keeps the first bursts off its first frame.
 ARM_MARGIN_MS = 300
+
+# Longest a scenario waits for a started level to stand whole and armed (sanitizer builds on a
+# loaded machine are slow); a level that never gets there fails the scenario.
+READY_TIMEOUT_S = 60
 
 # Bursts stop at half of the blocks still thought intact, so a burst rarely finds none left
 # (impacts and the bursts' own collapses break the others).
@@ -144,6 +148,8 @@ class _Plan:
     def start(self):
         i = self.add("start_level")
         self.sc.touches.append((i, self.current.key))
+        # A large level goes up and is armed over frames: hold the scenario until it stands.
+        self.add("wait", until={"level.ready": True}, timeout=READY_TIMEOUT_S)
         self.armed_at = self.ms + ARM_MARGIN_MS
         self.intact = len(self.current.blocks)
         self.breaks_left = max(1, int(self.intact * BREAK_BUDGET_SHARE))
