@@ -5,48 +5,14 @@
 # must show what those edits leave.
 set -euo pipefail
 
-if [ "${1:-}" != "--inside" ]; then
-    demolab="$(realpath "$1")"
-    work="$2"
-    rm -rf "$work"
-    mkdir -p "$work"
-    exec xvfb-run -a -s "-screen 0 800x480x24" "$0" --inside "$demolab" "$work"
-fi
-demolab="$2"
-work="$3"
-cd "$work"
-
-log() { echo "xdotool_builder: $*"; }
-fail() {
-    log "FAIL: $*"
-    [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
-    exit 1
-}
-click() {  # x y what [seconds]
-    log "click $3 at $1,$2"
-    xdotool mousemove --window "$wid" "$1" "$2"
-    sleep 0.3
-    xdotool click --window "$wid" 1
-    sleep "${4:-2}"
-}
-key() {
-    log "key $1"
-    xdotool key --window "$wid" "$1"
-    sleep 2
-}
+NAME=xdotool_builder
+. "$(dirname "$0")/../app/xdotool_common.sh"
+xdo_enter "$@"
 
 "$demolab" --window 800x480 --prefs "$work/prefs.sqlite" --report "$work/report.json" \
     >"$work/out.txt" 2>"$work/err.txt" &
 game=$!
-wid=""
-for _ in $(seq 1 60); do
-    wid="$(xdotool search --name '^Demolab$' 2>/dev/null | head -1 || true)"
-    [ -n "$wid" ] && break
-    kill -0 "$game" 2>/dev/null || fail "the game ended before its window opened: $(cat "$work/err.txt")"
-    sleep 0.5
-done
-[ -n "$wid" ] || fail "no window"
-sleep 4
+xdo_window
 click 490 304 "NON-PERSONALISED (the consent panel)" 3
 
 # The widgets' centres in 800x480: the level view's BUILDER, then the builder's panel.
